@@ -1,0 +1,22 @@
+#include "AllocCounter.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace benchsupport {
+std::atomic<uint64_t>& AllocationCount() {
+    static std::atomic<uint64_t> count{0};
+    return count;
+}
+}  // namespace benchsupport
+
+void* operator new(std::size_t size) {
+    benchsupport::AllocationCount().fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }

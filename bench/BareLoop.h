@@ -1,0 +1,16 @@
+#pragma once
+// The floor for the per-frame step: a loop of virtual calls compiled apart
+// from the concrete types, as the engine's own loop is.
+
+#include <cstddef>
+
+namespace benchsupport {
+
+struct BareBase {
+    virtual ~BareBase() = default;
+    virtual void OnUpdate() = 0;
+};
+
+void RunBareLoop(BareBase* const* items, size_t count);
+
+}  // namespace benchsupport

@@ -1,0 +1,1 @@
+// Keeps the system library valid while its sources arrive.

@@ -1,0 +1,1 @@
+// Keeps the AR layer a valid library while its sources arrive.

@@ -1,0 +1,450 @@
+#include "zelto/Engine.h"
+
+#include <algorithm>
+
+#include "zelto/Log.h"
+
+namespace zelto {
+
+namespace {
+Engine* gCurrent = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Construction
+// ---------------------------------------------------------------------------
+
+Engine::Engine()
+    : mRoutines(RoutineScheduler::Clock{mTime.timePtr(), mTime.realtimePtr(), mTime.framePtr()}),
+      mTweens(mTime),
+      mActiveScene(std::make_unique<Scene>("Untitled", "", -1)),
+      mPersistentScene(std::make_unique<Scene>("DontDestroyOnLoad", "", -1)) {
+    mPrevious = gCurrent;
+    gCurrent = this;
+    TimerService::SetCurrent(&mTimers);
+}
+
+Engine::~Engine() {
+    // Objects go first so that their disable and destruction steps see a whole engine.
+    for (Scene* s : {mActiveScene.get(), mPersistentScene.get()}) {
+        while (!s->mRoots.empty()) DestroyGameObjectNow(s->mRoots.back());
+    }
+    while (!mObjects.empty()) DestroyGameObjectNow(mObjects.back().get());
+    gCurrent = mPrevious;
+    TimerService::SetCurrent(mPrevious ? &mPrevious->mTimers : nullptr);
+}
+
+Engine& Engine::Current() { return *gCurrent; }
+Engine* Engine::CurrentOrNull() { return gCurrent; }
+
+size_t Engine::NextServiceId() {
+    static size_t next = 0;
+    return next++;
+}
+
+// ---------------------------------------------------------------------------
+// Scenes and objects
+// ---------------------------------------------------------------------------
+
+Scene& Engine::ReplaceActiveScene(std::unique_ptr<Scene> scene) {
+    Scene* old = mActiveScene.get();
+    while (!old->mRoots.empty()) DestroyGameObjectNow(old->mRoots.back());
+    // Objects created into the new scene before the swap keep their place.
+    mActiveScene = std::move(scene);
+    return *mActiveScene;
+}
+
+void Engine::DontDestroyOnLoad(GameObject* go) {
+    if (!go) return;
+    GameObject* root = &go->transform().root().gameObject();
+    if (root->mScene == mPersistentScene.get()) return;
+    root->mScene->RemoveRoot(root);
+    mPersistentScene->AddRoot(root);
+    std::vector<Transform*> stack{&root->transform()};
+    while (!stack.empty()) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        t->gameObject().mScene = mPersistentScene.get();
+        for (Transform* c : t->mChildren) stack.push_back(c);
+    }
+}
+
+GameObject* Engine::CreateGameObject(std::string name, Transform* parent, std::unique_ptr<Transform> transform,
+                                     Scene* scene) {
+    if (!transform) transform = std::make_unique<Transform>();
+    auto owned = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name), std::move(transform)));
+    GameObject* go = owned.get();
+    go->mOwnerIndex = mObjects.size();
+    mObjects.push_back(std::move(owned));
+    if (parent) {
+        go->mScene = parent->gameObject().mScene;
+        go->mTransform->mParent = parent;
+        parent->mChildren.push_back(go->mTransform);
+    } else {
+        go->mScene = scene ? scene : mActiveScene.get();
+        go->mScene->AddRoot(go);
+    }
+    PropagateActive(go, parent ? parent->gameObject().mActiveInHierarchy : true);
+    return go;
+}
+
+void Engine::Destroy(Object* object, float delaySeconds) {
+    if (!object) return;
+    if (auto* go = dynamic_cast<GameObject*>(object)) {
+        if (go->mDestroyRequested || go->mDestroying) return;
+        if (delaySeconds <= 0) go->mDestroyRequested = true;
+    } else if (dynamic_cast<Transform*>(object)) {
+        Log::Error("Can't destroy a Transform; destroy its game object instead.");
+        return;
+    }
+    mDestroyQueue.push_back(Pending{object->handle(), mTime.time() + std::max(0.0f, delaySeconds)});
+}
+
+void Engine::DestroyImmediate(Object* object) {
+    if (!object) return;
+    if (auto* go = dynamic_cast<GameObject*>(object)) {
+        DestroyGameObjectNow(go);
+    } else if (auto* c = dynamic_cast<Component*>(object)) {
+        if (dynamic_cast<Transform*>(c)) {
+            Log::Error("Can't destroy a Transform; destroy its game object instead.");
+            return;
+        }
+        DestroyComponentNow(c);
+    }
+}
+
+void Engine::FlushDestroyed() {
+    // Destruction steps may request more destruction; those due now go too.
+    for (int guard = 0; guard < 64 && !mDestroyQueue.empty(); ++guard) {
+        mDestroyScratch.swap(mDestroyQueue);
+        bool any = false;
+        for (const Pending& p : mDestroyScratch) {
+            if (p.at > mTime.time()) {
+                mDestroyQueue.push_back(p);
+                continue;
+            }
+            any = true;
+            if (Object* o = ObjectDB::Get(p.handle)) DestroyImmediate(o);
+        }
+        mDestroyScratch.clear();
+        if (!any) break;
+    }
+}
+
+void Engine::DestroyGameObjectNow(GameObject* go) {
+    if (go->mDestroying) return;
+    // Collect the subtree in hierarchy order.
+    std::vector<GameObject*> subtree;
+    std::vector<Transform*> stack{go->mTransform};
+    while (!stack.empty()) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        subtree.push_back(&t->gameObject());
+        t->gameObject().mDestroying = true;
+        for (auto it = t->mChildren.rbegin(); it != t->mChildren.rend(); ++it) stack.push_back(*it);
+    }
+    // Disable, then the destruction steps, parents first.
+    for (GameObject* g : subtree) {
+        if (g->mActiveInHierarchy) {
+            g->mActiveInHierarchy = false;
+            Deactivate(g);
+        }
+    }
+    for (GameObject* g : subtree) {
+        for (size_t i = 0; i < g->mComponents.size(); ++i) {
+            Component* c = g->mComponents[i].get();
+            mRoutines.StopAll(c);
+            if (c->mCreated && !c->mDestroying) {
+                c->mDestroying = true;
+                c->OnDestroy();
+            }
+            c->mDestroying = true;
+        }
+    }
+    // Unlink the subtree root, then free children before parents.
+    Transform* t = go->mTransform;
+    if (t->mParent)
+        std::erase(t->mParent->mChildren, t);
+    else if (go->mScene)
+        go->mScene->RemoveRoot(go);
+    t->mParent = nullptr;
+    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
+        GameObject* g = *it;
+        g->mTransform->mChildren.clear();
+        size_t idx = g->mOwnerIndex;
+        if (idx < mObjects.size() && mObjects[idx].get() == g) {
+            std::swap(mObjects[idx], mObjects.back());
+            mObjects[idx]->mOwnerIndex = idx;
+            mObjects.pop_back();  // deletes g
+        }
+    }
+}
+
+void Engine::DestroyComponentNow(Component* c) {
+    if (c->mDestroying) return;
+    GameObject* go = c->mGameObject;
+    ComponentGoesDown(c);
+    mRoutines.StopAll(c);
+    c->mDestroying = true;
+    if (c->mCreated) c->OnDestroy();
+    auto& list = go->mComponents;
+    auto it = std::find_if(list.begin(), list.end(), [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+    if (it != list.end()) list.erase(it);
+}
+
+// ---------------------------------------------------------------------------
+// Lifecycle
+// ---------------------------------------------------------------------------
+
+void Engine::OnComponentAdded(Component* c) {
+    GameObject* go = c->mGameObject;
+    if (!go->mActiveInHierarchy) return;  // its steps wait for activation
+    c->mCreated = true;
+    c->OnCreate();
+    if (c->mEnabled && go->mActiveInHierarchy && !c->mDestroying) ComponentGoesLive(c);
+}
+
+void Engine::OnActiveChanged(GameObject* go) {
+    Transform* parent = go->mTransform->mParent;
+    PropagateActive(go, parent ? parent->gameObject().mActiveInHierarchy : true);
+}
+
+void Engine::OnEnabledChanged(Component* c) {
+    GameObject* go = c->mGameObject;
+    if (!go->mActiveInHierarchy || c->mDestroying) return;
+    if (c->mEnabled && !c->mLive)
+        ComponentGoesLive(c);
+    else if (!c->mEnabled && c->mLive)
+        ComponentGoesDown(c);
+}
+
+void Engine::PropagateActive(GameObject* go, bool parentActive) {
+    if (go->mDestroying) return;
+    bool active = parentActive && go->mActiveSelf && !go->mHeld;
+    if (active != go->mActiveInHierarchy) {
+        go->mActiveInHierarchy = active;
+        if (active)
+            Activate(go);
+        else
+            Deactivate(go);
+    }
+    // Children see the state this object has after its own steps ran.
+    for (size_t i = 0; i < go->mTransform->mChildren.size(); ++i)
+        PropagateActive(&go->mTransform->mChildren[i]->gameObject(), go->mActiveInHierarchy);
+}
+
+void Engine::Activate(GameObject* go) {
+    for (size_t i = 0; i < go->mComponents.size(); ++i) {
+        Component* c = go->mComponents[i].get();
+        if (!go->mActiveInHierarchy) return;  // a step deactivated it again
+        if (c->mDestroying) continue;
+        if (!c->mCreated) {
+            c->mCreated = true;
+            c->OnCreate();
+        }
+        if (c->mEnabled && !c->mLive && go->mActiveInHierarchy) ComponentGoesLive(c);
+    }
+}
+
+void Engine::Deactivate(GameObject* go) {
+    for (size_t i = 0; i < go->mComponents.size(); ++i) {
+        Component* c = go->mComponents[i].get();
+        ComponentGoesDown(c);
+        mRoutines.StopAll(c);
+    }
+}
+
+void Engine::ComponentGoesLive(Component* c) {
+    c->mLive = true;
+    c->OnEnable();
+    if (!c->mLive) return;  // disabled itself
+    if (!c->mStarted) {
+        if (!c->mStartQueued) {
+            c->mStartQueued = true;
+            mStartQueue.push_back(c->handle());
+        }
+    } else {
+        AddToLists(c);
+    }
+}
+
+void Engine::ComponentGoesDown(Component* c) {
+    if (!c->mLive) return;
+    c->mLive = false;
+    RemoveFromLists(c);
+    c->OnDisable();
+}
+
+void Engine::AddToLists(Component* c) {
+    // While a pass walks the lists they must not move; additions wait beside them.
+    const bool walking = mListDepth > 0;
+    if ((c->mSteps & STEP_UPDATE) && c->mUpdateIndex < 0) {
+        if (walking) {
+            c->mUpdateIndex = kPendingIndex;
+            mPendingAdds.push_back(c);
+        } else {
+            c->mUpdateIndex = static_cast<int32_t>(mUpdateList.size());
+            mUpdateList.push_back(c);
+        }
+    }
+    if ((c->mSteps & STEP_LATE_UPDATE) && c->mLateIndex < 0) {
+        if (walking) {
+            c->mLateIndex = kPendingIndex;
+            mPendingAdds.push_back(c);
+        } else {
+            c->mLateIndex = static_cast<int32_t>(mLateList.size());
+            mLateList.push_back(c);
+        }
+    }
+}
+
+void Engine::MergePendingAdds() {
+    if (mPendingAdds.empty()) return;
+    for (Component* c : mPendingAdds) {
+        if (c->mUpdateIndex == kPendingIndex) {
+            c->mUpdateIndex = static_cast<int32_t>(mUpdateList.size());
+            mUpdateList.push_back(c);
+        }
+        if (c->mLateIndex == kPendingIndex) {
+            c->mLateIndex = static_cast<int32_t>(mLateList.size());
+            mLateList.push_back(c);
+        }
+    }
+    mPendingAdds.clear();
+}
+
+void Engine::RemoveFromLists(Component* c) {
+    if (c->mUpdateIndex == kPendingIndex || c->mLateIndex == kPendingIndex) {
+        std::erase(mPendingAdds, c);
+        if (c->mUpdateIndex == kPendingIndex) c->mUpdateIndex = -1;
+        if (c->mLateIndex == kPendingIndex) c->mLateIndex = -1;
+    }
+    if (c->mUpdateIndex >= 0) {
+        mUpdateList[c->mUpdateIndex] = nullptr;
+        ++mUpdateHoles;
+        c->mUpdateIndex = -1;
+    }
+    if (c->mLateIndex >= 0) {
+        mLateList[c->mLateIndex] = nullptr;
+        ++mLateHoles;
+        c->mLateIndex = -1;
+    }
+    if (mListDepth == 0) {
+        CompactList(mUpdateList, mUpdateHoles, false);
+        CompactList(mLateList, mLateHoles, true);
+    }
+}
+
+void Engine::CompactList(std::vector<Component*>& list, size_t& holes, bool late) {
+    if (holes == 0) return;
+    size_t out = 0;
+    for (Component* c : list) {
+        if (!c) continue;
+        (late ? c->mLateIndex : c->mUpdateIndex) = static_cast<int32_t>(out);
+        list[out++] = c;
+    }
+    list.resize(out);
+    holes = 0;
+}
+
+void Engine::RunStarts() {
+    // Components enabled by a start step start in this same pass.
+    while (!mStartQueue.empty()) {
+        mStartScratch.swap(mStartQueue);
+        for (Handle h : mStartScratch) {
+            auto* c = static_cast<Component*>(ObjectDB::Get(h));
+            if (!c) continue;
+            c->mStartQueued = false;
+            if (!c->mLive || c->mStarted) continue;
+            c->mStarted = true;
+            c->OnStart();
+            if (c->mLive) AddToLists(c);
+        }
+        mStartScratch.clear();
+    }
+}
+
+void Engine::RunList(std::vector<Component*>& list, size_t& holes, bool late) {
+    ++mListDepth;
+    // The list cannot move during the pass (additions wait in mPendingAdds), and
+    // removals leave holes, so the walk reads it directly.
+    Component* const* items = list.data();
+    const size_t n = list.size();
+    if (late) {
+        for (size_t i = 0; i < n; ++i)
+            if (Component* c = items[i]) c->OnLateUpdate();
+    } else {
+        for (size_t i = 0; i < n; ++i)
+            if (Component* c = items[i]) c->OnUpdate();
+    }
+    --mListDepth;
+    if (mListDepth == 0) {
+        CompactList(list, holes, late);
+        MergePendingAdds();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The frame
+// ---------------------------------------------------------------------------
+
+Engine::HookId Engine::AddHook(FramePhase phase, std::function<void()> fn) {
+    HookId id = mNextHook++;
+    mHooks.push_back(Hook{id, phase, std::move(fn)});
+    return id;
+}
+
+void Engine::RemoveHook(HookId id) {
+    for (auto& h : mHooks)
+        if (h.id == id) h.fn = nullptr;
+}
+
+void Engine::RunHooks(FramePhase phase) {
+    mPhase = phase;
+    for (size_t i = 0; i < mHooks.size(); ++i)
+        if (mHooks[i].phase == phase && mHooks[i].fn) mHooks[i].fn();
+    mPhase = FramePhase::Count;
+}
+
+void Engine::Step(float unscaledDelta) {
+    mStage = Stage::Timers;
+    mTime.Advance(unscaledDelta);
+    mTimers.Advance(mTime.realtimeSinceStartup());
+
+    mStage = Stage::Hooks;
+    RunHooks(FramePhase::Input);
+    RunHooks(FramePhase::SceneLoad);
+    RunHooks(FramePhase::AR);
+
+    mStage = Stage::Start;
+    RunStarts();
+    mStage = Stage::Update;
+    RunList(mUpdateList, mUpdateHoles, false);
+    mStage = Stage::Routines;
+    mRoutines.ResumeTimed();
+    mTweens.Step();
+    mStage = Stage::LateUpdate;
+    RunList(mLateList, mLateHoles, true);
+
+    mStage = Stage::Render;
+    RunHooks(FramePhase::Render);
+    mStage = Stage::EndOfFrame;
+    mRoutines.ResumeEndOfFrame();
+
+    mStage = Stage::Destroy;
+    if (!mDestroyQueue.empty()) FlushDestroyed();
+    std::erase_if(mHooks, [](const Hook& h) { return !h.fn; });
+    mStage = Stage::Idle;
+}
+
+void Engine::SetPaused(bool paused) {
+    mPaused = paused;
+    std::vector<Handle> live;
+    for (auto& go : mObjects)
+        for (auto& c : go->mComponents)
+            if (c->mLive) live.push_back(c->handle());
+    for (Handle h : live)
+        if (auto* c = static_cast<Component*>(ObjectDB::Get(h))) c->OnAppPause(paused);
+}
+
+}  // namespace zelto

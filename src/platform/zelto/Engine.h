@@ -1,0 +1,215 @@
+#pragma once
+// The engine: object lifetimes, the lifecycle, the frame loop and the
+// services other layers attach.
+//
+// Frame order (Step):
+//   1. the clock advances; worker timers that fall due fire
+//   2. input is taken                      (hook FramePhase::Input)
+//   3. a requested scene load is carried out (hook FramePhase::SceneLoad)
+//   4. the AR layer steps its source       (hook FramePhase::AR)
+//   5. start steps of components that have not started
+//   6. per-frame steps
+//   7. routines waiting for the next frame, for seconds or a condition; tweens
+//   8. late steps
+//   9. rendering                            (hook FramePhase::Render)
+//  10. routines waiting for the end of the frame
+//  11. objects whose destruction was requested are destroyed
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "zelto/Component.h"
+#include "zelto/GameObject.h"
+#include "zelto/Routine.h"
+#include "zelto/Scene.h"
+#include "zelto/Time.h"
+#include "zelto/Transform.h"
+#include "zelto/Tween.h"
+#include "zelto/WorkerTimer.h"
+
+namespace zelto {
+
+enum class FramePhase { Input, SceneLoad, AR, Render, Count };
+
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine of this thread's run. Components reach it through their object.
+    static Engine& Current();
+    static Engine* CurrentOrNull();
+
+    Time& time() { return mTime; }
+    const Time& time() const { return mTime; }
+    RoutineScheduler& routines() { return mRoutines; }
+    TimerService& timers() { return mTimers; }
+    TweenService& tweens() { return mTweens; }
+
+    // --- scenes ---
+    Scene& activeScene() { return *mActiveScene; }
+    // The scene of objects kept across scene loads.
+    Scene& persistentScene() { return *mPersistentScene; }
+    // Makes a new empty scene active; the old one is unloaded.
+    Scene& ReplaceActiveScene(std::unique_ptr<Scene> scene);
+    void DontDestroyOnLoad(GameObject* go);
+
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) {
+        if (auto* t = mActiveScene->FindObjectOfType<T>(includeInactive)) return t;
+        return mPersistentScene->FindObjectOfType<T>(includeInactive);
+    }
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+        std::vector<T*> out;
+        mActiveScene->FindObjectsOfType<T>(out, includeInactive);
+        mPersistentScene->FindObjectsOfType<T>(out, includeInactive);
+        return out;
+    }
+
+    // --- objects ---
+    GameObject* CreateGameObject(std::string name, Transform* parent = nullptr,
+                                 std::unique_ptr<Transform> transform = nullptr, Scene* scene = nullptr);
+    // Deferred to the end of the frame; with a delay, after that many seconds of game time.
+    void Destroy(Object* object, float delaySeconds = 0);
+    void DestroyImmediate(Object* object);
+
+    // --- the frame ---
+    void Step(float unscaledDelta);
+    int64_t frame() const { return mTime.frameCount(); }
+    FramePhase phase() const { return mPhase; }
+    enum class Stage { Idle, Timers, Hooks, Start, Update, Routines, LateUpdate, Render, EndOfFrame, Destroy };
+    Stage stage() const { return mStage; }
+
+    using HookId = uint64_t;
+    HookId AddHook(FramePhase phase, std::function<void()> fn);
+    void RemoveHook(HookId id);
+
+    // Application pause: the pause step of every live component.
+    void SetPaused(bool paused);
+    bool paused() const { return mPaused; }
+
+    // Quit requests end the run after the current frame.
+    void RequestQuit(int exitCode = 0) {
+        mQuitRequested = true;
+        mExitCode = exitCode;
+    }
+    bool quitRequested() const { return mQuitRequested; }
+    int exitCode() const { return mExitCode; }
+
+    // --- services attached by other layers, one per type ---
+    template <class S>
+    S* Get() const {
+        size_t id = ServiceId<S>();
+        return id < mServices.size() ? static_cast<S*>(mServices[id].get()) : nullptr;
+    }
+    template <class S>
+    S& Set(std::shared_ptr<S> service) {
+        size_t id = ServiceId<S>();
+        if (mServices.size() <= id) mServices.resize(id + 1);
+        S& ref = *service;
+        mServices[id] = std::move(service);
+        return ref;
+    }
+    template <class S>
+    void Unset() {
+        size_t id = ServiceId<S>();
+        if (id < mServices.size()) mServices[id].reset();
+    }
+
+    // Counts of the step lists, for tests and benchmarks.
+    size_t updateCount() const { return mUpdateList.size() - mUpdateHoles; }
+    size_t lateUpdateCount() const { return mLateList.size() - mLateHoles; }
+
+    // --- lifecycle plumbing used by GameObject, Component and Transform ---
+    void OnComponentAdded(Component* c);
+    void OnActiveChanged(GameObject* go);
+    void OnEnabledChanged(Component* c);
+
+private:
+    static size_t NextServiceId();
+    template <class S>
+    static size_t ServiceId() {
+        static const size_t id = NextServiceId();
+        return id;
+    }
+
+    void Activate(GameObject* go);
+    void Deactivate(GameObject* go);
+    void ComponentGoesLive(Component* c);
+    void ComponentGoesDown(Component* c);
+    void AddToLists(Component* c);
+    void RemoveFromLists(Component* c);
+    void MergePendingAdds();
+    void RunStarts();
+    void RunList(std::vector<Component*>& list, size_t& holes, bool late);
+    void CompactList(std::vector<Component*>& list, size_t& holes, bool late);
+    void FlushDestroyed();
+    void DestroyGameObjectNow(GameObject* go);
+    void DestroyComponentNow(Component* c);
+    void RunHooks(FramePhase phase);
+    void PropagateActive(GameObject* go, bool parentActive);
+
+    Time mTime;
+    RoutineScheduler mRoutines;
+    TimerService mTimers;
+    TweenService mTweens;
+    std::unique_ptr<Scene> mActiveScene;
+    std::unique_ptr<Scene> mPersistentScene;
+
+    // Root ownership of every game object, keyed by object.
+    std::vector<std::unique_ptr<GameObject>> mObjects;
+
+    std::vector<Component*> mUpdateList;
+    std::vector<Component*> mLateList;
+    size_t mUpdateHoles = 0;
+    size_t mLateHoles = 0;
+    int mListDepth = 0;
+    std::vector<Component*> mPendingAdds;
+    static constexpr int32_t kPendingIndex = -2;
+    std::vector<Handle> mStartQueue;
+    std::vector<Handle> mStartScratch;
+
+    struct Pending {
+        Handle handle;
+        double at;
+    };
+    std::vector<Pending> mDestroyQueue;
+    std::vector<Pending> mDestroyScratch;
+
+    struct Hook {
+        HookId id;
+        FramePhase phase;
+        std::function<void()> fn;
+    };
+    std::vector<Hook> mHooks;
+    HookId mNextHook = 1;
+
+    std::vector<std::shared_ptr<void>> mServices;
+
+    FramePhase mPhase = FramePhase::Count;
+    Stage mStage = Stage::Idle;
+    bool mPaused = false;
+    bool mQuitRequested = false;
+    int mExitCode = 0;
+    Engine* mPrevious = nullptr;
+};
+
+// Engine-wide helpers in the engine's own words.
+inline void Destroy(Object* object, float delaySeconds = 0) { Engine::Current().Destroy(object, delaySeconds); }
+inline void DestroyImmediate(Object* object) { Engine::Current().DestroyImmediate(object); }
+template <class T>
+T* FindObjectOfType(bool includeInactive = false) {
+    return Engine::Current().FindObjectOfType<T>(includeInactive);
+}
+template <class T>
+std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+    return Engine::Current().FindObjectsOfType<T>(includeInactive);
+}
+
+}  // namespace zelto

@@ -1,0 +1,130 @@
+#pragma once
+
+// Number and string helpers whose output matches what the app's log lines
+// have always shown: .NET Core 3.0+ default formatting, culture aware.
+
+#include <array>
+#include <concepts>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace zelto {
+
+// The number formatting culture. Only the decimal separator differs between
+// the supported cultures; the current one is process-wide.
+class Culture {
+public:
+    static const Culture& Current();
+    // Unknown names fall back to "en-US" (and TrySetCurrent returns false).
+    static void SetCurrent(std::string_view name);
+    static bool TrySetCurrent(std::string_view name);
+    // Back to "en-US"; lets tests leave no trace.
+    static void Reset();
+
+    std::string_view name() const { return name_; }
+    char decimalSeparator() const { return decimalSeparator_; }
+
+private:
+    constexpr Culture(std::string_view name, char decimalSeparator)
+        : name_(name), decimalSeparator_(decimalSeparator) {}
+
+    std::string_view name_;
+    char decimalSeparator_;
+
+    friend struct CultureTable;
+};
+
+// Shortest text that reads back as the same value; scientific notation
+// ("1E+10", "1E-05") for very large or very small magnitudes.
+std::string ToString(float v);
+std::string ToString(double v);
+
+std::string ToString(int v);
+std::string ToString(long v);
+std::string ToString(long long v);
+std::string ToString(unsigned v);
+std::string ToString(unsigned long v);
+std::string ToString(unsigned long long v);
+// A character is text, not a number (signed/unsigned char still print as numbers).
+std::string ToString(char v);
+std::string ToString(bool v);
+
+// Fixed point with `decimals` digits (clamped to 0..99), rounding half away
+// from zero on the exact binary value; negative inputs keep their sign ("-0.00").
+std::string ToStringFixed(double v, int decimals);
+std::string ToStringF2(float v);
+
+std::string Replace(std::string_view s, std::string_view from, std::string_view to);
+bool StartsWith(std::string_view s, std::string_view prefix);
+bool EndsWith(std::string_view s, std::string_view suffix);
+std::string Trim(std::string_view s);
+// Keeps empty pieces: Split("a,,b", ',') is {"a", "", "b"}, Split("", ',') is {""}.
+std::vector<std::string> Split(std::string_view s, char separator);
+std::string ToUpper(std::string_view s);
+std::string ToLower(std::string_view s);
+std::string Join(const std::vector<std::string>& parts, std::string_view separator);
+
+namespace detail {
+
+// One Format argument, type-erased so the pattern parser is compiled once.
+struct FormatArg {
+    const void* value;
+    // Appends the value formatted per `spec` (text after ':'); false when the
+    // spec does not apply to the type, so the placeholder is kept verbatim.
+    bool (*append)(std::string& out, const void* value, std::string_view spec);
+};
+
+bool AppendText(std::string& out, std::string_view v, std::string_view spec);
+bool AppendSigned(std::string& out, long long v, std::string_view spec);
+bool AppendUnsigned(std::string& out, unsigned long long v, std::string_view spec);
+bool AppendFloat(std::string& out, float v, std::string_view spec);
+bool AppendDouble(std::string& out, double v, std::string_view spec);
+
+std::string FormatImpl(std::string_view pattern, std::span<const FormatArg> args);
+
+template <class T>
+inline constexpr bool kAlwaysFalse = false;
+
+template <class T>
+bool AppendValue(std::string& out, const void* p, std::string_view spec) {
+    const T& v = *static_cast<const T*>(p);
+    if constexpr (std::is_pointer_v<T> && std::is_convertible_v<T, std::string_view>) {
+        return AppendText(out, v ? std::string_view(v) : std::string_view(), spec);
+    } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
+        return AppendText(out, std::string_view(v), spec);
+    } else if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, char>) {
+        return AppendText(out, ToString(v), spec);
+    } else if constexpr (std::signed_integral<T>) {
+        return AppendSigned(out, v, spec);
+    } else if constexpr (std::unsigned_integral<T>) {
+        return AppendUnsigned(out, v, spec);
+    } else if constexpr (std::is_same_v<T, float>) {
+        return AppendFloat(out, v, spec);
+    } else if constexpr (std::floating_point<T>) {
+        return AppendDouble(out, static_cast<double>(v), spec);
+    } else if constexpr (requires { ToString(v); }) {
+        // Hook for other types: a free ToString(const T&) found by ADL.
+        out += std::string_view(ToString(v));
+        return true;
+    } else {
+        static_assert(kAlwaysFalse<T>, "Format needs a ToString(const T&) for this type");
+    }
+}
+
+}  // namespace detail
+
+// Composite formatting: "{0}" is argument 0, "{0:F2}" fixed point (F0..F99,
+// "F" alone is F2), "{0,8}" / "{0,-8}" pads to a width, "{{" and "}}" are
+// literal braces. Never throws: a placeholder with a bad index or an
+// unsupported spec stays in the text as written.
+template <class... Args>
+std::string Format(std::string_view pattern, const Args&... args) {
+    const std::array<detail::FormatArg, sizeof...(Args)> list{
+        detail::FormatArg{&args, &detail::AppendValue<Args>}...};
+    return detail::FormatImpl(pattern, list);
+}
+
+}  // namespace zelto

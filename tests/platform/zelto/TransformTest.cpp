@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include "support/EngineTest.h"
+
+using namespace zelto;
+
+namespace {
+
+class TransformTest : public testsupport::EngineTest {};
+
+void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-4f) {
+    EXPECT_NEAR(a.x, b.x, eps);
+    EXPECT_NEAR(a.y, b.y, eps);
+    EXPECT_NEAR(a.z, b.z, eps);
+}
+
+TEST_F(TransformTest, EulerAnglesApplyZThenXThenY) {
+    auto* go = GameObject::Create("A");
+    go->transform().SetLocalEulerAngles({90, 90, 0});
+    // x 90 turns forward to down; y 90 then turns about world up: down stays down.
+    ExpectNear(go->transform().forward(), {0, -1, 0});
+    // right: x leaves it, y 90 turns it to back.
+    ExpectNear(go->transform().right(), {0, 0, -1});
+    go->transform().SetLocalEulerAngles({0, 90, 90});
+    // z 90 turns right to up first; y 90 leaves up.
+    ExpectNear(go->transform().right(), {0, 1, 0});
+}
+
+TEST_F(TransformTest, RotateAroundMovesAndTurns) {
+    auto* go = GameObject::Create("A");
+    go->transform().SetPosition({1, 0, 0});
+    go->transform().RotateAround({0, 0, 0}, Vector3::up(), 90);
+    ExpectNear(go->transform().position(), {0, 0, -1});
+    ExpectNear(go->transform().forward(), {1, 0, 0});
+}
+
+TEST_F(TransformTest, SetParentKeepsWorldPoseOrLocalValues) {
+    auto* parent = GameObject::Create("P");
+    parent->transform().SetPosition({10, 0, 0});
+    parent->transform().SetLocalEulerAngles({0, 90, 0});
+    parent->transform().localScale = {2, 2, 2};
+    auto* child = GameObject::Create("C");
+    child->transform().SetPosition({10, 0, 5});
+
+    child->transform().SetParent(&parent->transform(), true);
+    ExpectNear(child->transform().position(), {10, 0, 5});
+    ExpectNear(child->transform().lossyScale(), {1, 1, 1});
+    ExpectNear(child->transform().forward(), {0, 0, 1});
+    ExpectNear(child->transform().localPosition, {-2.5f, 0, 0});
+
+    child->transform().SetParent(nullptr, false);
+    ExpectNear(child->transform().position(), {-2.5f, 0, 0});
+    EXPECT_EQ(engine.activeScene().rootCount(), 2);
+}
+
+TEST_F(TransformTest, PointTransformsBothWaysAndCycleRefused) {
+    auto* parent = GameObject::Create("P");
+    parent->transform().SetPosition({1, 2, 3});
+    parent->transform().SetLocalEulerAngles({30, 40, 50});
+    auto* child = GameObject::Create("C", &parent->transform());
+    Vector3 p{0.5f, -1, 2};
+    ExpectNear(child->transform().InverseTransformPoint(child->transform().TransformPoint(p)), p);
+    parent->transform().SetParent(&child->transform());
+    EXPECT_EQ(parent->transform().parent(), nullptr);
+    EXPECT_EQ(log->Count(LogLevel::Error), 1u);
+}
+
+TEST_F(TransformTest, SiblingOrderAndInactiveParentOnReparent) {
+    auto* p = GameObject::Create("P");
+    auto* a = GameObject::Create("A", &p->transform());
+    auto* b = GameObject::Create("B", &p->transform());
+    a->transform().SetAsLastSibling();
+    EXPECT_EQ(p->transform().GetChild(0), &b->transform());
+    EXPECT_EQ(a->transform().GetSiblingIndex(), 1);
+    auto* off = GameObject::Create("Off");
+    off->SetActive(false);
+    a->transform().SetParent(&off->transform());
+    EXPECT_FALSE(a->activeInHierarchy());
+}
+
+}  // namespace

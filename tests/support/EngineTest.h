@@ -1,0 +1,32 @@
+#pragma once
+// A fresh engine per test with the simulated clock and log capture.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "zelto/Engine.h"
+#include "zelto/Log.h"
+
+namespace testsupport {
+
+class EngineTest : public ::testing::Test {
+protected:
+    EngineTest() : log(std::make_shared<zelto::CaptureSink>()) { zelto::Log::AddSink(log); }
+    ~EngineTest() override { zelto::Log::RemoveSink(log); }
+
+    // Steps frames of `dt` seconds each.
+    void Frames(int count, float dt = 1.0f / 60.0f) {
+        for (int i = 0; i < count; ++i) engine.Step(dt);
+    }
+    // Steps frames of `dt` until `seconds` of unscaled time have passed.
+    void Advance(double seconds, float dt = 1.0f / 60.0f) {
+        double end = engine.time().realtimeSinceStartup() + seconds - 1e-9;
+        while (engine.time().realtimeSinceStartup() < end) engine.Step(dt);
+    }
+
+    zelto::Engine engine;
+    std::shared_ptr<zelto::CaptureSink> log;
+};
+
+}  // namespace testsupport
