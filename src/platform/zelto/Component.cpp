@@ -3,10 +3,13 @@
 #include "zelto/Engine.h"
 #include "zelto/GameObject.h"
 #include "zelto/Log.h"
+#include "zelto/TypeRegistry.h"
 
 namespace zelto {
 
 Component::~Component() = default;
+
+std::string_view Component::TypeName() const { return TypeRegistry::NameOf(*this); }
 
 Transform& Component::transform() const { return mGameObject->transform(); }
 

@@ -31,7 +31,7 @@ public:
     Engine& engine() const;
 
     // The registered type name; empty for types that are not registered.
-    virtual std::string_view TypeName() const { return {}; }
+    virtual std::string_view TypeName() const;
 
     // Enabled flag. Plain components are always enabled; Behaviour lets it be set.
     bool enabled() const { return mEnabled; }
