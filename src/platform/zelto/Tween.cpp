@@ -19,7 +19,7 @@ bool TweenService::StepOne(Tween& t) {
 
 TweenId TweenService::Start(uint64_t key, float duration, bool unscaled, std::function<void(float)> apply) {
     StopKey(key);
-    Tween t{mNext++, key, duration, 0.0f, unscaled, false, std::move(apply)};
+    Tween t{mNext++, key, duration, 0.0f, unscaled, false, mTime.frameCount(), std::move(apply)};
     ++mDepth;
     bool done = StepOne(t);
     --mDepth;
@@ -58,7 +58,7 @@ void TweenService::Step() {
     ++mDepth;
     const size_t n = mTweens.size();
     for (size_t i = 0; i < n; ++i) {
-        if (mTweens[i].finished) continue;
+        if (mTweens[i].finished || mTweens[i].startFrame == mTime.frameCount()) continue;
         if (StepOne(mTweens[i])) mTweens[i].finished = true;
     }
     --mDepth;

@@ -42,6 +42,7 @@ private:
         float elapsed;
         bool unscaled;
         bool finished;
+        int64_t startFrame;  // its first step ran inside Start in this frame
         std::function<void(float)> apply;
     };
     bool StepOne(Tween& t);

@@ -363,11 +363,15 @@ template <class... Args>
 struct FieldTraits<Event<Args...>> {
     static PersistentCall<Args...> Bind(const BoundCall& b) {
         const OperationInfo* op = b.op;
-        if (b.hasFixed || sizeof...(Args) == 0 || op->arg == OpArgKind::None) {
-            OpArg arg = b.fixed;
-            return {b.target, [op, arg](Object& o, Args...) { op->invoke(static_cast<Component&>(o), arg); }};
+        OpArg arg = b.fixed;
+        auto fixed = [op, arg](Object& o, Args...) { op->invoke(static_cast<Component&>(o), arg); };
+        // Only an event with one argument can pass its own value.
+        if constexpr (sizeof...(Args) != 1) {
+            return {b.target, fixed};
+        } else {
+            if (b.hasFixed || op->arg == OpArgKind::None) return {b.target, fixed};
+            return {b.target, [op](Object& o, Args... a) { op->invoke(static_cast<Component&>(o), ToOpArg(a...)); }};
         }
-        return {b.target, [op](Object& o, Args... a) { op->invoke(static_cast<Component&>(o), ToOpArg(a...)); }};
     }
     static void Read(const Json& v, Event<Args...>& out, LoadContext& ctx) {
         out.ClearPersistentCalls();

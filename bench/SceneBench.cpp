@@ -1,0 +1,163 @@
+// Scene loading and cloning against their budgets: loading the largest
+// shipped scene (at most 5 ms) and cloning a 100-object template (at most
+// 0.5 ms). Each reports "budget_used", the mean time per iteration over the
+// budget, measured in the same run (below 1 is within budget).
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "zelto/Application.h"
+#include "zelto/Engine.h"
+#include "zelto/Instantiate.h"
+#include "zelto/Log.h"
+#include "zelto/Resources.h"
+#include "zelto/SceneLoader.h"
+#include "zelto/SceneManager.h"
+#include "zelto/TypeRegistry.h"
+
+namespace scenebench {
+
+// A typical part of a template: a few values and references into the tree.
+class Part : public zelto::Behaviour {
+public:
+    float speed = 1;
+    int count = 0;
+    zelto::Vector3 offset;
+    zelto::Color tint;
+    zelto::Ref<zelto::GameObject> root;
+    zelto::Ref<Part> next;
+};
+
+}  // namespace scenebench
+
+ZELTO_COMPONENT(scenebench::Part, "BenchPart") {
+    t.Field("speed", &scenebench::Part::speed);
+    t.Field("count", &scenebench::Part::count);
+    t.Field("offset", &scenebench::Part::offset);
+    t.Field("tint", &scenebench::Part::tint);
+    t.Field("root", &scenebench::Part::root);
+    t.Field("next", &scenebench::Part::next);
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void ReportBudget(benchmark::State& state, Clock::duration total, double budgetMs) {
+    const double meanMs = std::chrono::duration<double, std::milli>(total).count() / double(state.iterations());
+    state.counters["mean_ms"] = meanMs;
+    state.counters["budget_ms"] = budgetMs;
+    state.counters["budget_used"] = meanMs / budgetMs;
+}
+
+std::filesystem::path LargestShippedScene() {
+    std::filesystem::path best;
+    uintmax_t size = 0;
+    const auto dir = zelto::Resources::Instance().root() / "scenes";
+    if (!std::filesystem::is_directory(dir)) return best;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        if (entry.path().extension() != ".json") continue;
+        if (entry.file_size() > size) size = entry.file_size(), best = entry.path();
+    }
+    return best;
+}
+
+// Reads, checks and builds the scene, replacing the one before (whose objects are destroyed).
+void BM_LoadScene(benchmark::State& state) {
+    zelto::Engine engine;
+    zelto::InstallServices(engine, zelto::ServiceOptions{});
+    auto& scenes = *engine.Get<zelto::SceneManager>();
+    const auto file = LargestShippedScene();
+    if (file.empty()) {
+        state.SkipWithError("no shipped scene");
+        return;
+    }
+    state.SetLabel(file.filename().string());
+    Clock::duration total{};
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        const bool ok = scenes.LoadSceneFile(file);
+        total += Clock::now() - start;
+        if (!ok) {
+            state.SkipWithError(scenes.lastError().c_str());
+            return;
+        }
+    }
+    state.counters["objects"] = double(zelto::SceneDocument::Load(file)->objectCount());
+    ReportBudget(state, total, 5.0);
+}
+BENCHMARK(BM_LoadScene)->Unit(benchmark::kMillisecond);
+
+// A root with 9 children of 10 children each: 100 objects, each with a part
+// referring to the root and to a sibling.
+std::string TemplateText(int objects) {
+    std::string text = R"({"objects": [{"name": "Root", "id": "root", "components": [{"type": "BenchPart"}], "children": [)";
+    int made = 1;
+    for (int i = 0; made < objects; ++i) {
+        if (i) text += ",";
+        const std::string id = "g" + std::to_string(i);
+        text += R"({"name": "Group)" + std::to_string(i) + R"(", "id": ")" + id +
+                R"(", "transform": {"position": [1, 0, 0]}, "components": [{"type": "BenchPart", "id": ")" + id +
+                R"(p", "fields": {"root": "root", "speed": 2}}], "children": [)";
+        ++made;
+        for (int j = 0; j < 10 && made < objects; ++j, ++made) {
+            if (j) text += ",";
+            const std::string next = id + "c" + std::to_string(j + 1 < 10 && made + 1 < objects ? j + 1 : 0);
+            text += R"({"name": "Item)" + std::to_string(j) + R"(", "id": ")" + id + "c" + std::to_string(j) +
+                    R"(", "transform": {"position": [0, 1, 0], "rotation": [0, 90, 0]},
+                    "components": [{"type": "BenchPart", "fields": {"speed": 1.5, "count": 3, "offset": [1, 2, 3],
+                    "tint": [1, 0, 0, 1], "root": "root", "next": ")" +
+                    next + R"("}}]})";
+        }
+        text += "]}";
+    }
+    text += "]}]}";
+    return text;
+}
+
+void BM_Instantiate(benchmark::State& state) {
+    zelto::Engine engine;
+    auto tmpl = zelto::Template::FromText(TemplateText(int(state.range(0))), "BenchTemplate");
+    if (tmpl->document().objectCount() != size_t(state.range(0))) {
+        state.SkipWithError("the template has the wrong size");
+        return;
+    }
+    Clock::duration total{};
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        zelto::GameObject* copy = zelto::Instantiate(*tmpl);
+        total += Clock::now() - start;
+        if (!copy) {
+            state.SkipWithError("Instantiate failed");
+            return;
+        }
+        state.PauseTiming();
+        engine.DestroyImmediate(copy);
+        state.ResumeTiming();
+    }
+    ReportBudget(state, total, 0.5);
+}
+BENCHMARK(BM_Instantiate)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+// The same tree cloned from a live original, for comparison.
+void BM_InstantiateObject(benchmark::State& state) {
+    zelto::Engine engine;
+    auto tmpl = zelto::Template::FromText(TemplateText(int(state.range(0))), "BenchTemplate");
+    zelto::GameObject* original = zelto::Instantiate(*tmpl);
+    Clock::duration total{};
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        zelto::GameObject* copy = zelto::Instantiate(*original);
+        total += Clock::now() - start;
+        state.PauseTiming();
+        engine.DestroyImmediate(copy);
+        state.ResumeTiming();
+    }
+    ReportBudget(state, total, 0.5);
+}
+BENCHMARK(BM_InstantiateObject)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

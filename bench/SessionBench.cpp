@@ -1,0 +1,143 @@
+// Recorded-session costs: applying one frame of a session with many
+// observers (poses every frame, a status change now and then), and loading
+// a long recording from its file.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "AllocCounter.h"
+#include "trekora/ArCameraBehaviour.h"
+#include "trekora/ArEngine.h"
+#include "trekora/ObserverEventHandler.h"
+#include "trekora/Session.h"
+#include "trekora/TargetBehaviours.h"
+#include "zelto/Engine.h"
+
+namespace {
+
+constexpr double FPS = 60.0;
+
+// A session built in memory: `targets` image targets observed every frame.
+std::shared_ptr<const trekora::Session> MakeSession(int targets, int frames) {
+    using namespace trekora;
+    auto s = std::make_shared<Session>();
+    s->loop = true;
+    for (int i = 0; i < targets; ++i) {
+        SessionTarget t;
+        t.name = "T" + std::to_string(i);
+        s->targets.push_back(t);
+    }
+    for (int f = 0; f < frames; ++f) {
+        SessionEntry e;
+        e.time = f / FPS;
+        e.firstOp = static_cast<uint32_t>(s->ops.size());
+        for (int i = 0; i < targets; ++i) {
+            SessionOp op;
+            op.index = static_cast<uint32_t>(i + 1);
+            op.hasPose = true;
+            float a = float(f) * 0.01f + float(i);
+            op.pose.position = {std::sin(a), 0.1f * float(i), 0.5f + 0.1f * std::cos(a)};
+            op.pose.rotation = zelto::Quaternion::Euler(0, a, 0);
+            // Each target is found at the start and changes status every five seconds.
+            if (f % 300 == 0) {
+                op.hasStatus = op.hasInfo = true;
+                op.status = (f / 300 + i) % 2 ? Status::EXTENDED_TRACKED : Status::TRACKED;
+                op.info = StatusInfo::NORMAL;
+            }
+            s->ops.push_back(op);
+        }
+        e.opCount = static_cast<uint32_t>(targets);
+        s->entries.push_back(e);
+    }
+    s->duration = s->entries.back().time;
+    return s;
+}
+
+void BM_SessionApply(benchmark::State& state) {
+    const int targets = static_cast<int>(state.range(0));
+    zelto::Engine engine;
+    auto& ar = trekora::ArEngine::Of(engine);
+    ar.UseSession(MakeSession(targets, 3600));
+    zelto::GameObject::Create("ARCamera")->AddComponent<trekora::ArCameraBehaviour>();
+    for (int i = 0; i < targets; ++i) {
+        auto* go = zelto::GameObject::Create("T" + std::to_string(i));
+        go->AddComponent<trekora::ImageTargetBehaviour>()->TargetName = "T" + std::to_string(i);
+        go->AddComponent<trekora::ObserverEventHandler>();
+    }
+    // Two frames to start, then past the first status changes.
+    for (int i = 0; i < 4; ++i) engine.Step(float(1.0 / FPS));
+    if (!ar.IsRunning()) state.SkipWithError("the AR engine did not start");
+    uint64_t before = benchsupport::AllocationCount().load();
+    for (auto _ : state) engine.Step(float(1.0 / FPS));
+    state.counters["allocs_per_frame"] =
+        benchmark::Counter(double(benchsupport::AllocationCount().load() - before) / double(state.iterations()));
+}
+BENCHMARK(BM_SessionApply)->Arg(50)->Unit(benchmark::kMicrosecond);
+
+// The frame without AR content, for comparison in the same run.
+void BM_SessionApplyBaseline(benchmark::State& state) {
+    zelto::Engine engine;
+    for (int i = 0; i < 4; ++i) engine.Step(float(1.0 / FPS));
+    for (auto _ : state) engine.Step(float(1.0 / FPS));
+}
+BENCHMARK(BM_SessionApplyBaseline)->Unit(benchmark::kMicrosecond);
+
+// A recording as the recorder writes it: every frame the device, the camera
+// and each observer's pose; status changes every few seconds.
+std::string MakeSessionText(int targets, int frames) {
+    std::string text = R"({"header": {"format": "trekora-session", "version": 1, "targets": [)";
+    for (int i = 0; i < targets; ++i)
+        text += (i ? ", " : "") + std::string(R"({"name": "Target)") + std::to_string(i) +
+                R"(", "kind": "image", "width": 0.25, "height": 0.17})";
+    text += "]},\n\"timeline\": [\n";
+    char buf[160];
+    auto pose = [&](double a, double b) {
+        std::snprintf(buf, sizeof buf, "[%.4f, %.4f, %.4f, 0, %.5f, 0, %.5f]", std::sin(a) * 0.3, b, 0.5 + 0.1 * std::cos(a),
+                      std::sin(a / 2), std::cos(a / 2));
+        return std::string(buf);
+    };
+    for (int f = 0; f < frames; ++f) {
+        double t = f / FPS;
+        std::snprintf(buf, sizeof buf, "%.4f", t);
+        text += (f ? ",\n" : "") + std::string(R"({"t": )") + buf;
+        text += R"(, "device": {"pose": )" + pose(t * 0.1, 1.4) + "}";
+        text += R"(, "camera": )" + pose(t * 0.1, 1.4);
+        text += R"(, "observers": {)";
+        for (int i = 0; i < targets; ++i) {
+            text += (i ? ", " : "") + std::string(R"("Target)") + std::to_string(i) + R"(": {)";
+            if (f % 300 == i) text += (f / 300) % 2 ? R"("status": "NO_POSE", "info": "NOT_OBSERVED", )"
+                                                     : R"("status": "TRACKED", "info": "NORMAL", )";
+            text += R"("pose": )" + pose(t + i, 0.05 * i) + "}";
+        }
+        text += "}}";
+    }
+    text += "\n]}\n";
+    return text;
+}
+
+void BM_SessionLoad(benchmark::State& state) {
+    const int frames = static_cast<int>(10 * 60 * FPS);  // ten minutes
+    const auto file = std::filesystem::temp_directory_path() / "korvamo-bench-session.json";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << MakeSessionText(10, frames);
+    }
+    const auto bytes = std::filesystem::file_size(file);
+    for (auto _ : state) {
+        auto session = trekora::Session::Load(file);
+        benchmark::DoNotOptimize(session);
+        if (session->entries.size() != size_t(frames)) state.SkipWithError("wrong entry count");
+    }
+    state.counters["MB"] = double(bytes) / 1e6;
+    state.SetBytesProcessed(int64_t(bytes) * int64_t(state.iterations()));
+    std::filesystem::remove(file);
+}
+BENCHMARK(BM_SessionLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace

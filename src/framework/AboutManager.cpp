@@ -1,0 +1,55 @@
+#include "framework/AboutManager.h"
+
+#include "framework/AboutScreenInfo.h"
+#include "trekora/ArEngine.h"
+#include "zelto/Application.h"
+#include "zelto/Input.h"
+#include "zelto/Log.h"
+#include "zelto/SceneManager.h"
+#include "zelto/TypeRegistry.h"
+#include "zelto/ui/RichText.h"
+#include "zelto/ui/Text.h"
+
+ZELTO_COMPONENT(AboutManager, "AboutManager") {
+    t.Field("AboutScreenSampleInfo", &AboutManager::AboutScreenSampleInfo);
+    t.Operation("LoadNextScene", &AboutManager::LoadNextScene);
+}
+
+void AboutManager::OnStart() {
+    zelto::Ref<AboutManager> self(this);
+    mInitializedToken = trekora::ArEngine::Of(engine()).OnInitialized.Subscribe([self](trekora::InitError error) {
+        if (AboutManager* manager = self.get()) manager->OnEngineInitialized(error);
+    });
+}
+
+void AboutManager::OnDestroy() {
+    if (mInitializedToken == 0) return;
+    if (auto* ar = trekora::ArEngine::Find(engine())) ar->OnInitialized.Unsubscribe(mInitializedToken);
+    mInitializedToken = 0;
+}
+
+void AboutManager::OnEngineInitialized(trekora::InitError) {
+    zelto::Text* title = GetComponentInChildren<zelto::Text>();
+    zelto::RichText* description = GetComponentInChildren<zelto::RichText>();
+    if (!title || !description) {
+        zelto::Log::Error("AboutManager on '" + gameObject().name() +
+                          "' needs a Text (title) and a RichText (description) on its object or below it.");
+        return;
+    }
+    AboutScreenInfo info;
+    const std::string key = AboutScreenSampleName(AboutScreenSampleInfo);
+    title->SetText(info.GetTitle(key));
+    description->SetText(info.GetDescription(key));
+}
+
+void AboutManager::OnUpdate() {
+    const zelto::Input& input = zelto::Input::Current();
+    if (input.GetKeyUp(zelto::KeyCode::Return) || input.GetKeyUp(zelto::KeyCode::JoystickButton0)) LoadNextScene();
+    // Independently of the above: both in one frame ask for the next scene and then quit.
+    if (input.GetKeyUp(zelto::KeyCode::Escape) && !zelto::Application::isEditor()) zelto::Application::Quit();
+}
+
+void AboutManager::LoadNextScene() {
+    auto& scenes = zelto::SceneManager::Current();
+    scenes.LoadScene(scenes.GetActiveScene().buildIndex() + 1);
+}

@@ -1,0 +1,14 @@
+#include "framework/AsyncSceneLoader.h"
+
+#include "zelto/SceneManager.h"
+#include "zelto/TypeRegistry.h"
+
+ZELTO_COMPONENT(AsyncSceneLoader, "AsyncSceneLoader") { t.Field("LoadingDelay", &AsyncSceneLoader::LoadingDelay); }
+
+void AsyncSceneLoader::OnStart() { StartRoutine(LoadNextSceneAfterDelay(LoadingDelay)); }
+
+zelto::Routine AsyncSceneLoader::LoadNextSceneAfterDelay(float seconds) {
+    co_await zelto::WaitForSeconds{seconds};
+    auto& scenes = zelto::SceneManager::Current();
+    scenes.LoadScene(scenes.GetActiveScene().buildIndex() + 1);
+}

@@ -1,0 +1,52 @@
+#pragma once
+// Device tracking switches, and the relocalization watch: a hint on the
+// status line after 1 s of relocalizing, a reset of device tracking after
+// 10 s more.
+
+#include <atomic>
+
+#include "trekora/DevicePoseBehaviour.h"
+#include "zelto/Component.h"
+#include "zelto/Event.h"
+#include "zelto/Object.h"
+#include "zelto/WorkerTimer.h"
+
+class DeviceObserverSettings : public zelto::Behaviour {
+public:
+    static constexpr double RELOCALIZATION_STATUS_DELAY_MS = 1000;
+    static constexpr double RESET_DEVICE_OBSERVER_MS = 10000;
+    static constexpr const char* RELOCALIZATION_HINT = "Point back to previously seen area and rescan to relocalize.";
+
+    bool IsDeviceObserverEnabled() const { return mIsDeviceObserverEnabled; }
+    void ToggleDeviceObserver(bool enableDeviceTracking);
+    bool IsStaticDeviceTrackerEnabled() const;
+    // Returns whether the AR engine accepted the change.
+    bool ToggleStaticDeviceTracker(bool enableStaticDt);
+    void ResetDeviceObserver();
+
+    // The editor binds toggles to operations without a result.
+    void ToggleStaticDeviceTrackerFromControl(bool enableStaticDt) { ToggleStaticDeviceTracker(enableStaticDt); }
+
+    void OnCreate() override;
+    void OnStart() override;
+    void OnUpdate() override;
+    void OnDestroy() override;
+
+private:
+    void OnDevicePoseStatusChanged(trekora::ObserverBehaviour* behaviour, trekora::TargetStatus targetStatus);
+    // Main-thread halves of the two timers.
+    void RelocalizingStatusDelay();
+    void ResetObservation();
+    void StopTimers();
+    // The main component's device pose observer, or none.
+    static trekora::DevicePoseBehaviour* DevicePose();
+
+    bool mIsDeviceObserverEnabled = false;
+    zelto::WorkerTimer mRelocalizationStatusDelayTimer{RELOCALIZATION_STATUS_DELAY_MS};
+    zelto::WorkerTimer mResetDeviceObserverTimer{RESET_DEVICE_OBSERVER_MS};
+    // Set on the worker thread when a timer fires, taken each frame on the main thread.
+    std::atomic<bool> mRelocalizationStatusDelayDue{false};
+    std::atomic<bool> mResetDeviceObserverDue{false};
+    zelto::Ref<trekora::DevicePoseBehaviour> mSubscribedObserver;
+    zelto::ListenerId mStatusSubscription = 0;
+};

@@ -1,0 +1,31 @@
+#include "framework/HyperlinkHandler.h"
+
+#include <string>
+
+#include "zelto/Application.h"
+#include "zelto/Input.h"
+#include "zelto/TypeRegistry.h"
+#include "zelto/ui/Canvas.h"
+
+ZELTO_COMPONENT(HyperlinkHandler, "HyperlinkHandler") {}
+
+void HyperlinkHandler::OnStart() {
+    mRichText = GetComponentInChildren<zelto::RichText>();
+    zelto::Canvas* canvas = GetComponentInParent<zelto::Canvas>();
+    // An overlay canvas has no camera: its points are screen points.
+    mCamera = canvas ? canvas->camera() : nullptr;
+}
+
+void HyperlinkHandler::OnPointerClick(zelto::PointerEventData&) {}
+
+void HyperlinkHandler::OnPointerUp(zelto::PointerEventData&) { CheckIfLinkAndOpenURL(); }
+
+void HyperlinkHandler::CheckIfLinkAndOpenURL() {
+    zelto::RichText* text = mRichText.get();
+    if (!text) return;
+    const zelto::Vector3 pointer = zelto::Input::Current().mousePosition();
+    std::string address;
+    int index = zelto::TextUtilities::FindIntersectingLink(*text, {pointer.x, pointer.y}, mCamera.get(), &address);
+    if (index == -1) return;
+    zelto::Application::OpenURL(address);
+}

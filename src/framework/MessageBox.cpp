@@ -1,0 +1,68 @@
+#include "framework/MessageBox.h"
+
+#include "zelto/Engine.h"
+#include "zelto/Instantiate.h"
+#include "zelto/Log.h"
+#include "zelto/Resources.h"
+#include "zelto/SceneLoader.h"
+#include "zelto/TypeRegistry.h"
+#include "zelto/ui/Button.h"
+#include "zelto/ui/Canvas.h"
+#include "zelto/ui/Text.h"
+
+using namespace zelto;
+
+ZELTO_COMPONENT(MessageBox, "MessageBox") { t.Operation("MessageBoxButton", &MessageBox::MessageBoxButton); }
+
+MessageBox* MessageBox::DisplayMessageBox(const std::string& title, const std::string& body, bool dismissable,
+                                          std::function<void()> dismissAction) {
+    auto tmpl = Resources::Instance().Load<Template>(RESOURCES_MESSAGE_BOX_TEMPLATE_NAME);
+    if (!tmpl) return nullptr;
+    GameObject* clone = Instantiate(*tmpl);
+    if (!clone) return nullptr;  // Instantiate has logged why
+    MessageBox* box = clone->GetComponent<MessageBox>();
+    if (!box) {
+        Log::Error("The \"MessageBox\" template's root has no MessageBox component.");
+        Destroy(clone);
+        return nullptr;
+    }
+    box->RaiseAboveOpenDialogs();
+    box->Setup(title, body, dismissable, std::move(dismissAction));
+    return box;
+}
+
+void MessageBox::RaiseAboveOpenDialogs() {
+    // Canvases of equal sorting order have no defined stacking; a new dialog must cover
+    // the ones already open so that taps reach its own button.
+    Canvas* own = GetComponent<Canvas>();
+    if (!own) return;
+    for (MessageBox* other : engine().FindObjectsOfType<MessageBox>()) {
+        if (other == this || other->mClosed) continue;
+        if (Canvas* c = other->GetComponent<Canvas>(); c && c->sortingOrder >= own->sortingOrder)
+            own->sortingOrder = c->sortingOrder + 1;
+    }
+}
+
+void MessageBox::Setup(const std::string& title, const std::string& body, bool dismissable,
+                       std::function<void()> closeButton) {
+    mTextComponents.clear();
+    for (TextGraphic* text : GetComponentsInChildren<TextGraphic>()) mTextComponents.emplace_back(text);
+    if (mTextComponents.size() >= 2) {
+        mTextComponents[0]->SetText(title);
+        mTextComponents[1]->SetText(body);
+    }
+    if (closeButton) mDelegateMessageBoxAction = std::move(closeButton);
+    if (Button* button = GetComponentInChildren<Button>()) button->gameObject().SetActive(dismissable);
+}
+
+void MessageBox::MessageBoxButton() {
+    // A second press before the deferred destruction must not run the action again.
+    if (mClosed) return;
+    mClosed = true;
+    Ref<MessageBox> self(this);
+    if (mDelegateMessageBoxAction) {
+        DelegateMessageBoxButtonAction action = mDelegateMessageBoxAction;  // the action may destroy us
+        action();
+    }
+    if (MessageBox* alive = self.get()) Destroy(&alive->gameObject());
+}

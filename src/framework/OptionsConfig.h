@@ -1,0 +1,24 @@
+#pragma once
+// Which options an experience's options panel offers.
+
+#include <string>
+#include <vector>
+
+#include "zelto/Component.h"
+#include "zelto/GameObject.h"
+#include "zelto/Object.h"
+#include "zelto/TypeRegistry.h"
+
+struct Option {
+    std::string name;  // a label for the editor only
+    bool enabled = false;
+    zelto::Ref<zelto::GameObject> m_Object;
+};
+ZELTO_DECLARE_RECORD(Option)
+
+class OptionsConfig : public zelto::Behaviour {
+public:
+    std::vector<Option> options;
+
+    bool AnyOptionsEnabled() const;
+};

@@ -1,0 +1,123 @@
+#include "framework/SamplesMainMenu.h"
+
+#include "framework/LoadingScreen.h"
+#include "framework/SafeAreaManager.h"
+#include "trekora/ArEngine.h"
+#include "zelto/Application.h"
+#include "zelto/Input.h"
+#include "zelto/Log.h"
+#include "zelto/SceneManager.h"
+#include "zelto/TypeRegistry.h"
+
+ZELTO_COMPONENT(SamplesMainMenu, "SamplesMainMenu") {
+    t.Field("menuCanvas", &SamplesMainMenu::menuCanvas);
+    t.Field("aboutCanvas", &SamplesMainMenu::aboutCanvas);
+    t.Field("aboutTitle", &SamplesMainMenu::aboutTitle);
+    t.Field("aboutDescription", &SamplesMainMenu::aboutDescription);
+    t.Operation("OnMenuItemSelected", &SamplesMainMenu::OnMenuItemSelected);
+    t.Operation("OnStartAR", &SamplesMainMenu::OnStartAR);
+    t.Operation("OnBackButton", &SamplesMainMenu::OnBackButton);
+}
+
+const zelto::Color SamplesMainMenu::mLightGrey{220.0f / 255.0f, 220.0f / 255.0f, 220.0f / 255.0f, 1.0f};
+
+namespace {
+const zelto::Color OPAQUE_WHITE{1, 1, 1, 1};
+const zelto::Color TRANSPARENT_BLACK{0, 0, 0, 0};
+}  // namespace
+
+void SamplesMainMenu::OnStart() {
+    // A late subscriber is called at once, so the table may be built right here.
+    zelto::Ref<SamplesMainMenu> self(this);
+    mInitializedToken = trekora::ArEngine::Of(engine()).OnInitialized.Subscribe([self](trekora::InitError error) {
+        if (SamplesMainMenu* menu = self.get()) menu->OnEngineInitialized(error);
+    });
+    mSafeAreaManager = zelto::FindObjectOfType<SafeAreaManager>();
+    if (SafeAreaManager* safeArea = mSafeAreaManager.get()) {
+        safeArea->SetAreaColors(mLightGrey, OPAQUE_WHITE);
+        safeArea->SetAreasEnabled(true, true);
+    }
+}
+
+void SamplesMainMenu::OnDestroy() {
+    if (mInitializedToken == 0) return;
+    if (auto* ar = trekora::ArEngine::Find(engine())) ar->OnInitialized.Unsubscribe(mInitializedToken);
+    mInitializedToken = 0;
+}
+
+void SamplesMainMenu::OnEngineInitialized(trekora::InitError) {
+    // The error code does not matter here: the table shows what there is.
+    if (mAboutScreenInfo && !mBuiltBeforeEngineReported) return;
+    const bool rebuilding = mAboutScreenInfo != nullptr;
+    mAboutScreenInfo = std::make_unique<AboutScreenInfo>();
+    mBuiltBeforeEngineReported = false;
+    if (rebuilding && IsAboutScreenVisible()) FillAboutScreen(mSelectedKey);
+}
+
+void SamplesMainMenu::OnMenuItemSelected(std::string selectedMenuItem) {
+    if (selectedMenuItem.empty()) return;
+    LoadingScreen::SetSceneToLoad(EXPERIENCE_SCENE_PREFIX + selectedMenuItem);
+    if (!mAboutScreenInfo) {
+        mAboutScreenInfo = std::make_unique<AboutScreenInfo>();
+        mBuiltBeforeEngineReported = true;
+    }
+    mSelectedKey = selectedMenuItem;
+    FillAboutScreen(selectedMenuItem);
+    ShowAboutScreen(true);
+}
+
+void SamplesMainMenu::FillAboutScreen(const std::string& key) {
+    if (aboutTitle) aboutTitle->SetText(AboutScreenInfo::GetValueFromDictionary(mAboutScreenInfo->titles(), key));
+    if (aboutDescription)
+        aboutDescription->SetText(AboutScreenInfo::GetValueFromDictionary(mAboutScreenInfo->descriptions(), key));
+}
+
+void SamplesMainMenu::OnStartAR() { zelto::SceneManager::Current().LoadScene(LoadingScreen::LOADING_SCENE); }
+
+void SamplesMainMenu::OnBackButton() { ShowAboutScreen(false); }
+
+bool SamplesMainMenu::IsAboutScreenVisible() const {
+    if (!aboutCanvas || !menuCanvas) return false;
+    return aboutCanvas->sortingOrder > menuCanvas->sortingOrder;
+}
+
+void SamplesMainMenu::ShowAboutScreen(bool showAboutScreen) {
+    if (!aboutCanvas || !menuCanvas) {
+        zelto::Log::Error("SamplesMainMenu: menuCanvas and aboutCanvas must both be set.");
+        return;
+    }
+    const int menuOrder = menuCanvas->sortingOrder;
+    SafeAreaManager* safeArea = mSafeAreaManager.get();
+    if (showAboutScreen) {
+        aboutCanvas->sortingOrder = menuOrder + 1;
+        if (safeArea) {
+            safeArea->SetAreaColors(mLightGrey, TRANSPARENT_BLACK);
+            safeArea->SetAreasEnabled(true, false);
+        }
+    } else {
+        aboutCanvas->sortingOrder = menuOrder - 1;
+        if (safeArea) {
+            safeArea->SetAreaColors(mLightGrey, OPAQUE_WHITE);
+            safeArea->SetAreasEnabled(true, true);
+        }
+    }
+}
+
+void SamplesMainMenu::OnUpdate() {
+    const zelto::Input& input = zelto::Input::Current();
+    if (input.GetKeyUp(zelto::KeyCode::Escape)) {
+        if (IsAboutScreenVisible())
+            ShowAboutScreen(false);
+        else
+            QuitApp();
+        return;
+    }
+    if ((input.GetKeyUp(zelto::KeyCode::Return) || input.GetKeyUp(zelto::KeyCode::JoystickButton0)) &&
+        IsAboutScreenVisible())
+        OnStartAR();
+}
+
+void SamplesMainMenu::QuitApp() {
+    if (zelto::Application::isEditor()) return;
+    zelto::Application::Quit();
+}

@@ -1,0 +1,12 @@
+#include "framework/VLog.h"
+
+#include "zelto/Application.h"
+#include "zelto/Log.h"
+
+void VLog::Log(const std::string& color, const std::string& log) {
+    // Only the editor's console renders the mark-up; device logs would show the tags.
+    if (zelto::Application::isEditor())
+        zelto::Log::Info("<color=" + color + ">" + log + "</color>");
+    else
+        zelto::Log::Info(log);
+}

@@ -1,1 +1,0 @@
-// Keeps the AR layer a valid library while its sources arrive.

@@ -1,0 +1,35 @@
+#pragma once
+// The AR engine's main component, on the scene's AR camera object. While it
+// is enabled the engine runs: it initializes when the component starts
+// (unless the configuration delays it), starts at the next AR step, and
+// stops when the component is disabled or destroyed. The session moves this
+// component's object as the AR camera.
+
+#include "zelto/Component.h"
+#include "zelto/Object.h"
+#include "zelto/render/Camera.h"
+
+namespace trekora {
+
+class DevicePoseBehaviour;
+
+class ArCameraBehaviour : public zelto::Behaviour {
+public:
+    // The camera that draws the AR view; none means the camera on this object.
+    zelto::Ref<zelto::Camera> Camera;
+
+    zelto::Camera* camera() const;
+    // The device pose observer on this object.
+    DevicePoseBehaviour* devicePose() const;
+
+    // The main component of the current engine, or null.
+    static ArCameraBehaviour* Instance();
+
+    void OnCreate() override;
+    void OnStart() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+};
+
+}  // namespace trekora

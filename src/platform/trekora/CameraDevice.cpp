@@ -1,0 +1,59 @@
+#include "trekora/CameraDevice.h"
+
+#include <algorithm>
+
+#include "trekora/ArEngine.h"
+#include "zelto/Application.h"
+
+namespace trekora {
+
+std::string_view ToString(FocusMode mode) {
+    switch (mode) {
+        case FocusMode::NORMAL: return "NORMAL";
+        case FocusMode::TRIGGERAUTO: return "TRIGGERAUTO";
+        case FocusMode::CONTINUOUSAUTO: return "CONTINUOUSAUTO";
+    }
+    return "UNKNOWN";
+}
+
+namespace {
+// On Android the platform's own sensor fusion owns the camera, torch included.
+bool PlatformOwnsTorch(ArEngine& ar) {
+    if (ar.ActiveFusionProvider() != FusionProviderType::PLATFORM_SENSOR_FUSION) return false;
+    auto* app = ar.engine().Get<zelto::Application::Service>();
+    return app && !app->editor && app->devicePlatform == zelto::RuntimePlatform::Android;
+}
+}  // namespace
+
+bool CameraDevice::SetFlash(bool on) {
+    if (!mEngine->IsRunning() || !mAbilities.flash || PlatformOwnsTorch(*mEngine)) return false;
+    mFlash = on;
+    return true;
+}
+
+bool CameraDevice::SetFocusMode(FocusMode mode) {
+    if (!mEngine->IsRunning()) return false;
+    const auto& modes = mAbilities.focusModes;
+    if (std::find(modes.begin(), modes.end(), mode) == modes.end()) return false;
+    mFocusMode = mode;
+    return true;
+}
+
+void CameraDevice::SetAbilities(Abilities abilities) {
+    mAbilities = std::move(abilities);
+    mRecommendedFps = mAbilities.recommendedFps;
+}
+
+void CameraDevice::ResetState() {
+    mFlash = false;
+    mFocusMode = FocusMode::NORMAL;
+}
+
+}  // namespace trekora
+
+using trekora::FocusMode;
+
+ZELTO_ENUM(FocusMode, "FocusMode",
+           {{"NORMAL", FocusMode::NORMAL},
+            {"TRIGGERAUTO", FocusMode::TRIGGERAUTO},
+            {"CONTINUOUSAUTO", FocusMode::CONTINUOUSAUTO}});

@@ -1,0 +1,101 @@
+#pragma once
+// Plays a recorded session against game time. At each AR step the player
+// applies every timeline entry up to its clock: it moves the observers'
+// objects and the AR camera, raises status events (only for a status or
+// status info that changed), brings Codetag instances into view and out of
+// it, and updates the world's illumination. Its clock starts at 0 when the
+// engine first starts with the session and advances by the scaled frame time
+// while the engine runs and the player is not paused.
+//
+// Seek rebuilds the state at a time from the start of the timeline and then
+// reports only what differs from what the observers hold, so seeking (and
+// looping, which seeks to the start) raises no flicker of lost and found.
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "trekora/ArTypes.h"
+#include "trekora/Session.h"
+#include "trekora/TargetStatus.h"
+#include "zelto/Object.h"
+
+namespace trekora {
+
+class ArEngine;
+class ObserverBehaviour;
+class CodetagBehaviour;
+
+class SessionPlayer {
+public:
+    explicit SessionPlayer(ArEngine& engine) : mEngine(&engine) {}
+
+    const Session* session() const { return mSession.get(); }
+    std::shared_ptr<const Session> sharedSession() const { return mSession; }
+
+    double time() const { return mClock; }
+    double duration() const { return mSession ? mSession->duration : 0.0; }
+    // True once the clock passed the end of a session that does not loop.
+    bool finished() const;
+
+    bool paused() const { return mPaused; }
+    void Pause() { mPaused = true; }
+    void Resume() { mPaused = false; }
+    bool loop() const { return mLoop; }
+    void SetLoop(bool loop) { mLoop = loop; }
+    // Jumps to a time (clamped to the session) and reports what changed.
+    void Seek(double time);
+
+    // The session's current view of a target (by header name), or null.
+    const TargetStatus* StatusOf(std::string_view target) const;
+    const TargetStatus& deviceStatus() const { return mState[0].status; }
+
+    // --- driven by the engine ---
+    void Load(std::shared_ptr<const Session> session);
+    void Unload();
+    // One AR step while the engine runs; `first` on the step that started it.
+    void Step(double dt, bool first);
+    // Observers came or went: bind them to slots again at the next step.
+    void MarkUnbound() { mBindingsDirty = true; }
+    // An observer came (back) into use: give it the current state.
+    void Sync(ObserverBehaviour* observer);
+
+private:
+    struct SlotState {
+        TargetStatus status;
+        Pose pose;
+        bool hasPose = false;
+    };
+    void ResetState();
+    // Applies one operation to the state; with `report`, to the observers too.
+    void Apply(const SessionOp& op, bool report);
+    void PushAll();
+    void PushSlot(uint32_t slot);
+    void PushTo(ObserverBehaviour* observer, const SlotState& state);
+    void PushCamera();
+    void Rebind();
+    void BringIntoView(uint32_t appearance);
+    void TakeOutOfView(uint32_t appearance);
+    CodetagBehaviour* FindTemplate(uint32_t targetSlot) const;
+    void ApplyUpTo(double time, bool report);
+    int SlotOf(const ObserverBehaviour& observer) const;
+
+    ArEngine* mEngine;
+    std::shared_ptr<const Session> mSession;
+    double mClock = 0;
+    size_t mNext = 0;  // next entry to apply
+    bool mPaused = false;
+    bool mLoop = false;
+    bool mBindingsDirty = true;
+
+    std::vector<SlotState> mState;                          // per slot
+    std::vector<std::vector<zelto::Ref<ObserverBehaviour>>> mBound;  // per slot
+    std::vector<uint8_t> mInView;                            // per appearance
+    std::vector<zelto::Ref<CodetagBehaviour>> mClones;       // per appearance
+    Pose mCameraPose;
+    bool mHasCameraPose = false;
+    IlluminationData mIllumination;
+};
+
+}  // namespace trekora

@@ -1,0 +1,151 @@
+#include "zelto/DeviceProfile.h"
+
+#include <fstream>
+
+#include "zelto/Input.h"
+
+namespace zelto {
+
+namespace {
+
+[[noreturn]] void Bad(const std::string& file, const std::string& key, const std::string& what) {
+    throw LoadError(file + ": " + key + ": " + what);
+}
+
+int PositiveInt(const Json& v, const std::string& file, const std::string& key) {
+    if (!v.is_number_integer() || v.get<int64_t>() <= 0 || v.get<int64_t>() > 100000)
+        Bad(file, key, "expected a positive integer, got " + v.dump());
+    return v.get<int>();
+}
+
+template <class E>
+E EnumValue(const Json& v, const std::string& file, const std::string& key) {
+    const EnumInfo* info = TypeRegistry::Instance().FindEnum(typeid(E));
+    int value = 0;
+    if (!info || !v.is_string() || !info->Parse(v, value)) Bad(file, key, "unknown value " + v.dump());
+    return static_cast<E>(value);
+}
+
+// Reads one device fact override into the facts, checking its kind.
+void ApplyFact(SystemInfo::Facts& f, const std::string& key, const Json& v, const std::string& file) {
+    auto text = [&](std::string& out) {
+        if (!v.is_string()) Bad(file, "system." + key, "expected a string, got " + v.dump());
+        out = v.get<std::string>();
+    };
+    auto number = [&](int& out) {
+        if (!v.is_number_integer() || v.get<int64_t>() < 0 || v.get<int64_t>() > INT32_MAX)
+            Bad(file, "system." + key, "expected a whole number, got " + v.dump());
+        out = v.get<int>();
+    };
+    if (key == "deviceName") text(f.deviceName);
+    else if (key == "deviceModel") text(f.deviceModel);
+    else if (key == "operatingSystem") text(f.operatingSystem);
+    else if (key == "systemMemorySize") number(f.systemMemorySize);
+    else if (key == "processorCount") number(f.processorCount);
+    else if (key == "processorFrequency") number(f.processorFrequency);
+    else if (key == "graphicsMemorySize") number(f.graphicsMemorySize);
+    else if (key == "graphicsDeviceName") text(f.graphicsDeviceName);
+    else if (key == "graphicsDeviceVendor") text(f.graphicsDeviceVendor);
+    else if (key == "graphicsDeviceVersion") text(f.graphicsDeviceVersion);
+    else if (key == "graphicsDeviceType") f.graphicsDeviceType = EnumValue<GraphicsDeviceType>(v, file, "system." + key);
+    else if (key == "graphicsMultiThreaded") {
+        if (!v.is_boolean()) Bad(file, "system." + key, "expected true or false");
+        f.graphicsMultiThreaded = v.get<bool>();
+    } else {
+        Bad(file, "system." + key, "unknown device fact");
+    }
+}
+
+}  // namespace
+
+DeviceProfile DeviceProfile::Load(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw LoadError(file.string() + ": cannot read the device profile");
+    Json j;
+    try {
+        j = Json::parse(in);
+    } catch (const Json::parse_error& e) {
+        throw LoadError(file.string() + ": " + e.what());
+    }
+    return Parse(j, file.string());
+}
+
+DeviceProfile DeviceProfile::Parse(const Json& j, const std::string& file) {
+    if (!j.is_object()) throw LoadError(file + ": a device profile is a JSON object");
+    DeviceProfile p;
+    bool safeAreaGiven = false;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const std::string& k = it.key();
+        const Json& v = *it;
+        if (k == "comment") continue;
+        if (k == "name") {
+            if (!v.is_string()) Bad(file, k, "expected a string");
+            p.name = v.get<std::string>();
+        } else if (k == "platform") {
+            p.platform = EnumValue<RuntimePlatform>(v, file, k);
+            if (*p.platform == RuntimePlatform::LinuxEditor) Bad(file, k, "the editor is chosen with --editor");
+        } else if (k == "touchSupported") {
+            if (!v.is_boolean()) Bad(file, k, "expected true or false");
+            p.touchSupported = v.get<bool>();
+        } else if (k == "screen") {
+            if (!v.is_object()) Bad(file, k, "expected an object");
+            for (auto s = v.begin(); s != v.end(); ++s) {
+                const std::string key = "screen." + s.key();
+                if (s.key() == "width") p.width = PositiveInt(*s, file, key);
+                else if (s.key() == "height") p.height = PositiveInt(*s, file, key);
+                else if (s.key() == "dpi") {
+                    if (!s->is_number() || s->get<double>() <= 0) Bad(file, key, "expected a positive number");
+                    p.dpi = s->get<float>();
+                } else if (s.key() == "safeArea") {
+                    if (!s->is_array() || s->size() != 4) Bad(file, key, "expected [x, y, width, height]");
+                    for (const Json& n : *s)
+                        if (!n.is_number()) Bad(file, key, "expected [x, y, width, height]");
+                    p.safeArea = Rect{(*s)[0].get<float>(), (*s)[1].get<float>(), (*s)[2].get<float>(),
+                                      (*s)[3].get<float>()};
+                    safeAreaGiven = true;
+                } else if (s.key() == "orientation") {
+                    p.orientation = EnumValue<ScreenOrientation>(*s, file, key);
+                    if (p.orientation == ScreenOrientation::AutoRotation)
+                        Bad(file, key, "the screen starts in a fixed orientation");
+                } else {
+                    Bad(file, key, "unknown key (width, height, dpi, safeArea, orientation)");
+                }
+            }
+        } else if (k == "system") {
+            if (!v.is_object()) Bad(file, k, "expected an object of device facts");
+            SystemInfo::Facts check;
+            for (auto s = v.begin(); s != v.end(); ++s) ApplyFact(check, s.key(), *s, file);
+            p.system = v;
+        } else {
+            Bad(file, k, "unknown key (name, platform, touchSupported, screen, system)");
+        }
+    }
+    if (!safeAreaGiven) p.safeArea = Rect{0, 0, float(p.width), float(p.height)};
+    const Rect& a = p.safeArea;
+    if (a.x < 0 || a.y < 0 || a.width <= 0 || a.height <= 0 || a.xMax() > p.width || a.yMax() > p.height)
+        Bad(file, "screen.safeArea", "the safe area must lie inside the screen");
+    return p;
+}
+
+SystemInfo::Facts DeviceProfile::Facts(SystemInfo::Facts host) const {
+    for (auto it = system.begin(); it != system.end(); ++it) ApplyFact(host, it.key(), *it, name);
+    return host;
+}
+
+void DeviceProfile::ApplyTo(Engine& engine) const {
+    Screen::State& screen = Screen::Install(engine);
+    screen.naturalWidth = width;
+    screen.naturalHeight = height;
+    screen.naturalSafeArea = safeArea;
+    screen.dpi = dpi;
+    screen.orientation = orientation;
+    Input::Install(engine).SetTouchSupported(touchSupported);
+    if (platform) {
+        Application::Service* app = engine.Get<Application::Service>();
+        if (!app) app = &Application::Install(engine, AppSettings{});
+        app->devicePlatform = *platform;
+    }
+    SystemInfo::Install(engine, Facts(SystemInfo::Facts::FromHost()));
+}
+
+}  // namespace zelto

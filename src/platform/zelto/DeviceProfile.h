@@ -1,0 +1,48 @@
+#pragma once
+// A device profile: the phone the app pretends to run on. The default,
+// assets/profiles/phone.json, is a 1080 x 2400 portrait screen with a notch.
+//
+//   {
+//     "name": "phone",
+//     "platform": "Android",              optional: LinuxPlayer, Android, IPhonePlayer
+//     "touchSupported": true,
+//     "screen": {"width": 1080, "height": 2400, "dpi": 420,
+//                "safeArea": [0, 100, 1080, 2200], "orientation": "Portrait"},
+//     "system": {"deviceModel": "...", "systemMemorySize": 8192, ...}   optional overrides
+//   }
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "zelto/Application.h"
+#include "zelto/Engine.h"
+#include "zelto/Math.h"
+#include "zelto/Screen.h"
+#include "zelto/SystemInfo.h"
+#include "zelto/TypeRegistry.h"
+
+namespace zelto {
+
+struct DeviceProfile {
+    std::string name = "phone";
+    std::optional<RuntimePlatform> platform;
+    bool touchSupported = true;
+    int width = 1080;
+    int height = 2400;
+    float dpi = 420;
+    Rect safeArea{0, 100, 1080, 2200};
+    ScreenOrientation orientation = ScreenOrientation::Portrait;
+    Json system = Json::object();  // SystemInfo overrides by fact name
+
+    // Throws LoadError naming the file and the key.
+    static DeviceProfile Load(const std::filesystem::path& file);
+    static DeviceProfile Parse(const Json& json, const std::string& fileName);
+
+    // Sets the engine's screen, touch support, platform and device facts.
+    void ApplyTo(Engine& engine) const;
+    // The host facts with this profile's overrides.
+    SystemInfo::Facts Facts(SystemInfo::Facts host) const;
+};
+
+}  // namespace zelto

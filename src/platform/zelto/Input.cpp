@@ -1,0 +1,283 @@
+#include "zelto/Input.h"
+
+#include <algorithm>
+
+#include "zelto/GameObject.h"
+#include "zelto/Scene.h"
+#include "zelto/Time.h"
+#include "zelto/TypeRegistry.h"
+
+namespace zelto {
+
+ZELTO_ENUM(TouchPhase, "TouchPhase",
+           {{"Began", TouchPhase::Began},
+            {"Moved", TouchPhase::Moved},
+            {"Stationary", TouchPhase::Stationary},
+            {"Ended", TouchPhase::Ended},
+            {"Canceled", TouchPhase::Canceled}});
+
+ZELTO_ENUM(KeyCode, "KeyCode",
+           {{"None", KeyCode::None},
+            {"Escape", KeyCode::Escape},
+            {"Return", KeyCode::Return},
+            {"JoystickButton0", KeyCode::JoystickButton0},
+            {"Space", KeyCode::Space},
+            {"Backspace", KeyCode::Backspace},
+            {"Tab", KeyCode::Tab},
+            {"Delete", KeyCode::Delete},
+            {"UpArrow", KeyCode::UpArrow},
+            {"DownArrow", KeyCode::DownArrow},
+            {"LeftArrow", KeyCode::LeftArrow},
+            {"RightArrow", KeyCode::RightArrow},
+            {"KeypadEnter", KeyCode::KeypadEnter}});
+
+namespace {
+constexpr std::pair<std::string_view, KeyCode> kKeyNames[] = {
+    {"escape", KeyCode::Escape},       {"return", KeyCode::Return},        {"joystick0", KeyCode::JoystickButton0},
+    {"space", KeyCode::Space},         {"backspace", KeyCode::Backspace},  {"tab", KeyCode::Tab},
+    {"delete", KeyCode::Delete},       {"up", KeyCode::UpArrow},           {"down", KeyCode::DownArrow},
+    {"left", KeyCode::LeftArrow},      {"right", KeyCode::RightArrow},     {"enter", KeyCode::KeypadEnter},
+};
+
+Input::PathResolver& Resolver() {
+    static Input::PathResolver resolver;
+    return resolver;
+}
+}  // namespace
+
+KeyCode KeyCodeFromName(std::string_view name) {
+    for (auto& [n, k] : kKeyNames)
+        if (n == name) return k;
+    return KeyCode::None;
+}
+
+std::string_view KeyCodeName(KeyCode key) {
+    for (auto& [n, k] : kKeyNames)
+        if (k == key) return n;
+    return "none";
+}
+
+// ---------------------------------------------------------------------------
+
+Input::Input(Engine& engine) : mEngine(&engine) {
+    mHook = engine.AddHook(FramePhase::Input, [this] { BeginFrame(mEngine->time()); });
+}
+
+Input::~Input() { mEngine->RemoveHook(mHook); }
+
+Input& Input::Install(Engine& engine) {
+    if (Input* existing = engine.Get<Input>()) return *existing;
+    return engine.Set(std::make_shared<Input>(engine));
+}
+
+Input& Input::Current() { return Install(Engine::Current()); }
+
+Touch Input::GetTouch(int index) const {
+    if (index < 0 || index >= touchCount()) return Touch{};
+    return mTouches[index];
+}
+
+bool Input::GetMouseButtonDown(int button) const {
+    return button >= 0 && button < kMouseButtons && mButtonDown[button];
+}
+bool Input::GetMouseButton(int button) const { return button >= 0 && button < kMouseButtons && mButtonHeld[button]; }
+bool Input::GetMouseButtonUp(int button) const { return button >= 0 && button < kMouseButtons && mButtonUp[button]; }
+
+// --- injections ---
+
+void Input::Queue(Injection injection) { mPending.push_back(std::move(injection)); }
+
+void Input::SetTouches(std::vector<Touch> touches) {
+    Injection i(Injection::Touches);
+    i.touches = std::move(touches);
+    Queue(std::move(i));
+}
+
+void Input::SetTouch(Touch touch) {
+    Injection i(Injection::OneTouch);
+    i.touch = touch;
+    Queue(std::move(i));
+}
+
+void Input::PressKey(KeyCode key) {
+    Injection i(Injection::KeyPress);
+    i.key = key;
+    Queue(std::move(i));
+}
+
+void Input::HoldKey(KeyCode key) {
+    Injection i(Injection::KeyHold);
+    i.key = key;
+    Queue(std::move(i));
+}
+
+void Input::ReleaseKey(KeyCode key) {
+    Injection i(Injection::KeyRelease);
+    i.key = key;
+    Queue(std::move(i));
+}
+
+void Input::KeyUp(KeyCode key) {
+    Injection i(Injection::KeyUpOnly);
+    i.key = key;
+    Queue(std::move(i));
+}
+
+void Input::SetMouse(Vector2 position, bool pressed) {
+    Injection i(Injection::Mouse);
+    i.position = position;
+    i.pressed = pressed;
+    Queue(std::move(i));
+}
+
+void Input::SetMouseButton(int button, bool pressed) {
+    Injection i(Injection::MouseButton);
+    i.button = button;
+    i.pressed = pressed;
+    Queue(std::move(i));
+}
+
+void Input::Tap(Vector2 position, int tapCount) {
+    Injection i(Injection::TapBegin);
+    i.position = position;
+    i.touch = Touch{0, position, Vector2::zero(), TouchPhase::Began, tapCount};
+    Queue(std::move(i));
+}
+
+void Input::Reset() {
+    mPending.clear();
+    mNextFrame.clear();
+    mTouches.clear();
+    mKeyDown = mKeyHeld = mKeyUp = KeySet{};
+    mButtonDown = mButtonHeld = mButtonUp = {};
+    mMousePosition = Vector2::zero();
+}
+
+// --- the frame ---
+
+void Input::SetButton(int button, bool pressed) {
+    if (button < 0 || button >= kMouseButtons) return;
+    if (pressed && !mButtonHeld[button]) mButtonDown[button] = true;
+    if (!pressed && mButtonHeld[button]) mButtonUp[button] = true;
+    mButtonHeld[button] = pressed;
+}
+
+void Input::Apply(Injection& in) {
+    const auto k = static_cast<size_t>(in.key);
+    const bool validKey = in.key != KeyCode::None && k < mKeyHeld.size();
+    switch (in.kind) {
+        case Injection::Touches:
+            mTouches = std::move(in.touches);
+            break;
+        case Injection::OneTouch: {
+            auto it = std::find_if(mTouches.begin(), mTouches.end(),
+                                   [&](const Touch& t) { return t.fingerId == in.touch.fingerId; });
+            if (it != mTouches.end())
+                *it = in.touch;
+            else
+                mTouches.push_back(in.touch);
+            break;
+        }
+        case Injection::KeyPress:
+            if (!validKey) break;
+            if (!mKeyHeld[k]) mKeyDown[k] = true;
+            mKeyHeld[k] = true;
+            {
+                Injection release(Injection::KeyRelease);
+                release.key = in.key;
+                mNextFrame.push_back(std::move(release));
+            }
+            break;
+        case Injection::KeyHold:
+            if (!validKey) break;
+            if (!mKeyHeld[k]) mKeyDown[k] = true;
+            mKeyHeld[k] = true;
+            break;
+        case Injection::KeyRelease:
+            if (!validKey || !mKeyHeld[k]) break;
+            mKeyHeld[k] = false;
+            mKeyUp[k] = true;
+            break;
+        case Injection::KeyUpOnly:
+            if (!validKey) break;
+            mKeyHeld[k] = false;
+            mKeyUp[k] = true;
+            break;
+        case Injection::Mouse:
+            mMousePosition = in.position;
+            SetButton(0, in.pressed);
+            break;
+        case Injection::MouseButton:
+            SetButton(in.button, in.pressed);
+            break;
+        case Injection::TapBegin: {
+            mMousePosition = in.position;
+            SetButton(0, true);
+            mTouches.clear();
+            mTouches.push_back(in.touch);
+            Injection end(Injection::TapEnd);
+            end.position = in.position;
+            end.touch = in.touch;
+            end.touch.phase = TouchPhase::Ended;
+            mNextFrame.push_back(std::move(end));
+            break;
+        }
+        case Injection::TapEnd: {
+            mMousePosition = in.position;
+            SetButton(0, false);
+            auto it = std::find_if(mTouches.begin(), mTouches.end(),
+                                   [&](const Touch& t) { return t.fingerId == in.touch.fingerId; });
+            if (it != mTouches.end())
+                *it = in.touch;
+            else
+                mTouches.push_back(in.touch);
+            break;
+        }
+    }
+}
+
+void Input::BeginFrame(const Time& time) {
+    // Last frame's one-frame events go.
+    mKeyDown = mKeyUp = KeySet{};
+    mButtonDown = mButtonUp = {};
+    std::erase_if(mTouches,
+                  [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+    for (Touch& t : mTouches) {
+        t.phase = TouchPhase::Stationary;
+        t.deltaPosition = Vector2::zero();
+    }
+
+    // Second halves of last frame's presses and taps, then the source, then
+    // what was injected since the last frame.
+    mScratch.swap(mNextFrame);
+    for (Injection& in : mScratch) Apply(in);
+    mScratch.clear();
+    if (mSource) mSource->Poll(*this, time);
+    mScratch.swap(mPending);
+    for (Injection& in : mScratch) Apply(in);
+    mScratch.clear();
+}
+
+// --- paths ---
+
+void Input::SetPathResolver(PathResolver resolver) { Resolver() = std::move(resolver); }
+const Input::PathResolver& Input::GetPathResolver() { return Resolver(); }
+
+std::optional<Vector2> Input::ScreenPointOf(Engine& engine, std::string_view path, std::string& error) {
+    GameObject* go = engine.activeScene().Find(path);
+    if (!go) go = engine.persistentScene().Find(path);
+    if (!go) {
+        error = "no object at '" + std::string(path) + "' in scene '" + engine.activeScene().name() + "'";
+        return std::nullopt;
+    }
+    const PathResolver& resolve = Resolver();
+    if (!resolve) {
+        error = "no UI path resolver is registered to place '" + std::string(path) + "' on screen";
+        return std::nullopt;
+    }
+    auto point = resolve(*go);
+    if (!point) error = "'" + std::string(path) + "' has no place on screen";
+    return point;
+}
+
+}  // namespace zelto

@@ -1,0 +1,168 @@
+#pragma once
+// Input: touches, keys and the pointer, as one engine service.
+//
+//   auto& input = zelto::Input::Current();
+//   if (input.GetKeyUp(zelto::KeyCode::Escape)) ...
+//   if (input.touchCount() > 0 && input.GetTouch(0).phase == zelto::TouchPhase::Moved) ...
+//
+// The state of a frame is built in the engine's input phase (FramePhase::Input):
+// last frame's one-frame events are cleared, the source (a scripted timeline
+// in headless runs) is polled, then everything injected since the last input
+// phase is applied in order. So an injection between two frames shows in the
+// next frame, and a source's injections show in the frame that polled it.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "zelto/Engine.h"
+#include "zelto/Math.h"
+
+namespace zelto {
+
+class GameObject;
+class Input;
+class Time;
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+struct Touch {
+    int fingerId = 0;
+    Vector2 position;       // screen pixels, origin bottom-left
+    Vector2 deltaPosition;  // movement since the last frame
+    TouchPhase phase = TouchPhase::Began;
+    int tapCount = 1;
+};
+
+enum class KeyCode {
+    None,
+    Escape,  // the device's back key arrives as escape
+    Return,
+    JoystickButton0,
+    Space,
+    Backspace,
+    Tab,
+    Delete,
+    UpArrow,
+    DownArrow,
+    LeftArrow,
+    RightArrow,
+    KeypadEnter,
+    Count
+};
+
+// "escape", "return", "joystick0", "space"... (lower case); KeyCode::None for an unknown name.
+KeyCode KeyCodeFromName(std::string_view name);
+std::string_view KeyCodeName(KeyCode key);
+
+// Feeds the input service once per frame, in the input phase.
+class InputSource {
+public:
+    virtual ~InputSource() = default;
+    virtual void Poll(Input& input, const Time& time) = 0;
+};
+
+class Input {
+public:
+    static constexpr int kMouseButtons = 3;
+
+    explicit Input(Engine& engine);
+    ~Input();
+    Input(const Input&) = delete;
+    Input& operator=(const Input&) = delete;
+
+    // The current engine's input, created on first use.
+    static Input& Current();
+    // The engine's input, installed if it has none yet.
+    static Input& Install(Engine& engine);
+
+    // --- what components read ---
+    int touchCount() const { return static_cast<int>(mTouches.size()); }
+    Touch GetTouch(int index) const;
+    const std::vector<Touch>& touches() const { return mTouches; }
+    bool touchSupported() const { return mTouchSupported; }
+    bool GetKeyDown(KeyCode key) const { return Has(mKeyDown, key); }
+    bool GetKey(KeyCode key) const { return Has(mKeyHeld, key); }
+    bool GetKeyUp(KeyCode key) const { return Has(mKeyUp, key); }
+    bool GetMouseButtonDown(int button) const;
+    bool GetMouseButton(int button) const;
+    bool GetMouseButtonUp(int button) const;
+    Vector3 mousePosition() const { return Vector3::From(mMousePosition); }
+
+    // --- what sources and tests inject (applied in the next input phase) ---
+    // Replaces every touch; afterwards a touch that is not ended carries on as
+    // stationary (no movement) until changed, and an ended one goes away.
+    void SetTouches(std::vector<Touch> touches);
+    // Adds or updates one finger, leaving the others.
+    void SetTouch(Touch touch);
+    // Down in the next frame, up in the frame after.
+    void PressKey(KeyCode key);
+    // Down and held until released.
+    void HoldKey(KeyCode key);
+    void ReleaseKey(KeyCode key);
+    // A key-up event alone, for one frame.
+    void KeyUp(KeyCode key);
+    void SetMouse(Vector2 position, bool pressed);
+    void SetMouseButton(int button, bool pressed);
+    // A one-frame press of the primary pointer with a single touch that
+    // begins there, then the release with the touch ended, in the next frame.
+    void Tap(Vector2 position, int tapCount = 1);
+    void SetTouchSupported(bool supported) { mTouchSupported = supported; }
+    // Drops all state and pending injections.
+    void Reset();
+
+    void SetSource(std::unique_ptr<InputSource> source) { mSource = std::move(source); }
+    InputSource* source() const { return mSource.get(); }
+
+    // --- taps on UI objects by their path of names ---
+    // The UI layer tells where an object sits on screen (none when it has no place).
+    using PathResolver = std::function<std::optional<Vector2>(GameObject&)>;
+    static void SetPathResolver(PathResolver resolver);
+    static const PathResolver& GetPathResolver();
+    // The screen point of the object at `path` ("Canvas/Menu/StartButton") in the
+    // active scene (or the kept-across-loads scene); none with the cause in `error`.
+    static std::optional<Vector2> ScreenPointOf(Engine& engine, std::string_view path, std::string& error);
+
+    // The input phase; the service's hook calls it.
+    void BeginFrame(const Time& time);
+
+private:
+    using KeySet = std::array<bool, static_cast<size_t>(KeyCode::Count)>;
+    static bool Has(const KeySet& set, KeyCode key) {
+        auto i = static_cast<size_t>(key);
+        return i < set.size() && set[i];
+    }
+    struct Injection {
+        enum Kind { Touches, OneTouch, KeyPress, KeyHold, KeyRelease, KeyUpOnly, Mouse, MouseButton, TapBegin, TapEnd };
+        explicit Injection(Kind k) : kind(k) {}
+        Kind kind;
+        KeyCode key = KeyCode::None;
+        int button = 0;
+        bool pressed = false;
+        Vector2 position;
+        Touch touch;
+        std::vector<Touch> touches;
+    };
+    void Apply(Injection& injection);
+    void Queue(Injection injection);
+    void SetButton(int button, bool pressed);
+
+    Engine* mEngine;
+    Engine::HookId mHook = 0;
+    std::unique_ptr<InputSource> mSource;
+    std::vector<Injection> mPending;
+    std::vector<Injection> mNextFrame;  // second halves of presses and taps
+    std::vector<Injection> mScratch;
+    std::vector<Touch> mTouches;
+    KeySet mKeyDown{}, mKeyHeld{}, mKeyUp{};
+    std::array<bool, kMouseButtons> mButtonDown{}, mButtonHeld{}, mButtonUp{};
+    Vector2 mMousePosition;
+    bool mTouchSupported = true;
+};
+
+}  // namespace zelto

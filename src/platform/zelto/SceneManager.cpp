@@ -1,0 +1,282 @@
+#include "zelto/SceneManager.h"
+
+#include <algorithm>
+#include <fstream>
+
+#include "zelto/Application.h"
+#include "zelto/Log.h"
+#include "zelto/Resources.h"
+#include "zelto/SceneLoader.h"
+#include "zelto/TypeRegistry.h"
+
+namespace zelto {
+
+namespace {
+
+// Frames a background load takes to reach 0.9, by priority.
+int StepsFor(ThreadPriority p) {
+    switch (p) {
+        case ThreadPriority::High: return 1;
+        case ThreadPriority::Normal: return 2;
+        case ThreadPriority::BelowNormal: return 3;
+        case ThreadPriority::Low: return 4;
+    }
+    return 2;
+}
+
+// Plain relative names only: a build list cannot point out of the assets folder.
+bool IsPlainRelative(const std::string& file) {
+    if (file.empty() || file.front() == '/' || file.find('\\') != std::string::npos) return false;
+    for (const auto& part : std::filesystem::path(file))
+        if (part == ".." || part == ".") return false;
+    return true;
+}
+
+}  // namespace
+
+SceneManager::SceneManager(Engine& engine) : mEngine(&engine) {
+    mHook = engine.AddHook(FramePhase::SceneLoad, [this] { Step(); });
+}
+
+SceneManager::~SceneManager() {
+    for (auto& op : mAsync)
+        if (op->mStaged) {
+            auto roots = op->mStaged->GetRootGameObjects();
+            for (GameObject* root : roots) mEngine->DestroyImmediate(root);
+        }
+    mEngine->RemoveHook(mHook);
+}
+
+SceneManager& SceneManager::Install(Engine& engine) {
+    if (SceneManager* existing = engine.Get<SceneManager>()) return *existing;
+    SceneManager& sm = engine.Set(std::make_shared<SceneManager>(engine));
+    const auto file = Resources::Instance().root() / "build.json";
+    if (std::filesystem::exists(file)) {
+        try {
+            sm.LoadBuildList(file);
+        } catch (const LoadError& e) {
+            Log::Error(e.what());
+        }
+    }
+    return sm;
+}
+
+SceneManager& SceneManager::Current() { return Install(Engine::Current()); }
+
+// --- the build list ---
+
+void SceneManager::LoadBuildList(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw LoadError(file.string() + ": cannot read the build list");
+    Json j;
+    try {
+        j = Json::parse(in);
+    } catch (const Json::parse_error& e) {
+        throw LoadError(file.string() + ": " + e.what());
+    }
+    const std::string f = file.string();
+    if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array())
+        throw LoadError(f + ": expected {\"scenes\": [{\"name\": ..., \"file\": ...}, ...]}");
+    std::vector<BuildEntry> scenes;
+    for (size_t i = 0; i < j["scenes"].size(); ++i) {
+        const Json& e = j["scenes"][i];
+        const std::string at = f + ": scene " + std::to_string(i) + ": ";
+        if (!e.is_object() || !e.contains("name") || !e.contains("file") || !e["name"].is_string() ||
+            !e["file"].is_string())
+            throw LoadError(at + "needs a \"name\" and a \"file\"");
+        for (auto it = e.begin(); it != e.end(); ++it)
+            if (it.key() != "name" && it.key() != "file" && it.key() != "comment")
+                throw LoadError(at + "unknown key '" + it.key() + "'");
+        BuildEntry entry{e["name"].get<std::string>(), e["file"].get<std::string>()};
+        if (entry.name.empty()) throw LoadError(at + "the name is empty");
+        if (!IsPlainRelative(entry.file))
+            throw LoadError(at + "file '" + entry.file + "' must be a path inside the assets folder");
+        for (const BuildEntry& other : scenes)
+            if (other.name == entry.name) throw LoadError(at + "the name '" + entry.name + "' is listed twice");
+        scenes.push_back(std::move(entry));
+    }
+    mBuild = std::move(scenes);
+}
+
+void SceneManager::SetBuildList(std::vector<BuildEntry> scenes) { mBuild = std::move(scenes); }
+
+std::string SceneManager::ScenePathByBuildIndex(int buildIndex) const {
+    if (buildIndex < 0 || buildIndex >= sceneCountInBuildSettings()) return {};
+    return mBuild[buildIndex].file;
+}
+
+int SceneManager::BuildIndexByName(std::string_view name) const {
+    for (size_t i = 0; i < mBuild.size(); ++i)
+        if (mBuild[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+std::filesystem::path SceneManager::FileOf(const std::string& file) const {
+    // Build list files name paths inside the assets folder; a list set in code may name any file.
+    std::filesystem::path p(file);
+    return p.is_absolute() ? p : Resources::Instance().root() / p;
+}
+
+// --- loading ---
+
+bool SceneManager::Resolve(int buildIndex, const char* what) {
+    if (buildIndex >= 0 && buildIndex < sceneCountInBuildSettings()) return true;
+    Fail(std::string(what) + ": build index " + std::to_string(buildIndex) + " is out of range; the build list has " +
+         std::to_string(sceneCountInBuildSettings()) + " scenes.");
+    return false;
+}
+
+void SceneManager::Fail(std::string message) {
+    mLastError = std::move(message);
+    Log::Error(mLastError);
+}
+
+void SceneManager::LogUnknownName(const std::string& name) {
+    Fail("Scene '" + name + "' couldn't be loaded because it is not in the build list.");
+}
+
+
+void SceneManager::LoadScene(std::string name) {
+    int index = BuildIndexByName(name);
+    if (index < 0) {
+        LogUnknownName(name);
+        return;
+    }
+    LoadScene(index);
+}
+
+void SceneManager::LoadScene(int buildIndex) {
+    if (!Resolve(buildIndex, "Cannot load scene")) return;
+    // Between frames a load happens at once; inside a frame (or inside another
+    // load) it waits for the next scene-load phase.
+    if (mEngine->stage() == Engine::Stage::Idle && !mLoading) {
+        const BuildEntry entry = mBuild[buildIndex];
+        LoadNow(entry.name, entry.file, buildIndex);
+    } else {
+        mPendingIndex = buildIndex;
+    }
+}
+
+std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(std::string name) {
+    int index = BuildIndexByName(name);
+    if (index < 0) {
+        LogUnknownName(name);
+        return nullptr;
+    }
+    return LoadSceneAsync(index);
+}
+
+std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex) {
+    if (!Resolve(buildIndex, "Cannot load scene in the background")) return nullptr;
+    auto op = std::make_shared<AsyncOperation>();
+    op->mName = mBuild[buildIndex].name;
+    op->mPath = mBuild[buildIndex].file;
+    op->mBuildIndex = buildIndex;
+    op->mSteps = StepsFor(Application::backgroundLoadingPriority());
+    op->mOrder = mNextOrder++;
+    mAsync.push_back(op);
+    return op;
+}
+
+bool SceneManager::LoadSceneFile(const std::filesystem::path& file, std::string name) {
+    if (name.empty()) name = file.stem().string();
+    std::shared_ptr<const SceneDocument> doc;
+    try {
+        doc = SceneDocument::Load(file);
+    } catch (const LoadError& e) {
+        Fail("Failed to load scene '" + name + "': " + e.what());
+        return false;
+    }
+    auto scene = std::make_unique<Scene>(name, file.string(), BuildIndexByName(name));
+    try {
+        doc->Build(*mEngine, scene.get());
+    } catch (const LoadError& e) {
+        Fail("Failed to load scene '" + name + "': " + e.what());
+        return false;
+    }
+    mLastError.clear();
+    Activate(std::move(scene));
+    return true;
+}
+
+bool SceneManager::LoadNow(const std::string& name, const std::string& file, int buildIndex) {
+    std::shared_ptr<const SceneDocument> doc;
+    auto scene = std::make_unique<Scene>(name, file, buildIndex);
+    try {
+        doc = SceneDocument::Load(FileOf(file));
+        doc->Build(*mEngine, scene.get());
+    } catch (const LoadError& e) {
+        Fail("Failed to load scene '" + name + "': " + e.what());
+        return false;
+    }
+    mLastError.clear();
+    Activate(std::move(scene));
+    return true;
+}
+
+void SceneManager::Activate(std::unique_ptr<Scene> scene) {
+    mLoading = true;
+    // The old scene's objects are disabled and destroyed, then the new ones are
+    // created and enabled; they start before their first update.
+    Scene& active = mEngine->ReplaceActiveScene(std::move(scene));
+    std::vector<GameObject*> roots = active.GetRootGameObjects();
+    std::vector<Ref<GameObject>> refs(roots.begin(), roots.end());
+    for (auto& root : refs)
+        if (root) root->SetHeld(false);
+    mLoading = false;
+    sceneLoaded(active);
+}
+
+void SceneManager::Step() {
+    if (mPendingIndex >= 0) {
+        const int index = std::exchange(mPendingIndex, -1);
+        if (index < sceneCountInBuildSettings()) LoadNow(mBuild[index].name, mBuild[index].file, index);
+    }
+    StepAsync();
+}
+
+void SceneManager::StepAsync() {
+    if (mAsync.empty()) return;
+    // One load at a time: the highest priority, then the earliest.
+    auto it = std::min_element(mAsync.begin(), mAsync.end(), [](auto& a, auto& b) {
+        return a->priority != b->priority ? a->priority > b->priority : a->mOrder < b->mOrder;
+    });
+    std::shared_ptr<AsyncOperation> op = *it;
+    auto fail = [&](const std::string& error) {
+        op->mError = error;
+        op->mDone = true;
+        Fail("Failed to load scene '" + op->mName + "': " + error);
+        if (op->mStaged) {
+            auto roots = op->mStaged->GetRootGameObjects();
+            for (GameObject* root : roots) mEngine->DestroyImmediate(root);
+            op->mStaged.reset();
+        }
+        mAsync.erase(std::find(mAsync.begin(), mAsync.end(), op));
+    };
+    if (op->mStep < op->mSteps) {
+        // The work is done in the first step: read, check and build the objects, held.
+        if (op->mStep == 0) {
+            try {
+                op->mDocument = SceneDocument::Load(FileOf(op->mPath));
+                op->mStaged = std::make_unique<Scene>(op->mName, op->mPath, op->mBuildIndex);
+                op->mDocument->Build(*mEngine, op->mStaged.get());
+            } catch (const LoadError& e) {
+                fail(e.what());
+                return;
+            }
+        }
+        ++op->mStep;
+        op->mProgress = static_cast<float>(0.9 * op->mStep / op->mSteps);
+        // Reaching 0.9 with activation allowed finishes at once.
+        if (op->mStep < op->mSteps) return;
+    }
+    if (!op->allowSceneActivation) return;
+    mAsync.erase(std::find(mAsync.begin(), mAsync.end(), op));
+    std::unique_ptr<Scene> staged = std::move(op->mStaged);
+    op->mDocument.reset();
+    Activate(std::move(staged));
+    op->mProgress = 1.0f;
+    op->mDone = true;
+}
+
+}  // namespace zelto

@@ -1,0 +1,141 @@
+#pragma once
+// The scene manager: the build list (assets/build.json), loading scenes by
+// name or build index, synchronously or in the background, and the active
+// scene.
+//
+//   auto& scenes = zelto::SceneManager::Current();
+//   scenes.LoadScene("MainMenu");
+//   auto op = scenes.LoadSceneAsync("3-ImageTargets");
+//   op->allowSceneActivation = false;   // progress stops at 0.9
+//
+// When loads happen: a load requested while a frame runs is carried out in
+// the next frame's scene-load phase (FramePhase::SceneLoad), so the
+// requesting component finishes its step first; one requested between frames
+// (start-up, tests) is carried out at once. A background load advances in
+// every scene-load phase and activates in the scene-load phase of the first
+// frame after activation is allowed. The new scene's objects are created and
+// enabled then, and start in that same frame, before their first update.
+//
+// A name or index that the build lacks logs an error and the current scene
+// stays; so does a scene file that fails to load (the message names the file,
+// the object and the field).
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "zelto/Engine.h"
+#include "zelto/Event.h"
+#include "zelto/Scene.h"
+
+namespace zelto {
+
+class SceneDocument;
+
+// The priority a background load runs at; lower priorities spread a load over more frames.
+enum class ThreadPriority { Low = 0, BelowNormal = 1, Normal = 2, High = 4 };
+
+// A background scene load.
+class AsyncOperation {
+public:
+    // 0 to 1; stops at 0.9 while activation is not allowed.
+    float progress() const { return mProgress; }
+    bool isDone() const { return mDone; }
+    // False keeps the loaded scene waiting at 0.9.
+    bool allowSceneActivation = true;
+    // Among queued loads the higher priority goes first.
+    int priority = 0;
+
+    // The scene being loaded.
+    const std::string& sceneName() const { return mName; }
+    // Set when the load failed (the current scene stayed); the operation is done then.
+    const std::string& error() const { return mError; }
+
+private:
+    friend class SceneManager;
+    std::string mName;
+    std::string mPath;
+    int mBuildIndex = -1;
+    float mProgress = 0;
+    bool mDone = false;
+    std::string mError;
+    int mStep = 0;
+    int mSteps = 1;
+    uint64_t mOrder = 0;
+    std::shared_ptr<const SceneDocument> mDocument;
+    std::unique_ptr<Scene> mStaged;  // built and held, waiting for activation
+};
+
+struct BuildEntry {
+    std::string name;
+    std::string file;  // relative to the assets folder, "scenes/MainMenu.json"
+};
+
+class SceneManager {
+public:
+    explicit SceneManager(Engine& engine);
+    ~SceneManager();
+    SceneManager(const SceneManager&) = delete;
+    SceneManager& operator=(const SceneManager&) = delete;
+
+    // The current engine's scene manager, created on first use (with the build
+    // list of the assets folder, if there is one).
+    static SceneManager& Current();
+    static SceneManager& Install(Engine& engine);
+
+    // --- the build list ---
+    // Reads a build list file; throws LoadError naming the file and the entry.
+    void LoadBuildList(const std::filesystem::path& file);
+    void SetBuildList(std::vector<BuildEntry> scenes);
+    const std::vector<BuildEntry>& buildList() const { return mBuild; }
+    int sceneCountInBuildSettings() const { return static_cast<int>(mBuild.size()); }
+    // The file of the scene at a build index ("" when out of range).
+    std::string ScenePathByBuildIndex(int buildIndex) const;
+    // -1 when the build lacks the name.
+    int BuildIndexByName(std::string_view name) const;
+
+    // --- loading ---
+    void LoadScene(std::string name);
+    void LoadScene(int buildIndex);
+    // Null when the build lacks the scene (an error is logged).
+    std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string name);
+    std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex);
+    // Loads a scene file that is not in the build list, at once; false (with
+    // an error logged) when it fails and the current scene stays.
+    bool LoadSceneFile(const std::filesystem::path& file, std::string name = {});
+
+    Scene& GetActiveScene() { return mEngine->activeScene(); }
+    // Why the last load that failed did ("" after a load that worked).
+    const std::string& lastError() const { return mLastError; }
+    // True while a load waits for its scene-load phase or a background load runs.
+    bool busy() const { return mPendingIndex >= 0 || !mAsync.empty(); }
+
+    // Raised after a scene replaced the previous one, its objects created and enabled.
+    Signal<Scene&> sceneLoaded;
+
+    // The scene-load phase; the service's hook calls it.
+    void Step();
+
+private:
+    bool Resolve(int buildIndex, const char* what);
+    void Fail(std::string message);
+    void LogUnknownName(const std::string& name);
+    // Loads and activates at once; false when the file failed.
+    bool LoadNow(const std::string& name, const std::string& file, int buildIndex);
+    void Activate(std::unique_ptr<Scene> scene);
+    std::filesystem::path FileOf(const std::string& file) const;
+    void StepAsync();
+
+    Engine* mEngine;
+    Engine::HookId mHook = 0;
+    std::vector<BuildEntry> mBuild;
+    int mPendingIndex = -1;  // a synchronous load waiting for the next scene-load phase
+    std::vector<std::shared_ptr<AsyncOperation>> mAsync;
+    uint64_t mNextOrder = 0;
+    bool mLoading = false;  // a scene is being swapped in
+    std::string mLastError;
+};
+
+}  // namespace zelto

@@ -1,0 +1,89 @@
+#pragma once
+// Animator controllers as data, in assets/animators/NAME.json:
+//
+//   {"parameters": [{"name": "Open", "type": "Bool", "default": false}, {"name": "ShowPanel", "type": "Trigger"}],
+//    "layers": [{"name": "Base Layer", "defaultState": "Closed",
+//                "states": [{"name": "Closed", "length": 1, "loop": false, "speed": 1,
+//                            "behaviours": [{"type": "MyBehaviour", "fields": {"OnEnterMethodName": "Hide"}}]},
+//                           {"name": "Open"}],
+//                "transitions": [{"from": "Closed", "to": "Open", "duration": 0.25,
+//                                 "conditions": [{"parameter": "Open", "mode": "If"}]},
+//                                {"from": "Open", "to": "Closed", "hasExitTime": true, "exitTime": 0.9,
+//                                 "conditions": [{"parameter": "Open", "mode": "IfNot"}]},
+//                                {"from": "Any", "to": "Open", "conditions": [{"parameter": "ShowPanel", "mode": "If"}]}]}]}
+//
+// Parameter types: "Bool", "Trigger", "Float", "Int". Condition modes: "If" (a bool
+// or trigger is set), "IfNot", and "Greater", "Less", "Equals", "NotEqual" with a
+// "threshold" for numbers. "from": "Any" makes a transition from any state.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "zelto/TypeRegistry.h"
+
+namespace zelto {
+
+enum class AnimatorControllerParameterType { Float = 1, Int = 3, Bool = 4, Trigger = 9 };
+
+struct AnimatorControllerParameter {
+    std::string name;
+    int nameHash = 0;
+    AnimatorControllerParameterType type = AnimatorControllerParameterType::Bool;
+    float defaultFloat = 0;
+    int defaultInt = 0;
+    bool defaultBool = false;
+};
+
+struct AnimatorCondition {
+    enum class Mode { If, IfNot, Greater, Less, Equals, NotEqual };
+    int parameter = 0;  // index into the parameters
+    Mode mode = Mode::If;
+    float threshold = 0;
+};
+
+struct AnimatorStateTransition {
+    int destination = 0;  // state index in the layer
+    std::vector<AnimatorCondition> conditions;
+    float duration = 0;  // seconds the layer stays in transition
+    bool hasExitTime = false;
+    float exitTime = 1;  // normalised time of the source state
+};
+
+struct StateBehaviourDesc {
+    std::string type;
+    Json fields;
+};
+
+struct AnimatorState {
+    std::string name;
+    int shortNameHash = 0;
+    int fullPathHash = 0;  // "Layer.State"
+    float length = 1;     // seconds of one pass
+    float speed = 1;
+    bool loop = false;
+    std::vector<AnimatorStateTransition> transitions;
+    std::vector<StateBehaviourDesc> behaviours;
+};
+
+struct AnimatorControllerLayer {
+    std::string name;
+    std::vector<AnimatorState> states;
+    int defaultState = 0;
+    std::vector<AnimatorStateTransition> anyStateTransitions;
+};
+
+class AnimatorController {
+public:
+    std::string name;
+    std::vector<AnimatorControllerParameter> parameters;
+    std::vector<AnimatorControllerLayer> layers;
+
+    int FindParameter(int nameHash) const;
+    int FindState(int layer, std::string_view stateName) const;
+
+    // Reads and checks a controller (unknown parameters, states and behaviour types are errors).
+    static std::shared_ptr<AnimatorController> FromJson(const Json& json, const std::string& name);
+};
+
+}  // namespace zelto

@@ -1,0 +1,19 @@
+#pragma once
+// What an animator tells about a layer's state.
+
+#include <string_view>
+
+namespace zelto {
+
+struct AnimatorStateInfo {
+    int fullPathHash = 0;   // hash of "Layer.State"
+    int shortNameHash = 0;  // hash of "State"
+    float normalizedTime = 0;
+    float length = 0;
+    float speed = 1;
+    bool loop = false;
+    // By the state's name or its "Layer.State" path.
+    bool IsName(std::string_view name) const;
+};
+
+}  // namespace zelto

@@ -1,0 +1,48 @@
+#pragma once
+// Colliders: shapes that physics ray casts hit.
+
+#include <optional>
+#include <vector>
+
+#include "zelto/Component.h"
+#include "zelto/Math.h"
+#include "zelto/physics/Ray.h"
+
+namespace zelto {
+
+class Collider : public Behaviour {
+public:
+    ~Collider() override;
+
+    // The first hit of this shape along a world-space ray within maxDistance.
+    struct Intersection {
+        float distance = 0.0f;
+        Vector3 normal;
+    };
+    virtual std::optional<Intersection> Intersect(const Ray& ray, float maxDistance) const = 0;
+
+    // Triggers are hit too, as the engine does by default.
+    bool isTrigger = false;
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+    // Enabled colliders on active objects.
+    static const std::vector<Collider*>& All();
+};
+
+class BoxCollider : public Collider {
+public:
+    Vector3 center = Vector3::zero();
+    Vector3 size = Vector3::one();
+    std::optional<Intersection> Intersect(const Ray& ray, float maxDistance) const override;
+};
+
+class SphereCollider : public Collider {
+public:
+    Vector3 center = Vector3::zero();
+    float radius = 0.5f;
+    std::optional<Intersection> Intersect(const Ray& ray, float maxDistance) const override;
+};
+
+}  // namespace zelto

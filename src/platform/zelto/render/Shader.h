@@ -1,0 +1,71 @@
+#pragma once
+// Shaders as data: the properties and keywords a shader declares, and its render
+// queue. Built-in shaders ("Unlit/Color", "Standard", "UI/Default", ...) exist from
+// the start; effect shaders are assets in assets/shaders/NAME.json:
+//
+//   {"renderQueue": 3000,
+//    "properties": [{"name": "_Color", "type": "Color", "default": [1, 1, 1, 1]},
+//                   {"name": "_MainTex", "type": "Texture"},
+//                   {"name": "_Alpha", "type": "Float", "default": 1}],
+//    "keywords": ["_FADE_ON"]}
+//
+// Types: "Float" (also "Range"), "Int", "Vector", "Color", "Texture". A texture
+// property also carries a scale and offset ("NAME_ST").
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "zelto/Math.h"
+
+namespace zelto {
+
+enum class ShaderPropertyType { Float, Int, Vector, Color, Texture };
+
+struct ShaderProperty {
+    std::string name;
+    int id = 0;  // Shader::PropertyToID(name)
+    ShaderPropertyType type = ShaderPropertyType::Float;
+    Vector4 defaultValue;        // float and int in x; colour as r, g, b, a
+    std::string defaultTexture;  // "white", "black", "bump" or a texture asset name
+};
+
+class Shader {
+public:
+    // Render queues of the engine's standard buckets.
+    static constexpr int QUEUE_GEOMETRY = 2000;
+    static constexpr int QUEUE_ALPHA_TEST = 2450;
+    static constexpr int QUEUE_TRANSPARENT = 3000;
+    static constexpr int QUEUE_OVERLAY = 4000;
+
+    Shader(std::string name, std::vector<ShaderProperty> properties, std::vector<std::string> keywords = {},
+           int renderQueue = QUEUE_GEOMETRY);
+
+    const std::string& name() const { return mName; }
+    int renderQueue() const { return mRenderQueue; }
+    const std::vector<ShaderProperty>& properties() const { return mProperties; }
+    const std::vector<std::string>& keywords() const { return mKeywords; }
+
+    // Index of a declared property, or -1.
+    int FindPropertyIndex(int id) const;
+    int FindPropertyIndex(std::string_view name) const { return FindPropertyIndex(PropertyToID(name)); }
+    bool HasKeyword(std::string_view keyword) const;
+
+    // A stable id per property name, the same for every shader and material.
+    static int PropertyToID(std::string_view name);
+    static const std::string& IDToName(int id);
+
+    // A built-in shader or a shader asset by name; nullptr when there is none.
+    static std::shared_ptr<Shader> Find(const std::string& name);
+    // Adds a shader that Find returns (built-ins, tests).
+    static void AddBuiltin(std::shared_ptr<Shader> shader);
+
+private:
+    std::string mName;
+    std::vector<ShaderProperty> mProperties;
+    std::vector<std::string> mKeywords;
+    int mRenderQueue;
+};
+
+}  // namespace zelto

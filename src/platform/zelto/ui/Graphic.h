@@ -1,0 +1,65 @@
+#pragma once
+// Graphic: the base of everything drawn on a canvas. Besides its colour it
+// keeps the rendered colour multiplier of its canvas renderer: SetAlpha and
+// the cross-fades move that multiplier, not `color`.
+
+#include <memory>
+
+#include "zelto/Component.h"
+#include "zelto/Math.h"
+
+namespace zelto {
+
+class Camera;
+class Canvas;
+class Material;
+class RectTransform;
+
+class Graphic : public Behaviour {
+public:
+    ~Graphic() override;
+
+    Color color = Color::white();
+    bool raycastTarget = true;
+    // Null draws with the default UI material.
+    std::shared_ptr<Material> material;
+
+    std::shared_ptr<Material> materialForRendering() const;
+    static std::shared_ptr<Material> defaultGraphicMaterial();
+
+    RectTransform* rectTransform() const;
+    // The nearest enabled canvas at or above the object.
+    Canvas* canvas() const;
+
+    // --- the canvas renderer's colour multiplier ---
+    float GetAlpha() const { return mRendererColor.a; }
+    void SetAlpha(float alpha);
+    Color GetRendererColor() const { return mRendererColor; }
+    void SetRendererColor(Color c);
+    // Moves the rendered alpha linearly from where it is to `alpha` over `duration`
+    // seconds (unscaled when ignoreTimeScale); a new fade replaces a running one.
+    void CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale);
+    void CrossFadeColor(Color target, float duration, bool ignoreTimeScale, bool useAlpha, bool useRGB = true);
+    bool isFading() const;
+
+    // What a renderer would output: colour x renderer colour, alpha also x the canvas groups'.
+    Color renderedColor() const;
+    // Place in the drawing order of its canvas from the last walk (-1: not drawn).
+    int depth() const { return mDepth; }
+
+    // Whether the graphic takes a hit at this screen point (its rectangle contains it).
+    virtual bool Raycast(Vector2 screenPoint, Camera* eventCamera) const;
+    // The size of the picture or text (0 when it has none).
+    virtual Vector2 preferredSize() const { return {0, 0}; }
+    virtual void SetNativeSize() {}
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    friend class UiWalker;
+    Color mRendererColor = Color::white();
+    int mDepth = -1;
+};
+
+}  // namespace zelto

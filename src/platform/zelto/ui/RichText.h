@@ -1,0 +1,21 @@
+#pragma once
+// RichText: the rich-text UI text (mark-up on by default), with link hit tests.
+
+#include "zelto/ui/Text.h"
+
+namespace zelto {
+
+class Camera;
+
+class RichText : public TextGraphic {
+public:
+    RichText() { fontSize = 36; }
+};
+
+namespace TextUtilities {
+// The index of the link under a screen point, or -1; the text's canvas is seen
+// through `camera` (null for an overlay). With linkId, the link's id too.
+int FindIntersectingLink(const TextGraphic& text, Vector2 screenPoint, Camera* camera, std::string* linkId = nullptr);
+}  // namespace TextUtilities
+
+}  // namespace zelto

@@ -1,0 +1,341 @@
+#include "zelto/ui/TextLayout.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace zelto {
+
+uint32_t NextCodePoint(std::string_view s, size_t& i) {
+    unsigned char c = static_cast<unsigned char>(s[i++]);
+    if (c < 0x80) return c;
+    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
+    if (extra < 0) return 0xFFFD;
+    uint32_t cp = c & (0x3F >> extra);
+    for (int k = 0; k < extra; ++k) {
+        if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 0xFFFD;
+        cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
+    }
+    return cp;
+}
+
+int CountCodePoints(std::string_view s) {
+    int n = 0;
+    for (size_t i = 0; i < s.size();) {
+        NextCodePoint(s, i);
+        ++n;
+    }
+    return n;
+}
+
+namespace {
+
+bool ParseHexColor(std::string_view v, Color& out) {
+    if (v.empty() || v[0] != '#') return false;
+    std::string_view h = v.substr(1);
+    auto hex = [&](size_t pos, size_t len, int& value) {
+        std::string part(h.substr(pos, len));
+        char* end = nullptr;
+        long x = std::strtol(part.c_str(), &end, 16);
+        if (end != part.c_str() + part.size()) return false;
+        value = int(x);
+        return true;
+    };
+    int r = 0, g = 0, b = 0, a = 255;
+    if (h.size() == 3 || h.size() == 4) {
+        if (!hex(0, 1, r) || !hex(1, 1, g) || !hex(2, 1, b)) return false;
+        if (h.size() == 4 && !hex(3, 1, a)) return false;
+        r *= 17, g *= 17, b *= 17;
+        if (h.size() == 4) a *= 17;
+    } else if (h.size() == 6 || h.size() == 8) {
+        if (!hex(0, 2, r) || !hex(2, 2, g) || !hex(4, 2, b)) return false;
+        if (h.size() == 8 && !hex(6, 2, a)) return false;
+    } else {
+        return false;
+    }
+    out = Color::From(Color32{uint8_t(r), uint8_t(g), uint8_t(b), uint8_t(a)});
+    return true;
+}
+
+bool ParseColor(std::string_view v, Color& out) {
+    if (ParseHexColor(v, out)) return true;
+    static const struct {
+        const char* name;
+        const char* hex;
+    } kNames[] = {{"red", "#FF0000"},    {"green", "#00FF00"},  {"blue", "#0000FF"},   {"white", "#FFFFFF"},
+                  {"black", "#000000"},  {"yellow", "#FFFF00"}, {"cyan", "#00FFFF"},   {"magenta", "#FF00FF"},
+                  {"orange", "#FF8000"}, {"purple", "#A020F0"}, {"grey", "#808080"},   {"gray", "#808080"},
+                  {"lightblue", "#ADD8E6"}};
+    for (auto& n : kNames)
+        if (v == n.name) return ParseHexColor(n.hex, out);
+    return false;
+}
+
+std::string_view Unquote(std::string_view v) {
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        return v.substr(1, v.size() - 2);
+    return v;
+}
+
+bool ParseSize(std::string_view v, float base, float& out) {
+    std::string s(Unquote(v));
+    bool percent = false;
+    if (s.size() > 2 && s.substr(s.size() - 2) == "px") s.resize(s.size() - 2);
+    else if (!s.empty() && s.back() == '%') {
+        percent = true;
+        s.pop_back();
+    }
+    if (s.empty()) return false;
+    char* end = nullptr;
+    float f = std::strtof(s.c_str(), &end);
+    if (end != s.c_str() + s.size()) return false;
+    out = percent ? base * f / 100.0f : f;
+    return out > 0;
+}
+
+struct Style {
+    std::vector<float> sizes;
+    std::vector<Color> colors;
+    int underline = 0, bold = 0, italic = 0;
+    std::vector<int> links;
+};
+
+}  // namespace
+
+ParsedText ParseRichText(std::string_view text, float fontSize, Color color, bool richText) {
+    ParsedText p;
+    Style st;
+    st.sizes.push_back(fontSize);
+    st.colors.push_back(color);
+    auto current = [&]() {
+        TextRun r;
+        r.fontSize = st.sizes.back();
+        r.color = st.colors.back();
+        r.underline = st.underline > 0;
+        r.bold = st.bold > 0;
+        r.italic = st.italic > 0;
+        r.link = st.links.empty() ? -1 : st.links.back();
+        return r;
+    };
+    auto append = [&](std::string_view s) {
+        if (s.empty()) return;
+        TextRun r = current();
+        if (!p.runs.empty()) {
+            TextRun& last = p.runs.back();
+            if (last.fontSize == r.fontSize && last.color == r.color && last.underline == r.underline &&
+                last.bold == r.bold && last.italic == r.italic && last.link == r.link) {
+                last.text += s;
+                p.plainText += s;
+                return;
+            }
+        }
+        r.text = std::string(s);
+        p.runs.push_back(std::move(r));
+        p.plainText += s;
+    };
+    if (!richText) {
+        append(text);
+        p.characterCount = CountCodePoints(p.plainText);
+        return p;
+    }
+    size_t i = 0, textStart = 0;
+    auto handleTag = [&](std::string_view tag) -> bool {
+        auto eq = tag.find('=');
+        std::string_view name = tag.substr(0, eq);
+        std::string_view value = eq == std::string_view::npos ? std::string_view() : tag.substr(eq + 1);
+        if (name == "size" && eq != std::string_view::npos) {
+            float f = 0;
+            if (!ParseSize(value, st.sizes.back(), f)) return false;
+            st.sizes.push_back(f);
+            return true;
+        }
+        if (name == "/size") {
+            if (st.sizes.size() > 1) st.sizes.pop_back();
+            return true;
+        }
+        if (name == "color" && eq != std::string_view::npos) {
+            Color c;
+            if (!ParseColor(Unquote(value), c)) return false;
+            st.colors.push_back(c);
+            return true;
+        }
+        if (name == "/color") {
+            if (st.colors.size() > 1) st.colors.pop_back();
+            return true;
+        }
+        if (name == "link" && eq != std::string_view::npos) {
+            TextLinkInfo li;
+            li.linkId = std::string(Unquote(value));
+            li.linkTextfirstCharacterIndex = CountCodePoints(p.plainText);
+            st.links.push_back(static_cast<int>(p.links.size()));
+            p.links.push_back(std::move(li));
+            return true;
+        }
+        if (name == "/link") {
+            if (!st.links.empty()) {
+                TextLinkInfo& li = p.links[st.links.back()];
+                int end = CountCodePoints(p.plainText);
+                li.linkTextLength = end - li.linkTextfirstCharacterIndex;
+                st.links.pop_back();
+            }
+            return true;
+        }
+        int* flag = name == "u" || name == "/u" ? &st.underline
+                    : name == "b" || name == "/b" ? &st.bold
+                    : name == "i" || name == "/i" ? &st.italic
+                                                  : nullptr;
+        if (flag && eq == std::string_view::npos) {
+            if (name[0] == '/') *flag = std::max(0, *flag - 1);
+            else ++*flag;
+            return true;
+        }
+        return false;
+    };
+    while (i < text.size()) {
+        if (text[i] != '<') {
+            ++i;
+            continue;
+        }
+        size_t close = text.find('>', i + 1);
+        if (close == std::string_view::npos) break;
+        std::string_view tag = text.substr(i + 1, close - i - 1);
+        if (tag.find('<') != std::string_view::npos || tag.empty()) {
+            ++i;
+            continue;
+        }
+        // The text before the tag carries the style in force before it.
+        std::string_view before = text.substr(textStart, i - textStart);
+        append(before);
+        if (handleTag(tag)) {
+            textStart = close + 1;
+            i = close + 1;
+        } else {
+            // Not a tag we know: it stays as text.
+            textStart = i;
+            append(text.substr(i, 1));
+            textStart = i + 1;
+            ++i;
+        }
+    }
+    append(text.substr(textStart));
+    // A link left open runs to the end.
+    int total = CountCodePoints(p.plainText);
+    for (int li : st.links) p.links[li].linkTextLength = total - p.links[li].linkTextfirstCharacterIndex;
+    for (TextLinkInfo& li : p.links) {
+        // The link's own text, by code point range.
+        size_t pos = 0;
+        int idx = 0;
+        size_t startByte = std::string::npos, endByte = p.plainText.size();
+        while (pos <= p.plainText.size()) {
+            if (idx == li.linkTextfirstCharacterIndex && startByte == std::string::npos) startByte = pos;
+            if (idx == li.linkTextfirstCharacterIndex + li.linkTextLength) {
+                endByte = pos;
+                break;
+            }
+            if (pos == p.plainText.size()) break;
+            NextCodePoint(p.plainText, pos);
+            ++idx;
+        }
+        if (startByte != std::string::npos) li.linkText = p.plainText.substr(startByte, endByte - startByte);
+    }
+    p.characterCount = total;
+    return p;
+}
+
+void LayoutText(const ParsedText& parsed, Rect rect, TextAnchor alignment, bool wrap, float lineSpacing, TextInfo& out) {
+    out.characterInfo.clear();
+    out.lineInfo.clear();
+    const float maxWidth = rect.width;
+    struct Placed {
+        GlyphInfo g;
+        float advance;
+    };
+    std::vector<Placed> chars;
+    std::vector<int> lineOf;
+    int index = 0;
+    int line = 0;
+    float x = 0;
+    int lineStart = 0;       // first entry of chars on this line
+    int lastSpace = -1;      // entry of the last space on this line
+    std::vector<float> lineMaxSize{0};
+    float lastSize = parsed.runs.empty() ? 14.0f : parsed.runs.front().fontSize;
+    for (const TextRun& run : parsed.runs) {
+        for (size_t b = 0; b < run.text.size();) {
+            uint32_t cp = NextCodePoint(run.text, b);
+            lastSize = run.fontSize;
+            if (cp == '\n') {
+                if (lineMaxSize[line] == 0) lineMaxSize[line] = run.fontSize;
+                ++line;
+                lineMaxSize.push_back(0);
+                x = 0;
+                lineStart = static_cast<int>(chars.size());
+                lastSpace = -1;
+                ++index;
+                continue;
+            }
+            float adv = run.fontSize * 0.5f;
+            if (wrap && cp != ' ' && x > 0 && x + adv > maxWidth + 1e-4f) {
+                int moveFrom = lastSpace >= lineStart ? lastSpace + 1 : static_cast<int>(chars.size());
+                ++line;
+                lineMaxSize.push_back(0);
+                x = 0;
+                for (int k = moveFrom; k < static_cast<int>(chars.size()); ++k) {
+                    chars[k].g.line = line;
+                    chars[k].g.box.x = x;
+                    x += chars[k].advance;
+                    lineMaxSize[line] = std::max(lineMaxSize[line], chars[k].g.fontSize);
+                }
+                lineStart = moveFrom;
+                lastSpace = -1;
+            }
+            Placed p;
+            p.g.codepoint = cp;
+            p.g.index = index++;
+            p.g.line = line;
+            p.g.link = run.link;
+            p.g.fontSize = run.fontSize;
+            p.g.box = {x, 0, adv, 0};
+            p.advance = adv;
+            if (cp == ' ') lastSpace = static_cast<int>(chars.size());
+            else lineMaxSize[line] = std::max(lineMaxSize[line], run.fontSize);
+            x += adv;
+            chars.push_back(p);
+        }
+    }
+    // Sizes of lines that hold only spaces (or nothing) come from the last size seen.
+    int lines = line + 1;
+    out.lineInfo.resize(size_t(lines));
+    float total = 0;
+    for (int l = 0; l < lines; ++l) {
+        float size = lineMaxSize[l] > 0 ? lineMaxSize[l] : lastSize;
+        for (const Placed& c : chars)
+            if (c.g.line == l && lineMaxSize[l] == 0) size = c.g.fontSize;
+        out.lineInfo[l].height = size * 1.2f * lineSpacing;
+        total += out.lineInfo[l].height;
+    }
+    for (const Placed& c : chars) {
+        LineInfo& li = out.lineInfo[c.g.line];
+        if (li.characterCount == 0) li.firstCharacter = c.g.index;
+        ++li.characterCount;
+        if (c.g.codepoint != ' ') li.width = std::max(li.width, c.g.box.x + c.advance);
+    }
+    int col = static_cast<int>(alignment) % 3, row = static_cast<int>(alignment) / 3;
+    float top = row == 0 ? rect.yMax() : row == 1 ? rect.center().y + total * 0.5f : rect.yMin() + total;
+    float widest = 0;
+    for (LineInfo& li : out.lineInfo) {
+        li.top = top;
+        top -= li.height;
+        widest = std::max(widest, li.width);
+    }
+    out.characterInfo.reserve(chars.size());
+    for (Placed& c : chars) {
+        const LineInfo& li = out.lineInfo[c.g.line];
+        float x0 = col == 0 ? rect.xMin() : col == 1 ? rect.center().x - li.width * 0.5f : rect.xMax() - li.width;
+        c.g.box.x += x0;
+        c.g.box.y = li.top - li.height;
+        c.g.box.height = li.height;
+        out.characterInfo.push_back(c.g);
+    }
+    out.size = {widest, total};
+}
+
+}  // namespace zelto

@@ -1,0 +1,89 @@
+#pragma once
+// Rich text: mark-up parsed into runs, and a deterministic layout.
+//
+// Tags: <size=N> (also N%, Npx), <color=NAME|#RGB|#RRGGBB|#RRGGBBAA>, <u>, <b>,
+// <i>, <link=ID> (the id may be quoted), each closed by </tag>, nested freely.
+// Anything else that looks like a tag is text. Indices count code points of
+// the text without tags.
+//
+// Layout: every glyph advances half its font size; a line is 1.2 times the
+// largest font size on it (times the line spacing); lines wrap at word
+// boundaries (a word wider than the rectangle breaks at a glyph).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "zelto/Math.h"
+
+namespace zelto {
+
+enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft,
+                        LowerCenter, LowerRight };
+
+struct TextRun {
+    std::string text;  // UTF-8
+    float fontSize = 14;
+    Color color = Color::white();
+    bool underline = false;
+    bool bold = false;
+    bool italic = false;
+    int link = -1;  // index into the links, or -1
+};
+
+struct TextLinkInfo {
+    std::string linkId;
+    std::string linkText;
+    int linkTextfirstCharacterIndex = 0;
+    int linkTextLength = 0;
+    const std::string& GetLinkID() const { return linkId; }
+    const std::string& GetLinkText() const { return linkText; }
+};
+
+struct ParsedText {
+    std::vector<TextRun> runs;
+    std::vector<TextLinkInfo> links;
+    std::string plainText;  // the text without tags
+    int characterCount = 0;  // code points of plainText
+};
+
+// With richText false the whole text is one run, tags included.
+ParsedText ParseRichText(std::string_view text, float fontSize, Color color, bool richText);
+
+struct GlyphInfo {
+    uint32_t codepoint = 0;
+    int index = 0;  // character index in the plain text
+    int line = 0;
+    int link = -1;
+    float fontSize = 0;
+    Rect box;  // local space of the text's rectangle
+};
+
+struct LineInfo {
+    float top = 0;
+    float height = 0;
+    float width = 0;  // without trailing spaces
+    int firstCharacter = 0;
+    int characterCount = 0;
+};
+
+struct TextInfo {
+    ParsedText parsed;
+    std::vector<GlyphInfo> characterInfo;  // every character but line breaks
+    std::vector<LineInfo> lineInfo;
+    std::vector<TextLinkInfo>& linkInfo() { return parsed.links; }
+    const std::vector<TextLinkInfo>& linkInfo() const { return parsed.links; }
+    int linkCount() const { return static_cast<int>(parsed.links.size()); }
+    int lineCount() const { return static_cast<int>(lineInfo.size()); }
+    Vector2 size;  // width of the widest line, height of all lines
+};
+
+// Lays a parsed text out in a rectangle (local coordinates).
+void LayoutText(const ParsedText& parsed, Rect rect, TextAnchor alignment, bool wrap, float lineSpacing, TextInfo& out);
+
+// Decodes one code point; advances i. Bad bytes decode as U+FFFD.
+uint32_t NextCodePoint(std::string_view s, size_t& i);
+int CountCodePoints(std::string_view s);
+
+}  // namespace zelto

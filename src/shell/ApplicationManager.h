@@ -1,0 +1,9 @@
+#pragma once
+// A quit button for any scene.
+
+#include "zelto/Engine.h"
+
+class ApplicationManager : public zelto::Behaviour {
+public:
+    void Quit();
+};

@@ -1,0 +1,35 @@
+#include "shell/Splashcontrol.h"
+
+#include "zelto/Log.h"
+#include "zelto/SceneManager.h"
+#include "zelto/TypeRegistry.h"
+
+ZELTO_COMPONENT(Splashcontrol, "Splashcontrol") {
+    t.Field("splashImage", &Splashcontrol::splashImage);
+    t.Field("loadLevel", &Splashcontrol::loadLevel);
+}
+
+void Splashcontrol::OnStart() { StartRoutine(Splash()); }
+
+zelto::Routine Splashcontrol::Splash() {
+    if (!splashImage) {
+        zelto::Log::Error("Splashcontrol: splashImage is not set.");
+        co_return;
+    }
+    // Invisible from the first frame, whatever the editor gave the image.
+    splashImage->SetAlpha(0.0f);
+    FadeIn();
+    co_await zelto::WaitForSeconds{3.0f};
+    FadeOut();
+    // The next scene replaces this one while the logo is still fading out.
+    co_await zelto::WaitForSeconds{2.0f};
+    zelto::SceneManager::Current().LoadScene(loadLevel);
+}
+
+void Splashcontrol::FadeIn() {
+    if (splashImage) splashImage->CrossFadeAlpha(1.0f, 1.5f, false);
+}
+
+void Splashcontrol::FadeOut() {
+    if (splashImage) splashImage->CrossFadeAlpha(0.0f, 2.5f, false);
+}

@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "App.h"
+
+extern char** environ;
+
+namespace {
+
+std::string ReadFile(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+struct RunResult {
+    int code = -1;
+    std::string out, err;
+};
+
+std::filesystem::path Scratch() {
+    auto dir = std::filesystem::temp_directory_path() / "korvamo-cli-test";
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+// Runs korvamo-ar with these arguments, no shell between.
+RunResult RunBinary(std::vector<std::string> args) {
+    const auto dir = Scratch();
+    const std::string outFile = (dir / "out.txt").string(), errFile = (dir / "err.txt").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    args.insert(args.begin(), KORVAMO_BINARY);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    RunResult r;
+    if (posix_spawn(&pid, KORVAMO_BINARY, &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    r.out = ReadFile(outFile);
+    r.err = ReadFile(errFile);
+    return r;
+}
+
+std::string Data(const std::string& name) { return std::string(KORVAMO_SOURCE_DIR) + "/tests/data/" + name; }
+
+korvamo::ParsedCommandLine Parse(std::vector<const char*> args) {
+    args.insert(args.begin(), "korvamo-ar");
+    return korvamo::ParseCommandLine(static_cast<int>(args.size()), args.data());
+}
+
+TEST(CommandLine, ParsesEveryOption) {
+    auto p = Parse({"--scene", "MainMenu", "--session", "demo.json", "--input", "in.jsonl", "--frames", "10", "--fps",
+                    "30", "--editor", "--realtime", "--log-level", "WARNING", "--log-file", "log.txt", "--profile",
+                    "tablet", "--persistent-data", "/tmp/d", "--open-urls"});
+    ASSERT_TRUE(p.options) << p.err;
+    const korvamo::AppOptions& o = *p.options;
+    EXPECT_EQ(o.scene, "MainMenu");
+    EXPECT_EQ(o.session, "demo.json");
+    EXPECT_EQ(o.input, "in.jsonl");
+    EXPECT_EQ(o.frames, 10);
+    EXPECT_DOUBLE_EQ(o.fps, 30);
+    EXPECT_TRUE(o.editor && o.realtime && o.openUrls);
+    EXPECT_EQ(o.logFile, "log.txt");
+    EXPECT_EQ(o.profile, "tablet");
+    EXPECT_EQ(o.persistentData, "/tmp/d");
+    EXPECT_DOUBLE_EQ(Parse({}).options->seconds, 3.0);
+}
+
+TEST(CommandLine, BadArgumentsExitWithTwoAndNameTheCause) {
+    struct Case {
+        std::vector<const char*> args;
+        const char* cause;
+    };
+    for (const Case& c : {Case{{"--bogus"}, "--bogus"},
+                          Case{{"--seconds", "-1"}, "--seconds"},
+                          Case{{"--seconds", "ten"}, "--seconds"},
+                          Case{{"--fps", "0"}, "--fps"},
+                          Case{{"--seconds", "1", "--frames", "5"}, "excludes"},
+                          Case{{"--log-level", "chatty"}, "--log-level"},
+                          Case{{"stray"}, "stray"}}) {
+        SCOPED_TRACE(c.args.front());
+        auto p = Parse(c.args);
+        EXPECT_FALSE(p.options);
+        EXPECT_EQ(p.exitCode, korvamo::EXIT_BAD_ARGUMENTS);
+        EXPECT_NE(p.err.find(c.cause), std::string::npos) << p.err;
+    }
+}
+
+TEST(CommandLine, HelpListsTheOptionsAndTheExitCodes) {
+    auto p = Parse({"--help"});
+    EXPECT_FALSE(p.options);
+    EXPECT_EQ(p.exitCode, 0);
+    for (const char* part : {"--scene", "--session", "--input", "--seconds", "--frames", "--fps", "--editor",
+                             "--realtime", "--log-level", "--log-file", "--profile", "--version", "Exit codes:",
+                             "2  bad arguments", "3  a bad data file"})
+        EXPECT_NE(p.out.find(part), std::string::npos) << part;
+}
+
+TEST(CommandLineRun, ExitCodesOfTheProgram) {
+    const auto dir = Scratch();
+    std::ofstream(dir / "bad-input.jsonl") << "{\"t\": 0, \"tap\": [1, 2]}\n{\"t\": 1, \"tap\": \"\"}\n";
+    std::ofstream(dir / "bad-profile.json") << R"({"screen": {"width": -5}})";
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        const char* out;  // part of stdout
+        const char* err;  // part of stderr
+    };
+    for (const Case& c : {
+             Case{{}, 0, "", ""},
+             Case{{"--scene", "Default", "--frames", "3", "--editor"}, 0, "", ""},
+             Case{{"--version"}, 0, "\nTrekora ", ""},
+             Case{{"--help"}, 0, "Exit codes:", ""},
+             Case{{"--nope"}, 2, "", "--nope"},
+             Case{{"--scene", "Atlantis"}, 2, "", "unknown scene 'Atlantis'; the build list has: "},
+             Case{{"--log-file", "/nonexistent-dir/log.txt"}, 2, "", "cannot open the log file"},
+             Case{{"--scene", Data("scenes/BadTransform.json")}, 3, "", "BadTransform.json: Camera/Lens: Transform.scale: expected a 3-vector"},
+             Case{{"--scene", Data("scenes/Nowhere.json")}, 3, "", "Nowhere.json: cannot read the scene file"},
+             Case{{"--input", (dir / "bad-input.jsonl").string()}, 3, "", "bad-input.jsonl:2: \"tap\" has an empty path"},
+             Case{{"--input", (dir / "none.jsonl").string()}, 3, "", "none.jsonl: cannot read the input script"},
+             Case{{"--profile", (dir / "bad-profile.json").string()}, 3, "", "bad-profile.json: screen.width"},
+             Case{{"--profile", "no-such-profile"}, 3, "", "no-such-profile.json: cannot read the device profile"},
+         }) {
+        std::string joined;
+        for (auto& a : c.args) joined += a + " ";
+        SCOPED_TRACE(joined);
+        RunResult r = RunBinary(c.args);
+        EXPECT_EQ(r.code, c.code) << r.err;
+        EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+#include "framework/AboutManager.h"
+
+#include <gtest/gtest.h>
+
+#include "framework/AboutScreenInfo.h"
+#include "framework/ExperienceTestScenes.h"
+#include "support/AppTest.h"
+#include "trekora/ArEngine.h"
+#include "zelto/ui/RichText.h"
+#include "zelto/ui/Text.h"
+
+namespace {
+
+// An about scene for `sample`, with or without its texts; "Next" follows it in the build.
+std::string AboutScene(const std::string& sample, bool withTexts) {
+    std::string texts = R"(, "children": [
+       {"name": "Hidden", "active": false, "layer": 5, "transform": {"type": "RectTransform"}, "components": [{"type": "Text"}]},
+       {"name": "Title", "layer": 5, "transform": {"type": "RectTransform"}, "components": [{"type": "Text"}]},
+       {"name": "Description", "layer": 5, "transform": {"type": "RectTransform"}, "components": [{"type": "RichText"}]},
+       {"name": "Label", "layer": 5, "transform": {"type": "RectTransform"}, "components": [{"type": "Text"}]}
+     ])";
+    return R"({"objects": [
+  {"name": "Canvas", "layer": 5, "transform": {"type": "RectTransform"}, "components": [{"type": "Canvas"}],
+   "children": [
+     {"name": "About", "layer": 5, "transform": {"type": "RectTransform"},
+      "components": [{"type": "AboutManager", "fields": {"AboutScreenSampleInfo": )" +
+           sample + "}}]" + (withTexts ? texts : "") + R"(}
+   ]}
+]})";
+}
+
+class AboutManagerTest : public testsupport::AppTest {
+protected:
+    AboutManagerTest() : build(dataDir / "scenes") {}
+
+    void Open(const std::string& sample, bool withTexts = true) {
+        build.Add("About", AboutScene(sample, withTexts)).AddEmpty("Next");
+        build.Install(scenes());
+        ASSERT_TRUE(LoadScene("About")) << testing::PrintToString(log->Texts());
+        Frames(1);
+    }
+    std::string TextOf(const char* path) {
+        auto* go = engine.activeScene().Find(std::string("Canvas/About/") + path);
+        if (!go) {
+            ADD_FAILURE() << "no " << path;
+            return {};
+        }
+        return go->GetComponent<zelto::TextGraphic>()->text;
+    }
+
+    testsupport::TestBuild build;
+};
+
+TEST_F(AboutManagerTest, FillsTitleAndDescriptionByTheValuesName) {
+    struct Case {
+        const char* sample;  // as the scene file gives it
+        const char* key;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"\"ImageTargets\"", "ImageTargets", "Image Targets (from database)"},
+        {"10", "Books", "Books"},
+        {"\"ModelTargetsTest\"", "ModelTargetsTest", "Model Targets Test"},
+        // Names the table lacks.
+        {"\"Codetag\"", "Codetag", "Key not found."},
+        {"\"ModelTargets\"", "ModelTargets", "Key not found."},
+    };
+    trekora::ArEngine::Of(engine).Initialize();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sample);
+        Open(c.sample);
+        EXPECT_EQ(TextOf("Title"), c.title);
+        EXPECT_EQ(TextOf("Description"), AboutScreenInfo().GetDescription(c.key));
+        // The first active text takes the title; the inactive one and the later ones keep theirs.
+        EXPECT_EQ(TextOf("Hidden"), "");
+        EXPECT_EQ(TextOf("Label"), "");
+    }
+}
+
+TEST_F(AboutManagerTest, FillsOnEveryInitializedEventOnly) {
+    Open("\"GroundPlane\"");
+    EXPECT_EQ(TextOf("Title"), "");  // the engine has not reported
+    auto& ar = trekora::ArEngine::Of(engine);
+    ar.Initialize();
+    EXPECT_EQ(TextOf("Title"), "Ground Plane");
+    auto* title = engine.activeScene().Find("Canvas/About/Title")->GetComponent<zelto::Text>();
+    title->SetText("changed");
+    ar.Deinitialize();
+    ar.Initialize();
+    EXPECT_EQ(TextOf("Title"), "Ground Plane");
+}
+
+TEST_F(AboutManagerTest, WithoutItsTextsLogsAnErrorAndFillsNothing) {
+    trekora::ArEngine::Of(engine).Initialize();
+    Open("\"ImageTargets\"", false);
+    EXPECT_EQ(log->Count(zelto::LogLevel::Error), 1u);
+    EXPECT_TRUE(log->Contains(zelto::LogLevel::Error, "AboutManager on 'About' needs a Text (title) and a RichText "
+                                                      "(description) on its object or below it."));
+    // Nothing was built: the table logs its versions when it is.
+    for (const std::string& text : log->Texts()) EXPECT_NE(text.rfind("Trekora Engine ", 0), 0u) << text;
+}
+
+TEST_F(AboutManagerTest, KeysAskForTheNextSceneAndQuit) {
+    struct Case {
+        const char* name;
+        std::vector<zelto::KeyCode> keys;  // released in the same frame
+        bool editor;
+        const char* scene;
+        bool quit;
+    };
+    const Case cases[] = {
+        {"return", {zelto::KeyCode::Return}, false, "Next", false},
+        {"game-pad button", {zelto::KeyCode::JoystickButton0}, false, "Next", false},
+        {"escape", {zelto::KeyCode::Escape}, false, "About", true},
+        {"escape in the editor", {zelto::KeyCode::Escape}, true, "About", false},
+        {"return and escape together", {zelto::KeyCode::Return, zelto::KeyCode::Escape}, false, "Next", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zelto::Application::SetEditorMode(c.editor);
+        Open("\"ImageTargets\"");
+        const int quits = zelto::Application::quitCalls();
+        for (zelto::KeyCode key : c.keys) input().KeyUp(key);
+        Frames(1);
+        EXPECT_EQ(zelto::Application::quitCalls() - quits, c.quit ? 1 : 0);
+        Frames(1);  // the load asked for in the frame before
+        EXPECT_EQ(engine.activeScene().name(), c.scene);
+    }
+}
+
+}  // namespace

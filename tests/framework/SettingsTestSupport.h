@@ -1,0 +1,62 @@
+#pragma once
+// An app engine with an AR camera playing a session given as text, and a
+// look at the status line. The engine starts at the second frame's AR step
+// with the player's clock at 0: with frames of 0.1 s, an entry at time t
+// applies in frame 2 + t / 0.1.
+
+#include <string>
+#include <string_view>
+
+#include "framework/StatusMessage.h"
+#include "platform/trekora/ArTestSupport.h"
+#include "support/AppTest.h"
+#include "trekora/ArCameraBehaviour.h"
+#include "trekora/ArConfiguration.h"
+#include "trekora/ArEngine.h"
+#include "trekora/DevicePoseBehaviour.h"
+#include "trekora/Session.h"
+#include "zelto/GameObject.h"
+#include "zelto/ui/CanvasGroup.h"
+#include "zelto/ui/Text.h"
+
+namespace settingstest {
+
+class SettingsTest : public testsupport::AppTest {
+protected:
+    static constexpr float DT = 0.1f;
+
+    SettingsTest() { StatusMessage::ResetStatics(); }
+    ~SettingsTest() override { StatusMessage::ResetStatics(); }
+
+    trekora::ArEngine& ar() { return trekora::ArEngine::Of(engine); }
+
+    void UseSession(std::string_view headerExtra, std::string_view timeline) {
+        ar().UseSession(trekora::Session::Parse(trekoratest::SessionText(headerExtra, timeline), "test.json"));
+    }
+    // The AR camera with device tracking on from the start, or off.
+    trekora::ArCameraBehaviour* AddCamera(bool deviceTracking = true) {
+        auto* config = zelto::GameObject::Create("Configuration")->AddComponent<trekora::ArConfiguration>();
+        config->AutoStartDeviceTracking = deviceTracking;
+        return zelto::GameObject::Create("ARCamera")->AddComponent<trekora::ArCameraBehaviour>();
+    }
+    trekora::DevicePoseBehaviour* device() { return ar().devicePose(); }
+    // Steps frames until the engine has started (frame 2).
+    void StartEngine() {
+        Frames(2, DT);
+        ASSERT_TRUE(ar().IsRunning());
+    }
+
+    // Steps frames of DT until the player's clock reaches `t`.
+    void PlayTo(double t) {
+        for (int guard = 0; ar().player().time() < t - 1e-6; ++guard) {
+            ASSERT_LT(guard, 100000) << "the AR engine does not run";
+            engine.Step(DT);
+        }
+    }
+    std::string StatusLine() {
+        StatusMessage* status = StatusMessage::Instance();
+        return status && status->messageText() ? status->messageText()->text : "<no status line>";
+    }
+};
+
+}  // namespace settingstest

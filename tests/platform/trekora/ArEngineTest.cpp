@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "ArTestSupport.h"
+#include "trekora/DevicePoseBehaviour.h"
+#include "zelto/Application.h"
+#include "zelto/Text.h"
+
+using namespace trekora;
+
+namespace {
+
+class ArEngineTest : public trekoratest::ArTest {};
+
+// Subscribes in its start step, as the app's components do.
+class StartListener : public zelto::Behaviour {
+public:
+    std::vector<std::string> events;
+    void OnStart() override {
+        auto& ar = ArEngine::Of(engine());
+        mTokens[0] = ar.OnInitialized.Subscribe([this](InitError e) { events.push_back("init " + std::string(ToString(e))); });
+        mTokens[1] = ar.OnStarted.Subscribe([this] { events.push_back("started"); });
+        mTokens[2] = ar.OnStopped.Subscribe([this] { events.push_back("stopped"); });
+    }
+    void OnDestroy() override {
+        auto& ar = ArEngine::Of(engine());
+        ar.OnInitialized.Unsubscribe(mTokens[0]);
+        ar.OnStarted.Unsubscribe(mTokens[1]);
+        ar.OnStopped.Unsubscribe(mTokens[2]);
+    }
+
+private:
+    zelto::ListenerId mTokens[3] = {};
+};
+
+TEST_F(ArEngineTest, StartsAfterTheSceneHasStartedAndCallsLateInitializedSubscribersAtOnce) {
+    std::vector<InitError> early, late;
+    ar().OnInitialized.Subscribe([&](InitError e) { early.push_back(e); });
+    AddCamera();
+    // Created after the camera, so it starts after it in the same frame.
+    auto* listener = zelto::GameObject::Create("Listener")->AddComponent<StartListener>();
+    Frames(1, DT);
+    EXPECT_TRUE(ar().IsInitialized());
+    EXPECT_FALSE(ar().IsRunning()) << "the engine starts at the next AR step";
+    EXPECT_EQ(early, std::vector<InitError>{InitError::NONE});
+    Frames(1, DT);
+    EXPECT_TRUE(ar().IsRunning());
+    EXPECT_EQ(listener->events, (std::vector<std::string>{"init NONE", "started"}));
+
+    ar().OnInitialized.Subscribe([&](InitError e) { late.push_back(e); });
+    EXPECT_EQ(late, std::vector<InitError>{InitError::NONE}) << "called at once with the result";
+    Frames(3, DT);
+    EXPECT_EQ(early.size(), 1u) << "initialized is raised once";
+    EXPECT_EQ(ArCameraBehaviour::Instance(), ar().arCamera());
+}
+
+TEST_F(ArEngineTest, AConfiguredInitErrorReachesTheSubscribersAndTheEngineNeverStarts) {
+    struct Case {
+        int configured;
+        const char* session;
+        InitError expected;
+    } cases[] = {
+        {2, "", InitError::PERMISSION_ERROR},
+        {0, R"("device": {"initError": "DEVICE_NOT_SUPPORTED"})", InitError::DEVICE_NOT_SUPPORTED},
+        {7, R"("device": {"initError": 1})", static_cast<InitError>(7)},  // the scene's code wins
+        {42, "", static_cast<InitError>(42)},
+    };
+    for (const Case& c : cases) {
+        zelto::Engine engine;  // a fresh engine each
+        ArEngine& ar = ArEngine::Of(engine);
+        ar.UseSession(Session::Parse(trekoratest::SessionText(c.session, ""), "s.json"));
+        zelto::GameObject::Create("Configuration")->AddComponent<ArConfiguration>()->InitErrorCode = c.configured;
+        zelto::GameObject::Create("ARCamera")->AddComponent<ArCameraBehaviour>();
+        auto* listener = zelto::GameObject::Create("Listener")->AddComponent<StartListener>();
+        for (int i = 0; i < 4; ++i) engine.Step(DT);
+        EXPECT_EQ(listener->events, std::vector<std::string>{"init " + std::string(ToString(c.expected))})
+            << c.configured;
+        EXPECT_FALSE(ar.IsInitialized());
+        EXPECT_FALSE(ar.IsRunning());
+        EXPECT_EQ(ar.initError(), c.expected);
+        InitError late = InitError::NONE;
+        ar.OnInitialized.Subscribe([&](InitError e) { late = e; });
+        EXPECT_EQ(late, c.expected);
+    }
+}
+
+TEST_F(ArEngineTest, DisablingTheCameraStopsAtOnceAndEnablingStartsAtTheNextArStep) {
+    auto* camera = AddCamera();
+    auto* listener = zelto::GameObject::Create("Listener")->AddComponent<StartListener>();
+    StartEngine();
+    camera->SetEnabled(false);
+    EXPECT_FALSE(ar().IsRunning());
+    camera->SetEnabled(true);
+    EXPECT_FALSE(ar().IsRunning());
+    Frames(1, DT);
+    EXPECT_TRUE(ar().IsRunning());
+    zelto::DestroyImmediate(cameraObject);
+    EXPECT_FALSE(ar().IsRunning());
+    EXPECT_EQ(ar().arCamera(), nullptr);
+    EXPECT_EQ(ArCameraBehaviour::Instance(), nullptr);
+    EXPECT_EQ(listener->events,
+              (std::vector<std::string>{"init NONE", "started", "stopped", "started", "stopped"}));
+    EXPECT_TRUE(ar().IsInitialized()) << "a stop keeps the engine initialized";
+}
+
+TEST_F(ArEngineTest, DelayedInitializationWaitsAndDeinitializeForgetsTheResult) {
+    AddConfiguration()->DelayedInitialization = true;
+    AddCamera();
+    Frames(3, DT);
+    EXPECT_FALSE(ar().IsInitialized());
+    EXPECT_FALSE(ar().OnInitialized.reported());
+    ar().Initialize();
+    Frames(1, DT);
+    EXPECT_TRUE(ar().IsRunning());
+
+    int stopped = 0, calls = 0;
+    ar().OnStopped.Subscribe([&] { ++stopped; });
+    ar().Deinitialize();
+    EXPECT_EQ(stopped, 1);
+    EXPECT_FALSE(ar().IsInitialized());
+    ar().OnInitialized.Subscribe([&](InitError) { ++calls; });
+    EXPECT_EQ(calls, 0) << "no result to hand out after a de-initialization";
+    ar().Initialize();
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(ArEngineTest, TheRecordingPlayModePlaysTheSequencePathAndABadOneFailsTheStart) {
+    PlayModeConfiguration& mode = ar().playModeConfiguration();
+    mode = {true, PlayModeType::RECORDING, "Assets/sessions/demo.json"};  // as the editor writes it
+    ar().Initialize();
+    ASSERT_TRUE(ar().IsInitialized());
+    ASSERT_TRUE(ar().player().session());
+    EXPECT_NE(ar().player().session()->fileName().find("demo.json"), std::string::npos);
+
+    ar().Deinitialize();
+    mode.sequencePath = "Assets/sessions/none.json";
+    ar().Initialize();
+    EXPECT_FALSE(ar().IsInitialized());
+    EXPECT_EQ(ar().initError(), InitError::SESSION_LOAD_ERROR);
+    EXPECT_EQ(log->Texts(zelto::LogLevel::Error),
+              std::vector<std::string>{"Assets/sessions/none.json: cannot open the session file"});
+
+    ar().Deinitialize();
+    mode.playModeType = PlayModeType::WEBCAM;  // no recorded source: nothing is observed
+    ar().Initialize();
+    EXPECT_TRUE(ar().IsInitialized());
+    EXPECT_TRUE(ar().IsWebcamPlayMode());
+    EXPECT_FALSE(ar().player().session());
+}
+
+TEST(ArEngineNames, InitErrorsFusionProvidersAndVersion) {
+    EXPECT_EQ(ToString(InitError::NONE), "NONE");
+    EXPECT_EQ(ToString(InitError::DEVICE_NOT_SUPPORTED), "DEVICE_NOT_SUPPORTED");
+    EXPECT_EQ(ToString(InitError::PERMISSION_ERROR), "PERMISSION_ERROR");
+    EXPECT_EQ(ToString(static_cast<InitError>(99)), "UNKNOWN_ERROR");
+    EXPECT_EQ(ToString(FusionProviderType::PLATFORM_SENSOR_FUSION), "PLATFORM_SENSOR_FUSION");
+    EXPECT_EQ(ToString(Status::EXTENDED_TRACKED), "EXTENDED_TRACKED");
+    EXPECT_EQ(ToString(StatusInfo::WRONG_SCALE), "WRONG_SCALE");
+    EXPECT_EQ(zelto::Format("{0} {1}", Status::TRACKED, StatusInfo::NORMAL), "TRACKED NORMAL");
+    EXPECT_FALSE(ArEngine::Version().empty());
+}
+
+TEST_F(ArEngineTest, FusionProviderAnchorsAndImageLimitComeFromSessionAndConfiguration) {
+    UseSession(R"("device": {"fusionProvider": "PLATFORM_SENSOR_FUSION", "anchorsSupported": false})", "");
+    AddConfiguration()->MaxSimultaneousImageTargets = 6;
+    AddCamera();
+    EXPECT_EQ(ar().ActiveFusionProvider(), FusionProviderType::UNKNOWN) << "none before the start";
+    StartEngine();
+    EXPECT_EQ(ar().ActiveFusionProvider(), FusionProviderType::PLATFORM_SENSOR_FUSION);
+    EXPECT_FALSE(ar().world().AnchorsSupported());
+    EXPECT_EQ(ar().world().GetMaximumSimultaneousImageTargets(), 6);
+    ar().world().SetMaximumSimultaneousImageTargets(10);
+    EXPECT_EQ(ar().world().GetMaximumSimultaneousImageTargets(), 10);
+}
+
+TEST_F(ArEngineTest, CameraDeviceRefusesWhatTheDeviceCannotDo) {
+    struct Case {
+        const char* name;
+        const char* device;
+        bool android;
+        bool running;
+        bool flash, normal, trigger, continuous;
+    } cases[] = {
+        {"able", "", false, true, true, true, true, true},
+        {"not running", "", false, false, false, false, false, false},
+        {"no torch, fixed focus", R"("device": {"flash": false, "focusModes": ["NORMAL"]})", false, true, false,
+         true, false, false},
+        {"platform fusion on Android", R"("device": {"fusionProvider": "PLATFORM_SENSOR_FUSION"})", true, true,
+         false, true, true, true},
+        {"platform fusion elsewhere", R"("device": {"fusionProvider": "PLATFORM_SENSOR_FUSION"})", false, true,
+         true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        zelto::Engine engine;
+        if (c.android) zelto::Application::Install(engine, {}).devicePlatform = zelto::RuntimePlatform::Android;
+        ArEngine& ar = ArEngine::Of(engine);
+        ar.UseSession(Session::Parse(trekoratest::SessionText(c.device, ""), "s.json"));
+        zelto::GameObject::Create("ARCamera")->AddComponent<ArCameraBehaviour>();
+        if (c.running) engine.Step(DT), engine.Step(DT);
+        CameraDevice& camera = ar.cameraDevice();
+        EXPECT_EQ(camera.SetFlash(true), c.flash) << c.name;
+        EXPECT_EQ(camera.flash(), c.flash) << c.name;
+        EXPECT_EQ(camera.SetFocusMode(FocusMode::TRIGGERAUTO), c.trigger) << c.name;
+        EXPECT_EQ(camera.SetFocusMode(FocusMode::CONTINUOUSAUTO), c.continuous) << c.name;
+        EXPECT_EQ(camera.SetFocusMode(FocusMode::NORMAL), c.normal) << c.name;
+    }
+}
+
+TEST_F(ArEngineTest, RecommendedFrameRateComesFromTheSession) {
+    UseSession(R"("camera": {"recommendedFrameRate": 60})", "");
+    AddCamera();
+    StartEngine();
+    EXPECT_EQ(ar().cameraDevice().GetRecommendedFps(), 60);
+}
+
+TEST_F(ArEngineTest, DeviceTrackingStartsAsConfiguredAndStaticModeIsTheSessionsToRefuse) {
+    for (bool autoStart : {false, true}) {
+        zelto::Engine engine;
+        zelto::GameObject::Create("Configuration")->AddComponent<ArConfiguration>()->AutoStartDeviceTracking =
+            autoStart;
+        auto* camera = zelto::GameObject::Create("ARCamera")->AddComponent<ArCameraBehaviour>();
+        ASSERT_TRUE(camera->devicePose()) << "the camera brings its device pose observer";
+        EXPECT_EQ(camera->devicePose()->enabled(), autoStart);
+        EXPECT_EQ(ArEngine::Of(engine).configuration().AutoStartDeviceTracking, autoStart);
+    }
+
+    AddCamera();
+    DevicePoseBehaviour* device = ar().devicePose();
+    ASSERT_TRUE(device);
+    EXPECT_FALSE(device->SetStaticMode(true)) << "refused before the engine is initialized";
+    Frames(1, DT);
+    EXPECT_TRUE(device->SetStaticMode(true));
+    EXPECT_TRUE(device->IsStaticMode());
+
+    zelto::Engine other;
+    ArEngine& ar2 = ArEngine::Of(other);
+    ar2.UseSession(Session::Parse(trekoratest::SessionText(R"("device": {"staticMode": false})", ""), "s.json"));
+    auto* camera2 = zelto::GameObject::Create("ARCamera")->AddComponent<ArCameraBehaviour>();
+    other.Step(DT);
+    EXPECT_FALSE(camera2->devicePose()->SetStaticMode(true));
+    EXPECT_FALSE(camera2->devicePose()->IsStaticMode());
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+#pragma once
+// An engine with an AR camera and a session given as text. The engine
+// starts at the second frame's AR step, with the player's clock at 0 then:
+// with frames of 0.1 s, an entry at time t applies in frame 2 + t / 0.1.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "support/EngineTest.h"
+#include "trekora/ArCameraBehaviour.h"
+#include "trekora/ArConfiguration.h"
+#include "trekora/ArEngine.h"
+#include "trekora/Session.h"
+#include "zelto/GameObject.h"
+
+namespace trekoratest {
+
+// A session document from a header's inner members and timeline entries.
+inline std::string SessionText(std::string_view headerExtra, std::string_view timeline) {
+    std::string text = R"({"header": {"format": "trekora-session", "version": 1)";
+    if (!headerExtra.empty()) text += ", " + std::string(headerExtra);
+    text += "},\n\"timeline\": [\n" + std::string(timeline) + "\n]}";
+    return text;
+}
+
+class ArTest : public testsupport::EngineTest {
+protected:
+    static constexpr float DT = 0.1f;
+
+    trekora::ArEngine& ar() { return trekora::ArEngine::Of(engine); }
+
+    // Plays this session from the next initialization.
+    void UseSession(std::string_view headerExtra, std::string_view timeline) {
+        ar().UseSession(trekora::Session::Parse(SessionText(headerExtra, timeline), "test.json"));
+    }
+
+    trekora::ArConfiguration* AddConfiguration() {
+        return zelto::GameObject::Create("Configuration")->AddComponent<trekora::ArConfiguration>();
+    }
+    trekora::ArCameraBehaviour* AddCamera() {
+        cameraObject = zelto::GameObject::Create("ARCamera");
+        return cameraObject->AddComponent<trekora::ArCameraBehaviour>();
+    }
+    template <class T>
+    T* AddObserver(const std::string& target, const std::string& objectName = {}) {
+        auto* go = zelto::GameObject::Create(objectName.empty() ? target : objectName);
+        auto* o = go->AddComponent<T>();
+        o->TargetName = target;
+        return o;
+    }
+    // Steps frames until the engine has started (frame 2).
+    void StartEngine() {
+        Frames(2, DT);
+        ASSERT_TRUE(ar().IsRunning());
+    }
+
+    zelto::GameObject* cameraObject = nullptr;
+};
+
+}  // namespace trekoratest

@@ -1,0 +1,332 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/AppTest.h"
+#include "zelto/Application.h"
+#include "zelto/DeviceProfile.h"
+#include "zelto/Runner.h"
+#include "zelto/Screen.h"
+#include "zelto/SystemInfo.h"
+
+using namespace zelto;
+
+namespace {
+
+std::string ReadFile(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// Sets an environment variable for one scope.
+class EnvVar {
+public:
+    EnvVar(const char* name, const char* value) : mName(name) {
+        if (const char* old = std::getenv(name)) mOld = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~EnvVar() {
+        if (mOld)
+            setenv(mName, mOld->c_str(), 1);
+        else
+            unsetenv(mName);
+    }
+
+private:
+    const char* mName;
+    std::optional<std::string> mOld;
+};
+
+class Pauser : public Behaviour {
+public:
+    std::vector<bool> calls;
+    void OnAppPause(bool paused) override { calls.push_back(paused); }
+};
+
+class ApplicationTest : public testsupport::AppTest {
+protected:
+    ApplicationTest() {
+        Application::SetOpener([this](const std::string& url) {
+            opened.push_back(url);
+            return true;
+        });
+    }
+    std::vector<std::string> opened;  // what reached the opener
+};
+
+TEST_F(ApplicationTest, QuitEndsTheRunWithExitCodeZeroButDoesNothingInTheEditor) {
+    for (bool editor : {false, true}) {
+        SCOPED_TRACE(editor ? "editor" : "player");
+        Engine run;
+        ServiceOptions options;
+        options.editor = editor;
+        InstallServices(run, options);
+        Application::Quit();
+        EXPECT_EQ(Application::quitCalls(), 1);
+        EXPECT_EQ(run.quitRequested(), !editor);
+        RunOptions length;
+        length.maxFrames = 5;
+        EXPECT_EQ(RunHeadless(run, length), 0);
+        EXPECT_EQ(run.frame(), editor ? 5 : 0);
+    }
+}
+
+TEST_F(ApplicationTest, OpenURLOpensOnlyAbsoluteWebAddresses) {
+    struct Case {
+        const char* url;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"https://www.korvamo.example/catalogo-2021", true},
+        {"http://korvamo.example", true},
+        {"HTTPS://KORVAMO.EXAMPLE/Loja", true},
+        {"https://www.instagram.com/korvamo/?hl=pt-br", true},
+        {"https://api.whatsapp.com/send?phone=5511999999999&text=Ol%C3%A1%20estava%20brincando%20no%20app%20e%20tenho%20uma%20pergunta.",
+         true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"mailto:info@korvamo.example", false},
+        {"www.korvamo.example", false},
+        {"/usr/bin/xterm", false},
+        {"-https://korvamo.example", false},
+        {"https:/korvamo.example", false},
+        {"https://", false},
+        {"https://?q=1", false},
+        {"https://korvamo.example/a b", false},
+        {"https://korvamo.example/\nrm", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        log->Clear();
+        opened.clear();
+        Application::ClearOpenedUrls();
+        Application::OpenURL(c.url);
+        if (c.opens) {
+            EXPECT_EQ(opened, std::vector<std::string>{c.url});
+            EXPECT_EQ(Application::OpenedUrls(), std::vector<std::string>{c.url});
+            EXPECT_EQ(log->Count(LogLevel::Warning), 0u);
+        } else {
+            EXPECT_TRUE(opened.empty()) << "nothing runs for a refused address";
+            EXPECT_TRUE(Application::OpenedUrls().empty());
+            EXPECT_EQ(log->Count(LogLevel::Warning), 1u);
+            EXPECT_TRUE(Logged(LogLevel::Warning, "Application.OpenURL refused '"));
+        }
+    }
+    Application::OpenURL("https://korvamo.example");
+    Application::OpenURL("https://korvamo.example");
+    EXPECT_EQ(opened.size(), 2u) << "a second press opens the address again";
+}
+
+TEST_F(ApplicationTest, DesktopOpenerGetsTheAddressAsOneUnchangedArgumentAndNoShellRuns) {
+    const auto out = dataDir / "opener-args.txt";
+    const auto marker = [&](int i) { return (dataDir / ("ran-" + std::to_string(i))).string(); };
+    std::filesystem::create_directories(dataDir);
+    EnvVar env("FAKE_OPENER_OUT", out.c_str());
+    const std::string url = "https://api.whatsapp.com/send?phone=1&text=a;touch${IFS}" + marker(1) + "&touch${IFS}" +
+                            marker(2) + "|x'\"$(touch${IFS}" + marker(3) + ")`touch${IFS}" + marker(4) + "`";
+    Application::SetOpener(Application::DesktopOpener(std::string(KORVAMO_SOURCE_DIR) + "/tests/data/fake-opener.sh"));
+    Application::OpenURL(url);
+    Application::WaitForOpeners();
+
+    EXPECT_EQ(ReadFile(out), "1\n" + url + "\n");
+    for (int i = 1; i <= 4; ++i) EXPECT_FALSE(std::filesystem::exists(marker(i))) << marker(i);
+    EXPECT_EQ(log->Count(LogLevel::Warning), 0u);
+
+    Application::SetOpener(Application::DesktopOpener((dataDir / "no-such-opener").string()));
+    Application::OpenURL("https://korvamo.example");
+    EXPECT_TRUE(Logged(LogLevel::Warning, "Application.OpenURL: no program took 'https://korvamo.example'"));
+}
+
+TEST_F(ApplicationTest, SettingsGiveNameVersionCultureAndExtraSchemes) {
+    EXPECT_EQ(Application::productName(), "Korvamo AR");
+    EXPECT_EQ(Application::companyName(), "Korvamo");
+    EXPECT_EQ(Application::version(), AppSettings::Load(Resources::Instance().root() / "settings/app.json").version);
+    EXPECT_EQ(Application::culture(), "en-US");
+    EXPECT_EQ(std::filesystem::path(Application::dataPath()).filename(), "assets");
+    EXPECT_EQ(Application::targetFrameRate(), -1);
+    Application::SetTargetFrameRate(30);
+    EXPECT_EQ(Application::targetFrameRate(), 30);
+
+    std::filesystem::create_directories(dataDir);
+    const auto file = dataDir / "app.json";
+    struct Case {
+        const char* text;
+        const char* error;  // empty: reads
+    };
+    for (const Case& c : {Case{R"({"version": "2.0", "urlSchemes": ["MailTo"]})", ""},
+                          Case{R"({"versoin": "2.0"})", "unknown key 'versoin'"},
+                          Case{R"({"urlSchemes": ["ht tp"]})", "urlSchemes: \"ht tp\" is not a scheme name"},
+                          Case{R"({"culture": 5})", "culture: expected a name"},
+                          Case{R"({"version": )", "parse error"}}) {
+        SCOPED_TRACE(c.text);
+        std::ofstream(file) << c.text;
+        try {
+            AppSettings s = AppSettings::Load(file);
+            EXPECT_STREQ(c.error, "");
+            EXPECT_EQ(s.version, "2.0");
+            EXPECT_TRUE(Application::IsAllowedURL("mailto:info@korvamo.example", s.urlSchemes));
+            EXPECT_TRUE(Application::IsAllowedURL("https://korvamo.example", s.urlSchemes));
+        } catch (const LoadError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+            EXPECT_EQ(std::string(e.what()).rfind(file.string(), 0), 0u);
+        }
+    }
+}
+
+TEST_F(ApplicationTest, PersistentDataPathIsTheXdgDataFolderAndSettable) {
+    EXPECT_EQ(Application::persistentDataPath(), dataDir.string());
+    {
+        EnvVar xdg("XDG_DATA_HOME", "/srv/xdg");
+        EXPECT_EQ(Application::Service(engine).persistentDataPath, "/srv/xdg/korvamo-ar");
+    }
+    {
+        EnvVar xdg("XDG_DATA_HOME", "relative/ignored");
+        EnvVar home("HOME", "/home/someone");
+        EXPECT_EQ(Application::Service(engine).persistentDataPath, "/home/someone/.local/share/korvamo-ar");
+    }
+    Application::SetPersistentDataPath("/data/app");
+    EXPECT_EQ(Application::persistentDataPath(), "/data/app");
+}
+
+TEST_F(ApplicationTest, PlatformFollowsEditorModeAndTheProfile) {
+    EXPECT_EQ(Application::platform(), RuntimePlatform::LinuxPlayer);
+    EXPECT_FALSE(Application::isEditor());
+    Application::SetEditorMode(true);
+    EXPECT_EQ(Application::platform(), RuntimePlatform::LinuxEditor);
+    Application::SetEditorMode(false);
+    DeviceProfile::Parse(Json::parse(R"({"platform": "Android"})"), "android.json").ApplyTo(engine);
+    EXPECT_EQ(Application::platform(), RuntimePlatform::Android);
+    EXPECT_TRUE(Application::isMobilePlatform());
+}
+
+TEST_F(ApplicationTest, PauseAndResumeRunThePauseStepOfLiveComponents) {
+    auto* pauser = GameObject::Create("P")->AddComponent<Pauser>();
+    auto* sleeping = GameObject::Create("Off")->AddComponent<Pauser>();
+    sleeping->gameObject().SetActive(false);
+    Application::SetPaused(true);
+    EXPECT_TRUE(Application::isPaused());
+    Application::SetPaused(true);
+    Application::SetPaused(false);
+    EXPECT_EQ(pauser->calls, (std::vector<bool>{true, false})) << "a repeated request changes nothing";
+    EXPECT_TRUE(sleeping->calls.empty());
+}
+
+// --- screen ---
+
+class ScreenTest : public testsupport::AppTest {};
+
+TEST_F(ScreenTest, PhoneProfileIsAPortraitScreenWithANotch) {
+    EXPECT_EQ(Screen::width(), 1080);
+    EXPECT_EQ(Screen::height(), 2400);
+    EXPECT_EQ(Screen::orientation(), ScreenOrientation::Portrait);
+    EXPECT_EQ(Screen::safeArea(), (Rect{0, 100, 1080, 2200}));
+    EXPECT_TRUE(input().touchSupported());
+}
+
+TEST_F(ScreenTest, OrientationTurnsTheSizeAndTheSafeArea) {
+    // Insets: left 10, bottom 50, right 10, top 100.
+    Screen::SetNaturalSafeArea({10, 50, 1060, 2250});
+    struct Case {
+        ScreenOrientation orientation;
+        int width, height;
+        Rect safeArea;
+    };
+    for (const Case& c : {Case{ScreenOrientation::LandscapeLeft, 2400, 1080, {100, 10, 2250, 1060}},
+                          Case{ScreenOrientation::LandscapeRight, 2400, 1080, {50, 10, 2250, 1060}},
+                          Case{ScreenOrientation::PortraitUpsideDown, 1080, 2400, {10, 100, 1060, 2250}},
+                          Case{ScreenOrientation::Portrait, 1080, 2400, {10, 50, 1060, 2250}}}) {
+        SCOPED_TRACE(std::string(ScreenOrientationName(c.orientation)));
+        Screen::SetOrientation(c.orientation);
+        EXPECT_EQ(Screen::orientation(), c.orientation);
+        EXPECT_EQ(Screen::width(), c.width);
+        EXPECT_EQ(Screen::height(), c.height);
+        EXPECT_EQ(Screen::safeArea(), c.safeArea);
+    }
+}
+
+TEST_F(ScreenTest, AutoRotationLetsTheDeviceTurnTheScreen) {
+    Screen::DeviceRotated(ScreenOrientation::LandscapeLeft);
+    EXPECT_EQ(Screen::orientation(), ScreenOrientation::Portrait) << "a fixed orientation holds";
+    Screen::SetOrientation(ScreenOrientation::AutoRotation);
+    EXPECT_EQ(Screen::orientation(), ScreenOrientation::Portrait);
+    EXPECT_TRUE(Screen::autoRotation());
+    Screen::DeviceRotated(ScreenOrientation::LandscapeLeft);
+    EXPECT_EQ(Screen::orientation(), ScreenOrientation::LandscapeLeft);
+    EXPECT_EQ(Screen::width(), 2400);
+}
+
+// --- device profile and facts ---
+
+class DeviceProfileTest : public testsupport::AppTest {};
+
+TEST_F(DeviceProfileTest, BadProfilesNameTheFileAndTheKey) {
+    struct Case {
+        const char* json;
+        const char* message;
+    };
+    for (const Case& c : {
+             Case{R"({"screen": {"width": 0}})", "p.json: screen.width: expected a positive integer"},
+             Case{R"({"screen": {"safeArea": [0, 0, 2000, 100]}})", "p.json: screen.safeArea: the safe area must lie inside"},
+             Case{R"({"screen": {"orientation": "AutoRotation"}})", "p.json: screen.orientation: the screen starts in a fixed"},
+             Case{R"({"screen": {"orientation": "Sideways"}})", "p.json: screen.orientation: unknown value \"Sideways\""},
+             Case{R"({"colour": "red"})", "p.json: colour: unknown key"},
+             Case{R"({"system": {"ram": 4}})", "p.json: system.ram: unknown device fact"},
+             Case{R"({"system": {"processorCount": "eight"}})", "p.json: system.processorCount: expected a whole number"},
+             Case{R"({"platform": "LinuxEditor"})", "p.json: platform: the editor is chosen with --editor"},
+         }) {
+        SCOPED_TRACE(c.json);
+        try {
+            DeviceProfile::Parse(Json::parse(c.json), "p.json");
+            ADD_FAILURE() << "accepted";
+        } catch (const LoadError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_THROW(DeviceProfile::Load(dataDir / "missing.json"), LoadError);
+}
+
+TEST_F(DeviceProfileTest, ProfileOverridesDeviceFactsAndTheHostGivesTheRest) {
+    const auto host = SystemInfo::Facts::FromHost();
+    EXPECT_GT(host.processorCount, 0);
+    EXPECT_GT(host.systemMemorySize, 0);
+    EXPECT_EQ(host.operatingSystem.rfind("Linux ", 0), 0u) << host.operatingSystem;
+    EXPECT_EQ(SystemInfo::processorCount(), host.processorCount);
+
+    DeviceProfile::Parse(Json::parse(R"({"screen": {"width": 720, "height": 1600, "safeArea": [0, 0, 720, 1600]},
+        "touchSupported": false,
+        "system": {"deviceModel": "Korvamo Test Phone", "systemMemorySize": 4096, "graphicsDeviceType": "Vulkan",
+                   "graphicsMultiThreaded": true}})"),
+                         "p.json")
+        .ApplyTo(engine);
+    EXPECT_EQ(SystemInfo::deviceModel(), "Korvamo Test Phone");
+    EXPECT_EQ(SystemInfo::systemMemorySize(), 4096);
+    EXPECT_EQ(SystemInfo::graphicsDeviceType(), GraphicsDeviceType::Vulkan);
+    EXPECT_TRUE(SystemInfo::graphicsMultiThreaded());
+    EXPECT_EQ(SystemInfo::processorCount(), host.processorCount);
+    EXPECT_EQ(SystemInfo::deviceName(), host.deviceName);
+    EXPECT_EQ(Screen::width(), 720);
+    EXPECT_FALSE(input().touchSupported());
+}
+
+TEST(SystemInfoText, HostReadersTakeTheirNumbersFromProcTexts) {
+    EXPECT_EQ(SystemInfo::ParseMemInfoMB("MemTotal:       16318412 kB\nMemFree:         1000 kB\n"), 15935);
+    EXPECT_EQ(SystemInfo::ParseMemInfoMB("MemFree: 1 kB\n"), 0);
+    EXPECT_EQ(SystemInfo::ParseCpuInfoMHz("processor\t: 0\ncpu MHz\t\t: 2400.000\nprocessor\t: 1\ncpu MHz\t\t: 3600.6\n"),
+              3601);
+    EXPECT_EQ(SystemInfo::ParseCpuInfoMHz("processor : 0\n"), 0);
+}
+
+}  // namespace

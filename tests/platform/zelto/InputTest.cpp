@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/AppTest.h"
+#include "zelto/Input.h"
+#include "zelto/InputScript.h"
+
+using namespace zelto;
+
+namespace {
+
+// What a component sees of the input in its update, one line per frame.
+class InputWatcher : public Behaviour {
+public:
+    std::vector<std::string> frames;
+    void OnUpdate() override {
+        const Input& in = Input::Current();
+        std::string s;
+        if (in.GetKeyDown(KeyCode::Escape)) s += "escDown ";
+        if (in.GetKey(KeyCode::Escape)) s += "esc ";
+        if (in.GetKeyUp(KeyCode::Escape)) s += "escUp ";
+        if (in.GetKeyUp(KeyCode::Return)) s += "returnUp ";
+        if (in.GetKeyUp(KeyCode::JoystickButton0)) s += "joy0Up ";
+        if (in.GetMouseButtonDown(0)) s += "press ";
+        if (in.GetMouseButton(0)) s += "held ";
+        if (in.GetMouseButtonUp(0)) s += "release ";
+        for (int i = 0; i < in.touchCount(); ++i) {
+            Touch t = in.GetTouch(i);
+            static const char* phases[] = {"began", "moved", "stationary", "ended", "canceled"};
+            s += "touch" + std::to_string(t.fingerId) + ":" + phases[static_cast<int>(t.phase)] + "@" +
+                 std::to_string(int(t.position.x)) + "," + std::to_string(int(t.position.y));
+            if (t.deltaPosition.x != 0 || t.deltaPosition.y != 0)
+                s += "d" + std::to_string(int(t.deltaPosition.x)) + "," + std::to_string(int(t.deltaPosition.y));
+            if (t.tapCount != 1) s += "x" + std::to_string(t.tapCount);
+            s += " ";
+        }
+        if (!s.empty()) s.pop_back();
+        frames.push_back(s);
+    }
+    std::vector<std::string> Take() { return std::exchange(frames, {}); }
+};
+
+using V = std::vector<std::string>;
+
+class InputTest : public testsupport::AppTest {
+protected:
+    InputTest() {
+        watcher = GameObject::Create("Watcher")->AddComponent<InputWatcher>();
+        previousResolver = Input::GetPathResolver();
+        // Stands in for the UI layer: an object's place is where the test put it.
+        Input::SetPathResolver([this](GameObject& go) -> std::optional<Vector2> {
+            auto it = places.find(go.name());
+            if (it == places.end()) return std::nullopt;
+            return it->second;
+        });
+    }
+    ~InputTest() override { Input::SetPathResolver(previousResolver); }
+
+    void RunScript(const std::string& text, int frames, float dt = 0.25f) {
+        input().SetSource(InputScript::Parse(text, "script.jsonl"));
+        Frames(frames, dt);
+    }
+
+    InputWatcher* watcher;
+    std::map<std::string, Vector2> places;
+    Input::PathResolver previousResolver;
+};
+
+TEST_F(InputTest, KeyPressIsDownThenUpInTheNextFrameAndHeldKeysStayUntilReleased) {
+    input().PressKey(KeyCode::Escape);
+    Frames(3);
+    EXPECT_EQ(watcher->Take(), (V{"escDown esc", "escUp", ""}));
+    input().HoldKey(KeyCode::Escape);
+    Frames(2);
+    input().ReleaseKey(KeyCode::Escape);
+    input().KeyUp(KeyCode::Return);
+    Frames(2);
+    EXPECT_EQ(watcher->Take(), (V{"escDown esc", "esc", "escUp returnUp", ""}));
+}
+
+TEST_F(InputTest, TapIsAOneFramePressWithASingleTouchThenItsRelease) {
+    input().SetTouch(Touch{3, {1, 1}, {}, TouchPhase::Began, 1});
+    Frames(1);
+    input().Tap({540, 1200});
+    Frames(3);
+    EXPECT_EQ(watcher->Take(), (V{"touch3:began@1,1", "press held touch0:began@540,1200", "release touch0:ended@540,1200", ""}));
+    EXPECT_EQ(input().mousePosition(), (Vector3{540, 1200, 0}));
+}
+
+TEST_F(InputTest, TouchesCarryOnStationaryUntilTheyEnd) {
+    input().SetTouches({Touch{0, {10, 10}, {}, TouchPhase::Began, 1}, Touch{1, {50, 50}, {}, TouchPhase::Began, 1}});
+    Frames(1);
+    input().SetTouch(Touch{1, {60, 50}, {10, 0}, TouchPhase::Moved, 1});
+    Frames(2);
+    input().SetTouch(Touch{0, {10, 10}, {}, TouchPhase::Ended, 1});
+    Frames(2);
+    EXPECT_EQ(watcher->Take(), (V{"touch0:began@10,10 touch1:began@50,50", "touch0:stationary@10,10 touch1:moved@60,50d10,0",
+                                  "touch0:stationary@10,10 touch1:stationary@60,50",
+                                  "touch0:ended@10,10 touch1:stationary@60,50", "touch1:stationary@60,50"}));
+}
+
+TEST_F(InputTest, ScriptedTimelineDrivesTapsKeysAndFingers) {
+    places["StartButton"] = {540, 300};
+    GameObject* canvas = GameObject::Create("Canvas");
+    GameObject* menu = GameObject::Create("Menu", &canvas->transform());
+    GameObject::Create("StartButton", &menu->transform());
+    RunScript(R"({"t": 0.25, "tap": "Canvas/Menu/StartButton"}
+# a comment, and a blank line
+
+{"t": 0.75, "tap": [100, 200], "count": 2}
+{"t": 1.25, "key": "escape"}
+{"t": 1.25, "key": "return"}
+{"t": 1.75, "key": "joystick0"}
+{"t": 2.25, "touches": [{"id": 0, "phase": "began", "pos": [100, 100]}, {"id": 1, "phase": "began", "pos": [300, 100]}]}
+{"t": 2.5, "touches": [{"id": 0, "phase": "moved", "pos": [90, 100]}, {"id": 1, "phase": "moved", "pos": [320, 100], "delta": [5, 0]}]}
+{"t": 2.75, "touches": [{"id": 0, "phase": "ended", "pos": [90, 100]}, {"id": 1, "phase": "canceled", "pos": [320, 100]}]}
+)",
+              13);
+    EXPECT_EQ(watcher->Take(), (V{
+                                   "press held touch0:began@540,300",
+                                   "release touch0:ended@540,300",
+                                   "press held touch0:began@100,200x2",
+                                   "release touch0:ended@100,200x2",
+                                   "escDown esc",
+                                   "escUp returnUp",
+                                   "",
+                                   "joy0Up",
+                                   "press held touch0:began@100,100 touch1:began@300,100",
+                                   "held touch0:moved@90,100d-10,0 touch1:moved@320,100d5,0",
+                                   "release touch0:ended@90,100 touch1:canceled@320,100",
+                                   "",
+                                   "",
+                               }));
+}
+
+TEST_F(InputTest, ScriptedDragMovesFromOnePointToAnotherOverItsDuration) {
+    RunScript(R"({"t": 0.25, "drag": {"from": [100, 1000], "to": [500, 1000], "duration": 1.0}})", 8);
+    EXPECT_EQ(watcher->Take(), (V{"press held touch0:began@100,1000", "held touch0:moved@200,1000d100,0",
+                                  "held touch0:moved@300,1000d100,0", "held touch0:moved@400,1000d100,0",
+                                  "held touch0:moved@500,1000d100,0", "release touch0:ended@500,1000", "", ""}));
+    EXPECT_TRUE(static_cast<InputScript*>(input().source())->finished());
+}
+
+TEST_F(InputTest, TapOnAPathWithoutAPlaceOnScreenIsAnErrorNamingThePath) {
+    GameObject::Create("Hidden");
+    RunScript("{\"t\": 0, \"tap\": \"Canvas/Missing\"}\n{\"t\": 0, \"tap\": \"Hidden\"}\n", 2);
+    EXPECT_TRUE(Logged(LogLevel::Error, "Input script script.jsonl line 1: cannot reach 'Canvas/Missing': no object at "
+                                               "'Canvas/Missing' in scene"))
+        << testing::PrintToString(log->Texts());
+    EXPECT_TRUE(Logged(LogLevel::Error, "line 2: cannot reach 'Hidden': 'Hidden' has no place on screen"));
+    Input::SetPathResolver(nullptr);
+    RunScript("{\"t\": 0, \"tap\": \"Hidden\"}", 1);
+    EXPECT_TRUE(Logged(LogLevel::Error, "no UI path resolver is registered"));
+    EXPECT_EQ(watcher->Take(), V(3, "")) << "nothing was tapped";
+}
+
+TEST_F(InputTest, BadScriptLinesNameTheFileAndTheLine) {
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    for (const Case& c : {
+             Case{"{\"t\": 1, \"tap\": [1, 2]}\n{\"t\": 2, \"tap\": [1]}", "script.jsonl:2: \"tap\" must be [x, y]"},
+             Case{"{\"t\": 1, \"tap\": [1, 2]", "script.jsonl:1: not JSON"},
+             Case{"{\"tap\": [1, 2]}", "script.jsonl:1: missing \"t\""},
+             Case{"{\"t\": -1, \"key\": \"escape\"}", "script.jsonl:1: \"t\" must be a number of seconds, at least 0"},
+             Case{"{\"t\": 1, \"key\": \"hyper\"}", "script.jsonl:1: unknown key \"hyper\""},
+             Case{"{\"t\": 1, \"jump\": true}", "script.jsonl:1: unknown key 'jump'"},
+             Case{"{\"t\": 1}", "script.jsonl:1: no event"},
+             Case{"{\"t\": 1, \"tap\": [1, 2], \"key\": \"escape\"}", "script.jsonl:1: more than one event"},
+             Case{"\n\n{\"t\": 1, \"touches\": [{\"id\": 0, \"phase\": \"wiggle\", \"pos\": [1, 2]}]}",
+                  "script.jsonl:3: touch 0: unknown touch phase \"wiggle\""},
+             Case{"{\"t\": 1, \"touches\": [{\"id\": 0, \"phase\": \"moved\"}]}", "script.jsonl:1: touch 0: a touch needs a phase and a pos"},
+             Case{"{\"t\": 1, \"drag\": {\"from\": [1, 2], \"to\": [3, 4]}}", "script.jsonl:1: a drag needs from, to and duration"},
+             Case{"{\"t\": 1, \"key\": \"escape\", \"count\": 2}", "script.jsonl:1: \"count\" belongs to a tap"},
+         }) {
+        SCOPED_TRACE(c.text);
+        try {
+            InputScript::Parse(c.text, "script.jsonl");
+            ADD_FAILURE() << "accepted";
+        } catch (const LoadError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_THROW(InputScript::Load(dataDir / "missing.jsonl"), LoadError);
+}
+
+TEST_F(InputTest, AppTestHelpersTapByPathAndPressKeys) {
+    places["Button"] = {10, 20};
+    GameObject::Create("Button");
+    Tap("Button");
+    Key(KeyCode::Return);
+    EXPECT_EQ(watcher->Take(), (V{"press held touch0:began@10,20", "release touch0:ended@10,20", "", "returnUp"}));
+}
+
+}  // namespace

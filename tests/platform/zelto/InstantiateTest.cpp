@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/EngineTest.h"
+#include "zelto/Instantiate.h"
+#include "zelto/SceneLoader.h"
+
+using namespace zelto;
+
+namespace clonetest {
+
+std::vector<std::string>* gSteps = nullptr;
+
+class Linker : public Behaviour {
+public:
+    Ref<GameObject> other;
+    Ref<Linker> peer;
+    Ref<Transform> place;
+    Event<> onFire;
+    int fired = 0;
+    void Fire() { ++fired; }
+
+    void OnCreate() override { Note("create"); }
+    void OnEnable() override { Note("enable"); }
+    void OnStart() override { Note("start"); }
+    void OnUpdate() override { Note("update"); }
+
+private:
+    void Note(const char* step) {
+        if (gSteps) gSteps->push_back(gameObject().name() + ":" + step);
+    }
+};
+
+class Unregistered : public Component {};
+
+}  // namespace clonetest
+
+using clonetest::Linker;
+
+ZELTO_COMPONENT(Linker, "CloneLinker") {
+    t.Field("other", &Linker::other);
+    t.Field("peer", &Linker::peer);
+    t.Field("place", &Linker::place);
+    t.Field("onFire", &Linker::onFire);
+    t.Operation("Fire", &Linker::Fire);
+}
+
+namespace {
+
+class InstantiateTest : public testsupport::EngineTest {
+protected:
+    InstantiateTest() { clonetest::gSteps = &steps; }
+    ~InstantiateTest() override { clonetest::gSteps = nullptr; }
+    std::vector<std::string> steps;
+};
+
+TEST_F(InstantiateTest, RemapsReferencesInsideTheTreeAndKeepsThoseOutside) {
+    auto* outside = GameObject::Create("Outside");
+    auto* outsideLinker = outside->AddComponent<Linker>();
+    auto* root = GameObject::Create("Root");
+    auto* child = GameObject::Create("Child", &root->transform());
+    auto* rootLinker = root->AddComponent<Linker>();
+    auto* childLinker = child->AddComponent<Linker>();
+    rootLinker->other = child;
+    rootLinker->peer = childLinker;
+    rootLinker->place = &child->transform();
+    rootLinker->onFire.AddPersistentCall({childLinker->handle(), [](Object& o) { static_cast<Linker&>(o).Fire(); }});
+    childLinker->other = outside;
+    childLinker->peer = outsideLinker;
+    childLinker->place = &root->transform();
+
+    GameObject* copy = Instantiate(*root);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->transform().childCount(), 1);
+    GameObject* copyChild = &copy->transform().GetChild(0)->gameObject();
+    auto* copyLinker = copy->GetComponent<Linker>();
+    auto* copyChildLinker = copyChild->GetComponent<Linker>();
+    ASSERT_TRUE(copyLinker && copyChildLinker);
+
+    EXPECT_EQ(copyLinker->other.get(), copyChild);
+    EXPECT_EQ(copyLinker->peer.get(), copyChildLinker);
+    EXPECT_EQ(copyLinker->place.get(), &copyChild->transform());
+    EXPECT_EQ(copyChildLinker->place.get(), &copy->transform()) << "a reference up to the copied root is inside too";
+    EXPECT_EQ(copyChildLinker->other.get(), outside) << "references outside the tree stay";
+    EXPECT_EQ(copyChildLinker->peer.get(), outsideLinker);
+
+    copyLinker->onFire.Invoke();
+    EXPECT_EQ(copyChildLinker->fired, 1) << "an event's bound target inside the tree is remapped";
+    EXPECT_EQ(childLinker->fired, 0);
+    EXPECT_EQ(rootLinker->other.get(), child) << "the original is untouched";
+}
+
+TEST_F(InstantiateTest, CopyCreatesAndEnablesAtOnceAndStartsBeforeItsFirstUpdate) {
+    auto* original = GameObject::Create("A");
+    original->AddComponent<Linker>();
+    auto* hidden = GameObject::Create("Hidden", &original->transform());
+    hidden->SetActive(false);
+    hidden->AddComponent<Linker>();
+    Frames(1);
+    steps.clear();
+
+    GameObject* copy = Instantiate(*original);
+    EXPECT_EQ(steps, (std::vector<std::string>{"A(Clone):create", "A(Clone):enable"}));
+    EXPECT_FALSE(copy->transform().GetChild(0)->gameObject().activeSelf()) << "the active flags are copied";
+    steps.clear();
+    Frames(1);
+    EXPECT_EQ(steps, (std::vector<std::string>{"A(Clone):start", "A:update", "A(Clone):update"}));
+}
+
+TEST_F(InstantiateTest, PlacesTheCopyByWorldValuesAtTheRootAndByLocalValuesUnderAParent) {
+    auto* holder = GameObject::Create("Holder");
+    holder->transform().localPosition = {10, 0, 0};
+    holder->transform().localScale = {2, 2, 2};
+    auto* original = GameObject::Create("Thing", &holder->transform());
+    original->transform().localPosition = {1, 0, 0};
+    original->transform().localRotation = Quaternion::Euler(0, 45, 0);
+
+    GameObject* atRoot = Instantiate(*original);
+    EXPECT_EQ(atRoot->transform().parent(), nullptr);
+    EXPECT_EQ(atRoot->transform().position(), (Vector3{12, 0, 0}));
+    EXPECT_EQ(atRoot->transform().lossyScale(), (Vector3{2, 2, 2}));
+    EXPECT_EQ(atRoot->transform().rotation(), Quaternion::Euler(0, 45, 0));
+
+    auto* other = GameObject::Create("Other");
+    GameObject* under = Instantiate(*original, &other->transform());
+    EXPECT_EQ(under->transform().parent(), &other->transform());
+    EXPECT_EQ(under->transform().localPosition, (Vector3{1, 0, 0}));
+    EXPECT_EQ(under->scene(), &engine.activeScene());
+
+    GameObject* placed = Instantiate(*original, Vector3{0, 3, 0}, Quaternion::identity());
+    EXPECT_EQ(placed->transform().position(), (Vector3{0, 3, 0}));
+}
+
+TEST_F(InstantiateTest, TemplateCopiesAreIndependentAndRemapTheirOwnReferences) {
+    auto tmpl = Template::FromText(R"({"objects": [{"name": "Button", "id": "b",
+        "components": [{"type": "CloneLinker", "fields": {"other": "label", "place": "b"}}],
+        "children": [{"name": "Label", "id": "label"}]}]})",
+                                   "Button");
+    GameObject* a = Instantiate(tmpl);
+    GameObject* b = Instantiate(*tmpl, &a->transform());
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->name(), "Button(Clone)");
+    EXPECT_EQ(b->transform().parent(), &a->transform());
+    EXPECT_EQ(a->GetComponent<Linker>()->other.get(), &a->transform().GetChild(0)->gameObject());
+    EXPECT_EQ(b->GetComponent<Linker>()->other.get(), &b->transform().Find("Label")->gameObject());
+    EXPECT_EQ(b->GetComponent<Linker>()->place.get(), &b->transform());
+    EXPECT_TRUE(a->GetComponent<Linker>()->created());
+}
+
+TEST_F(InstantiateTest, TemplateWithABadValueLogsAndGivesNone) {
+    auto tmpl = Template::FromText(
+        R"({"objects": [{"name": "Broken", "components": [{"type": "CloneLinker", "fields": {"other": "nobody"}}]}]})",
+        "Broken");
+    const size_t live = ObjectDB::LiveCount();
+    EXPECT_EQ(Instantiate(tmpl), nullptr);
+    EXPECT_EQ(ObjectDB::LiveCount(), live);
+    EXPECT_TRUE(log->Contains(LogLevel::Error, "Instantiate: template 'Broken' failed: Broken: Broken: CloneLinker.other: unknown reference 'nobody'"))
+        << testing::PrintToString(log->Texts());
+    EXPECT_EQ(Instantiate(std::shared_ptr<Template>{}), nullptr);
+}
+
+TEST_F(InstantiateTest, ComponentFormReturnsTheCopysCounterpartAndUnregisteredTypesAreLeftOutWithAWarning) {
+    auto* original = GameObject::Create("Pair");
+    original->AddComponent<Linker>();
+    auto* second = original->AddComponent<Linker>();
+    second->SetEnabled(false);
+    original->AddComponent<clonetest::Unregistered>();
+
+    Linker* copy = Instantiate(*second);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, second);
+    EXPECT_EQ(copy, copy->gameObject().GetComponents<Linker>()[1]);
+    EXPECT_FALSE(copy->enabled()) << "the enabled flag is copied";
+    EXPECT_EQ(copy->gameObject().GetComponent<clonetest::Unregistered>(), nullptr);
+    EXPECT_EQ(log->Count(LogLevel::Warning), 1u);
+}
+
+}  // namespace

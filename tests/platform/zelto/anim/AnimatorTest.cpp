@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/EngineTest.h"
+#include "zelto/anim/Animator.h"
+#include "zelto/anim/StateMachineBehaviour.h"
+
+using namespace zelto;
+
+namespace {
+
+std::vector<std::string>* gCalls = nullptr;
+
+// Writes "tag:enter|update|exit:state" for each callback it gets.
+class RecordingBehaviour : public StateMachineBehaviour {
+public:
+    std::string tag;
+    void OnStateEnter(Animator& a, AnimatorStateInfo s, int layer) override { Note(a, s, layer, "enter"); }
+    void OnStateUpdate(Animator& a, AnimatorStateInfo s, int layer) override { Note(a, s, layer, "update"); }
+    void OnStateExit(Animator& a, AnimatorStateInfo s, int layer) override { Note(a, s, layer, "exit"); }
+
+private:
+    void Note(Animator& a, AnimatorStateInfo, int layer, const char* what) {
+        (void)a;
+        if (gCalls) gCalls->push_back(tag + ":" + what + (layer ? ":1" : ""));
+    }
+};
+
+}  // namespace
+
+ZELTO_STATE_MACHINE_BEHAVIOUR(RecordingBehaviour, "TestRecordingBehaviour") { t.Field("tag", &RecordingBehaviour::tag); }
+
+namespace {
+
+const char* kPanel = R"({
+  "parameters": [{"name": "Open", "type": "Bool"}, {"name": "Wave", "type": "Trigger"},
+                 {"name": "Speed", "type": "Float", "default": 0.5}],
+  "layers": [{
+    "name": "Base Layer", "defaultState": "Closed",
+    "states": [
+      {"name": "Closed", "behaviours": [{"type": "TestRecordingBehaviour", "fields": {"tag": "Closed"}}]},
+      {"name": "Opened", "behaviours": [{"type": "TestRecordingBehaviour", "fields": {"tag": "Opened"}}]},
+      {"name": "Waving", "length": 0.5}
+    ],
+    "transitions": [
+      {"from": "Closed", "to": "Opened", "duration": 0.25, "conditions": [{"parameter": "Open", "mode": "If"}]},
+      {"from": "Opened", "to": "Closed", "duration": 0.25, "conditions": [{"parameter": "Open", "mode": "IfNot"}]},
+      {"from": "Any", "to": "Waving", "conditions": [{"parameter": "Wave", "mode": "If"}]},
+      {"from": "Waving", "to": "Closed", "hasExitTime": true, "exitTime": 1}
+    ]
+  }]
+})";
+
+class AnimatorTest : public testsupport::EngineTest {
+protected:
+    AnimatorTest() {
+        gCalls = &calls;
+        auto controller = AnimatorController::FromJson(Json::parse(kPanel), "Panel");
+        animator = GameObject::Create("Panel")->AddComponent<Animator>();
+        animator->SetRuntimeAnimatorController(controller);
+    }
+    ~AnimatorTest() override { gCalls = nullptr; }
+    std::vector<std::string> Take() { return std::exchange(calls, {}); }
+
+    Animator* animator = nullptr;
+    std::vector<std::string> calls;
+};
+
+using V = std::vector<std::string>;
+
+TEST_F(AnimatorTest, TransitionsTakeTheirDurationAndCallBehavioursInOrder) {
+    Frames(1, 0.1f);
+    EXPECT_EQ(Take(), (V{"Closed:enter", "Closed:update"}));
+    EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("Closed"));
+    EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("Base Layer.Closed"));
+
+    animator->SetBool(Animator::StringToHash("Open"), true);
+    Frames(1, 0.1f);
+    EXPECT_EQ(Take(), (V{"Opened:enter", "Closed:update", "Opened:update"}));
+    EXPECT_TRUE(animator->IsInTransition(0));
+    EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("Closed"));  // the source until the end
+    EXPECT_TRUE(animator->GetNextAnimatorStateInfo(0).IsName("Opened"));
+    Frames(1, 0.1f);
+    EXPECT_TRUE(animator->IsInTransition(0));
+    Take();
+    Frames(1, 0.1f);  // 0.3 s > 0.25 s: the transition ends
+    EXPECT_EQ(Take(), (V{"Closed:update", "Opened:update", "Closed:exit"}));
+    EXPECT_FALSE(animator->IsInTransition(0));
+    EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("Opened"));
+    Frames(1, 0.1f);
+    EXPECT_EQ(Take(), V{"Opened:update"});
+}
+
+TEST_F(AnimatorTest, TriggersAreConsumedAndExitTimesWait) {
+    Frames(1, 0.1f);
+    animator->SetTrigger("Wave");
+    EXPECT_TRUE(animator->GetBool("Open") == false);
+    Frames(1, 0.1f);
+    EXPECT_FALSE(animator->IsInTransition(0));  // zero duration: done in the frame
+    EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("Waving"));
+    Frames(3, 0.1f);
+    EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("Waving"));  // the trigger was used up
+    Frames(2, 0.1f);  // past its 0.5 s length
+    EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("Closed"));
+
+    animator->SetTrigger("Wave");
+    animator->ResetTrigger("Wave");
+    Frames(1, 0.1f);
+    EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("Closed"));
+}
+
+TEST_F(AnimatorTest, RebindReturnsToDefaultsAndUnknownNamesWarn) {
+    animator->SetBool("Open", true);
+    animator->SetFloat("Speed", 2);
+    Frames(5, 0.1f);
+    EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("Opened"));
+    Take();
+    animator->Rebind();
+    EXPECT_FALSE(animator->GetBool("Open"));
+    EXPECT_FLOAT_EQ(animator->GetFloat("Speed"), 0.5f);
+    EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("Closed"));
+    Frames(1, 0.1f);
+    EXPECT_EQ(Take(), (V{"Closed:enter", "Closed:update"}));  // the default state is entered again
+
+    animator->SetBool("IsDrilling", true);
+    EXPECT_TRUE(log->Contains("Parameter 'Hash " + std::to_string(Animator::StringToHash("IsDrilling")) +
+                              "' does not exist."));
+    // Disabling an animator returns it to its defaults, as the engine does by default.
+    animator->SetBool("Open", true);
+    animator->SetEnabled(false);
+    EXPECT_FALSE(animator->GetBool("Open"));
+}
+
+TEST(AnimatorController, BadControllersAreRejectedWithTheirPlace) {
+    struct Case {
+        const char* json;
+        const char* message;
+    } cases[] = {
+        {R"({"layers": []})", "at least one layer"},
+        {R"({"layers": [{"states": [{"name": "A"}], "defaultState": "B"}]})", "unknown state 'B'"},
+        {R"({"layers": [{"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "A",
+             "conditions": [{"parameter": "X"}]}]}]})", "unknown parameter 'X'"},
+        {R"({"layers": [{"states": [{"name": "A", "behaviours": [{"type": "Nope"}]}]}]})",
+         "unknown state behaviour type 'Nope'"},
+        {R"({"layers": [{"states": [{"name": "A", "behaviours": [{"type": "TestRecordingBehaviour",
+             "fields": {"colour": 1}}]}]}]})", "colour"},
+        {R"({"layers": [{"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "A"}]}]})",
+         "needs a condition or an exit time"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        try {
+            AnimatorController::FromJson(Json::parse(c.json), "Bad");
+            ADD_FAILURE() << "accepted";
+        } catch (const LoadError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+    // The engine's name hash is CRC-32.
+    EXPECT_EQ(static_cast<uint32_t>(Animator::StringToHash("123456789")), 0xCBF43926u);
+}
+
+}  // namespace

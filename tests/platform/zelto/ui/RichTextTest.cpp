@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include "UiFixture.h"
+#include "zelto/ui/RichText.h"
+#include "zelto/ui/TextLayout.h"
+
+using namespace zelto;
+
+namespace {
+
+class RichTextTest : public testsupport::UiTest {};
+
+TEST(RichTextParse, NestedTagsBecomeRunsAndUnknownTagsStayText) {
+    ParsedText p = ParseRichText("<size=26>Head</size>\n<link=http://a><color=blue><u>Go</u></color></link> <x>",
+                                 20, Color::white(), true);
+    ASSERT_EQ(p.runs.size(), 4u);
+    EXPECT_EQ(p.runs[0].text, "Head");
+    EXPECT_FLOAT_EQ(p.runs[0].fontSize, 26);
+    EXPECT_EQ(p.runs[1].text, "\n");
+    EXPECT_FLOAT_EQ(p.runs[1].fontSize, 20);
+    EXPECT_EQ(p.runs[2].text, "Go");
+    EXPECT_TRUE(p.runs[2].underline);
+    EXPECT_EQ(p.runs[2].color, Color::blue());
+    EXPECT_EQ(p.runs[2].link, 0);
+    EXPECT_EQ(p.runs[3].text, " <x>");
+    EXPECT_EQ(p.plainText, "Head\nGo <x>");
+    ASSERT_EQ(p.links.size(), 1u);
+    EXPECT_EQ(p.links[0].GetLinkID(), "http://a");
+    EXPECT_EQ(p.links[0].GetLinkText(), "Go");
+    EXPECT_EQ(p.links[0].linkTextfirstCharacterIndex, 5);
+    EXPECT_EQ(p.links[0].linkTextLength, 2);
+}
+
+TEST(RichTextParse, ValuesAndPlainMode) {
+    struct Case {
+        const char* text;
+        float size;
+        Color color;
+    } cases[] = {
+        {"<size=50%>a", 10, Color::white()},
+        {"<size=12px>a", 12, Color::white()},
+        {"<color=#FF000080>a", 20, Color{1, 0, 0, 128 / 255.0f}},
+        {"<color=\"red\">a", 20, Color::red()},
+        {"<size=20><size=30></size>a", 20, Color::white()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ParsedText p = ParseRichText(c.text, 20, Color::white(), true);
+        ASSERT_EQ(p.runs.size(), 1u);
+        EXPECT_FLOAT_EQ(p.runs[0].fontSize, c.size);
+        EXPECT_EQ(p.runs[0].color, c.color);
+    }
+    ParsedText plain = ParseRichText("<b>é</b>", 20, Color::white(), false);
+    EXPECT_EQ(plain.plainText, "<b>é</b>");
+    EXPECT_EQ(plain.characterCount, 8);  // code points, not bytes
+}
+
+TEST(RichTextLayout, WrapsAtWordsAndBreaksLongWords) {
+    // Font size 20: each glyph is 10 wide, each line 24 high.
+    ParsedText p = ParseRichText("aaa bbb cccccccc", 20, Color::white(), true);
+    TextInfo info;
+    LayoutText(p, Rect{0, 0, 75, 200}, TextAnchor::UpperLeft, true, 1.0f, info);
+    ASSERT_EQ(info.lineCount(), 3);
+    EXPECT_FLOAT_EQ(info.lineInfo[0].width, 70);  // "aaa bbb" (the trailing space does not count)
+    EXPECT_EQ(info.lineInfo[1].firstCharacter, 8);
+    EXPECT_FLOAT_EQ(info.lineInfo[1].width, 70);  // "ccccccc"
+    EXPECT_EQ(info.lineInfo[2].characterCount, 1);
+    EXPECT_FLOAT_EQ(info.lineInfo[2].top, 200 - 48);
+    EXPECT_EQ(info.characterInfo[8].box, (Rect{0, 200 - 48, 10, 24}));
+}
+
+TEST_F(RichTextTest, LinkHitTestFindsEachOfThreeLinksAndNothingElsewhere) {
+    Canvas* canvas = MakeCanvas("Canvas");
+    auto* go = MakeRect("About", &canvas->transform());
+    auto& rt = Rt(go);
+    rt.SetAnchorMin({0, 0});
+    rt.SetAnchorMax({0, 0});
+    rt.SetPivot({0, 0});
+    rt.SetSizeDelta({400, 400});
+    rt.SetAnchoredPosition({100, 1000});
+    auto* text = go->AddComponent<RichText>();
+    text->fontSize = 20;
+    text->text =
+        "<size=26>Links:</size>\n"
+        "• <link=https://a.example/terms><color=blue><u>Terms of Use</u></color></link>\n"
+        "• <link=https://a.example/privacy><color=blue><u>Privacy Policy</u></color></link> and "
+        "<link=https://a.example/stats><color=blue><u>Statistics</u></color></link>";
+    // Line 1 is 31.2 high (size 26); lines 2 and 3 are 24 high. Glyphs are 10 wide.
+    const float top = 1400;
+    const float line2 = top - 31.2f - 12, line3 = top - 31.2f - 24 - 12;
+    struct Case {
+        Vector2 point;
+        int index;
+        const char* id;
+    } cases[] = {
+        {{100 + 2 * 10 + 5, line2}, 0, "https://a.example/terms"},
+        {{100 + 13 * 10 + 5, line2}, 0, "https://a.example/terms"},
+        {{100 + 14 * 10 + 5, line2}, -1, ""},  // just past the label
+        {{100 + 2 * 10 + 5, line3}, 1, "https://a.example/privacy"},
+        {{100 + 21 * 10 + 5, line3}, 2, "https://a.example/stats"},
+        {{100 + 18 * 10 + 5, line3}, -1, ""},  // " and "
+        {{100 + 5, top - 10}, -1, ""},          // the heading
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.point);
+        std::string id;
+        EXPECT_EQ(TextUtilities::FindIntersectingLink(*text, c.point, nullptr, &id), c.index);
+        EXPECT_EQ(id, c.id);
+    }
+    EXPECT_EQ(text->textInfo().linkCount(), 3);
+    EXPECT_EQ(text->textInfo().linkInfo()[1].GetLinkText(), "Privacy Policy");
+}
+
+}  // namespace

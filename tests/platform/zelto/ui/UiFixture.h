@@ -1,0 +1,44 @@
+#pragma once
+// A fresh engine with a 1080 x 2400 screen and helpers to build UI in code.
+
+#include <memory>
+#include <string>
+
+#include "support/EngineTest.h"
+#include "zelto/Screen.h"
+#include "zelto/ui/Canvas.h"
+#include "zelto/ui/RectTransform.h"
+
+namespace testsupport {
+
+class UiTest : public EngineTest {
+protected:
+    UiTest() {
+        zelto::Screen::SetNaturalResolution(1080, 2400);
+        zelto::Screen::SetOrientation(zelto::ScreenOrientation::Portrait);
+    }
+
+    zelto::GameObject* MakeRect(const std::string& name, zelto::Transform* parent) {
+        return engine.CreateGameObject(name, parent, std::make_unique<zelto::RectTransform>());
+    }
+    static zelto::RectTransform& Rt(zelto::GameObject* go) { return static_cast<zelto::RectTransform&>(go->transform()); }
+
+    // A rectangle of `size` whose centre sits at `centre` in its parent's space (parent pivot centred).
+    zelto::GameObject* MakeBox(const std::string& name, zelto::Transform* parent, zelto::Vector2 centre,
+                               zelto::Vector2 size) {
+        auto* go = MakeRect(name, parent);
+        Rt(go).SetSizeDelta(size);
+        Rt(go).SetAnchoredPosition(centre);
+        return go;
+    }
+
+    zelto::Canvas* MakeCanvas(const std::string& name, int sortingOrder = 0) {
+        auto* go = MakeRect(name, nullptr);
+        auto* c = go->AddComponent<zelto::Canvas>();
+        c->sortingOrder = sortingOrder;
+        c->UpdateRootRect();
+        return c;
+    }
+};
+
+}  // namespace testsupport
