@@ -118,6 +118,7 @@ TEST(CommandLineRun, ExitCodesOfTheProgram) {
     const auto dir = Scratch();
     std::ofstream(dir / "bad-input.jsonl") << "{\"t\": 0, \"tap\": [1, 2]}\n{\"t\": 1, \"tap\": \"\"}\n";
     std::ofstream(dir / "bad-profile.json") << R"({"screen": {"width": -5}})";
+    std::ofstream(dir / "bad-session.json") << "{not json";
     struct Case {
         std::vector<std::string> args;
         int code;
@@ -138,6 +139,8 @@ TEST(CommandLineRun, ExitCodesOfTheProgram) {
              Case{{"--input", (dir / "none.jsonl").string()}, 3, "", "none.jsonl: cannot read the input script"},
              Case{{"--profile", (dir / "bad-profile.json").string()}, 3, "", "bad-profile.json: screen.width"},
              Case{{"--profile", "no-such-profile"}, 3, "", "no-such-profile.json: cannot read the device profile"},
+             Case{{"--session", (dir / "bad-session.json").string()}, 3, "", "bad-session.json:1:"},
+             Case{{"--session", (dir / "no-session.json").string()}, 3, "", "no-session.json: cannot open the session file"},
          }) {
         std::string joined;
         for (auto& a : c.args) joined += a + " ";

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -142,6 +143,8 @@ TEST_F(ExperienceFlowTest, TheProgramRunsTheFlowFromTheCommandLine) {
 {"t": 1.0, "key": "return"}
 {"t": 3.0, "key": "escape"}
 {"t": 4.0, "key": "escape"}
+{"t": 5.0, "tap": "MenuCanvas/Content/Experiences/MidAir"}
+{"t": 5.5, "key": "return"}
 )";
     const std::string command = std::string(KORVAMO_BINARY) + " --scene 1-Menu --input '" +
                                 (dir / "flow.jsonl").string() + "' --persistent-data '" + (dir / "data").string() +
@@ -157,6 +160,8 @@ TEST_F(ExperienceFlowTest, TheProgramRunsTheFlowFromTheCommandLine) {
     std::vector<float> progress = ProgressFigures(lines);
     EXPECT_FALSE(progress.empty()) << out.str();
     for (float p : progress) EXPECT_LT(p, 90.0f);
+    // It quit at the second escape: the later choice never loaded.
+    EXPECT_EQ(std::count(progress.begin(), progress.end(), 0.0f), 1) << out.str();
 }
 
 }  // namespace

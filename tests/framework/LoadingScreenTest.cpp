@@ -75,6 +75,14 @@ TEST_F(LoadingScreenTest, SpinnerTurnsUntilReadyThenHides) {
     EXPECT_NEAR(spinner->transform().localEulerAngles().z, 45.0f, 1e-3f);
     EXPECT_TRUE(spinner->enabled());
     while (!screen->sceneReadyToActivate()) Frames(1, 0.5f);
+    // Activation normally follows in the next frame; a load of higher priority
+    // that waits keeps it back, so the hidden spinner shows.
+    auto blocker = scenes().LoadSceneAsync("After");
+    ASSERT_NE(blocker, nullptr);
+    blocker->allowSceneActivation = false;
+    blocker->priority = 10;
+    Frames(1);
+    ASSERT_EQ(engine.activeScene().name(), "2-Loading");
     EXPECT_FALSE(spinner->enabled());
 }
 

@@ -219,18 +219,29 @@ void Engine::OnEnabledChanged(Component* c) {
 }
 
 void Engine::PropagateActive(GameObject* go, bool parentActive) {
+    // The whole subtree's flags change first, so that a creation or enable step
+    // already sees its children active, as the engine's scene loads do; then
+    // the steps run in hierarchy order.
+    std::vector<GameObject*> changed;
+    CollectActiveChanges(go, parentActive, changed);
+    for (GameObject* g : changed) {
+        if (g->mDestroying) continue;
+        if (g->mActiveInHierarchy)
+            Activate(g);
+        else
+            Deactivate(g);
+    }
+}
+
+void Engine::CollectActiveChanges(GameObject* go, bool parentActive, std::vector<GameObject*>& changed) {
     if (go->mDestroying) return;
-    bool active = parentActive && go->mActiveSelf && !go->mHeld;
+    const bool active = parentActive && go->mActiveSelf && !go->mHeld;
     if (active != go->mActiveInHierarchy) {
         go->mActiveInHierarchy = active;
-        if (active)
-            Activate(go);
-        else
-            Deactivate(go);
+        changed.push_back(go);
     }
-    // Children see the state this object has after its own steps ran.
-    for (size_t i = 0; i < go->mTransform->mChildren.size(); ++i)
-        PropagateActive(&go->mTransform->mChildren[i]->gameObject(), go->mActiveInHierarchy);
+    for (Transform* child : go->mTransform->mChildren)
+        CollectActiveChanges(&child->gameObject(), go->mActiveInHierarchy, changed);
 }
 
 void Engine::Activate(GameObject* go) {

@@ -154,6 +154,7 @@ private:
     void DestroyComponentNow(Component* c);
     void RunHooks(FramePhase phase);
     void PropagateActive(GameObject* go, bool parentActive);
+    void CollectActiveChanges(GameObject* go, bool parentActive, std::vector<GameObject*>& changed);
 
     Time mTime;
     RoutineScheduler mRoutines;

@@ -70,11 +70,11 @@ void WaitForSecondsRealtime::await_suspend(Routine::handle_type h) const noexcep
     rec.frame = *s->mClock.frame + 1;
 }
 
-void WaitUntil::await_suspend(Routine::handle_type h) const noexcept {
+void WaitUntil::Awaiter::await_suspend(Routine::handle_type h) const noexcept {
     auto& rec = RoutineScheduler::RecordOf(h);
     auto* s = h.promise().scheduler;
     rec.wait = WaitKind::Until;
-    rec.condition = this;  // lives in the awaiting coroutine's frame
+    rec.condition = wait;  // a named local of the awaiting coroutine's frame
     rec.frame = *s->mClock.frame + 1;
 }
 

@@ -124,11 +124,23 @@ struct WaitForSecondsRealtime {
 };
 
 // Checked once per frame after the per-frame step; resumes when it holds.
+// Await it as a named local:
+//   zelto::WaitUntil ready{[&] { return op->isDone(); }};
+//   co_await ready;
+// g++ 12 destroys the temporaries of a co_await expression twice when the
+// routine is stopped while suspended in it, so awaiting a temporary (and the
+// lambda it holds) is refused at compile time.
 struct WaitUntil {
     std::function<bool()> condition;
-    bool await_ready() const { return condition(); }
-    void await_suspend(Routine::handle_type h) const noexcept;
-    void await_resume() const noexcept {}
+
+    struct Awaiter {
+        const WaitUntil* wait;
+        bool await_ready() const { return wait->condition(); }
+        void await_suspend(Routine::handle_type h) const noexcept;
+        void await_resume() const noexcept {}
+    };
+    Awaiter operator co_await() const& { return Awaiter{this}; }
+    Awaiter operator co_await() && = delete;
 };
 
 // The engine's scheduler of routines. One per engine.
@@ -159,6 +171,7 @@ private:
     friend struct WaitForSeconds;
     friend struct WaitForSecondsRealtime;
     friend struct WaitUntil;
+    friend struct WaitUntil::Awaiter;
 
     struct Record {
         uint32_t generation = 1;

@@ -229,4 +229,17 @@ TEST_F(LifecycleTest, HeldRootRunsNoStepUntilReleased) {
     EXPECT_EQ(Take(), (V{"H:create", "H:enable"}));
 }
 
+TEST_F(LifecycleTest, CreationStepOfAParentSeesItsChildrenActive) {
+    struct Finder : Behaviour {
+        Inert* found = nullptr;
+        void OnCreate() override { found = GetComponentInChildren<Inert>(); }
+    };
+    auto* root = engine.CreateGameObject("Root");
+    root->SetHeld(true);
+    auto* finder = root->AddComponent<Finder>();
+    GameObject::Create("Child", &root->transform())->AddComponent<Inert>();
+    root->SetHeld(false);
+    EXPECT_NE(finder->found, nullptr);
+}
+
 }  // namespace

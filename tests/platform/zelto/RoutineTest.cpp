@@ -170,7 +170,8 @@ TEST_F(RoutineTest, EndOfFrameWaitsComeAfterLateStepInTheSameFrame) {
 TEST_F(RoutineTest, WaitUntilAndStopAllAndSelfStop) {
     bool flag = false, resumed = false;
     owner->StartRoutine(Hold([&]() -> Routine {
-        co_await WaitUntil{[&] { return flag; }};
+        WaitUntil raised{[&] { return flag; }};
+        co_await raised;
         resumed = true;
     }));
     Frames(3);
@@ -189,6 +190,20 @@ TEST_F(RoutineTest, WaitUntilAndStopAllAndSelfStop) {
     Frames(2);
     EXPECT_EQ(ticks, 1);
     EXPECT_EQ(engine.routines().RunningCount(), 0u);
+}
+
+TEST_F(RoutineTest, StoppedWhileWaitingReleasesWhatTheConditionHolds) {
+    auto held = std::make_shared<int>(1);
+    std::weak_ptr<int> watch = held;
+    auto waiter = [](std::shared_ptr<int> p) -> Routine {
+        WaitUntil never{[p] { return *p == 0; }};
+        co_await never;
+    };
+    auto h = owner->StartRoutine(waiter(std::move(held)));
+    Frames(2);
+    EXPECT_FALSE(watch.expired());
+    owner->StopRoutine(h);
+    EXPECT_TRUE(watch.expired()) << "released once, when the routine stopped";
 }
 
 }  // namespace
