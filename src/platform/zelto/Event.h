@@ -86,6 +86,10 @@ template <class... Args>
 struct PersistentCall {
     Handle target;
     std::function<void(Object&, Args...)> call;
+    // A fixed object argument is kept apart from the call, so that a clone of
+    // the tree can point it at the clone's own object.
+    Handle argObject = {};
+    std::function<void(Object&, Object*, Args...)> callWithObject = {};
 };
 
 template <class... Args>
@@ -108,9 +112,13 @@ public:
     void Invoke(Args... args) {
         const size_t n = mPersistent.size();
         for (size_t i = 0; i < n && i < mPersistent.size(); ++i) {
-            Handle target = mPersistent[i].target;
-            auto call = mPersistent[i].call;  // the call may change the list
-            if (Object* o = ObjectDB::Get(target)) call(*o, args...);
+            PersistentCall<Args...> call = mPersistent[i];  // the call may change the list
+            Object* o = ObjectDB::Get(call.target);
+            if (!o) continue;
+            if (call.callWithObject)
+                call.callWithObject(*o, ObjectDB::Get(call.argObject), args...);
+            else
+                call.call(*o, args...);
         }
         mRuntime.Invoke(args...);
     }

@@ -364,6 +364,13 @@ struct FieldTraits<Event<Args...>> {
     static PersistentCall<Args...> Bind(const BoundCall& b) {
         const OperationInfo* op = b.op;
         OpArg arg = b.fixed;
+        if (b.hasFixed && std::holds_alternative<Handle>(arg)) {
+            PersistentCall<Args...> call{b.target, nullptr, std::get<Handle>(arg), nullptr};
+            call.callWithObject = [op](Object& o, Object* a, Args...) {
+                op->invoke(static_cast<Component&>(o), a ? OpArg(a->handle()) : OpArg(Handle{}));
+            };
+            return call;
+        }
         auto fixed = [op, arg](Object& o, Args...) { op->invoke(static_cast<Component&>(o), arg); };
         // Only an event with one argument can pass its own value.
         if constexpr (sizeof...(Args) != 1) {
@@ -379,7 +386,12 @@ struct FieldTraits<Event<Args...>> {
     }
     static void Copy(const Event<Args...>& from, Event<Args...>& to, const CloneContext& ctx) {
         to.ClearPersistentCalls();
-        for (const auto& call : from.persistentCalls()) to.AddPersistentCall({ctx.Remap(call.target), call.call});
+        for (const auto& call : from.persistentCalls()) {
+            PersistentCall<Args...> copy = call;
+            copy.target = ctx.Remap(call.target);
+            copy.argObject = ctx.Remap(call.argObject);
+            to.AddPersistentCall(std::move(copy));
+        }
     }
 };
 

@@ -21,6 +21,8 @@ public:
     Event<> onFire;
     int fired = 0;
     void Fire() { ++fired; }
+    GameObject* received = nullptr;
+    void Receive(GameObject* go) { received = go; }
 
     void OnCreate() override { Note("create"); }
     void OnEnable() override { Note("enable"); }
@@ -45,6 +47,7 @@ ZELTO_COMPONENT(Linker, "CloneLinker") {
     t.Field("place", &Linker::place);
     t.Field("onFire", &Linker::onFire);
     t.Operation("Fire", &Linker::Fire);
+    t.Operation("Receive", &Linker::Receive);
 }
 
 namespace {
@@ -90,6 +93,21 @@ TEST_F(InstantiateTest, RemapsReferencesInsideTheTreeAndKeepsThoseOutside) {
     EXPECT_EQ(copyChildLinker->fired, 1) << "an event's bound target inside the tree is remapped";
     EXPECT_EQ(childLinker->fired, 0);
     EXPECT_EQ(rootLinker->other.get(), child) << "the original is untouched";
+}
+
+TEST_F(InstantiateTest, FixedObjectArgumentOfABoundCallFollowsTheClone) {
+    auto doc = SceneDocument::Parse(R"({"objects": [{"name": "Marker", "id": "marker",
+        "components": [{"type": "CloneLinker", "fields": {"onFire": [
+            {"target": "marker", "component": "CloneLinker", "method": "Receive", "arg": {"ref": "marker"}}]}}]}]})",
+                                    "marker.json");
+    auto roots = doc->Build(engine);
+    ASSERT_EQ(roots.size(), 1u);
+    roots[0]->SetHeld(false);
+    GameObject* copy = Instantiate(*roots[0]);
+    copy->GetComponent<Linker>()->onFire.Invoke();
+    EXPECT_EQ(copy->GetComponent<Linker>()->received, copy) << "the clone passes itself, not the original";
+    roots[0]->GetComponent<Linker>()->onFire.Invoke();
+    EXPECT_EQ(roots[0]->GetComponent<Linker>()->received, roots[0]);
 }
 
 TEST_F(InstantiateTest, CopyCreatesAndEnablesAtOnceAndStartsBeforeItsFirstUpdate) {
