@@ -103,25 +103,25 @@ std::string IntegerFixed(std::string text, int decimals) {
 }
 
 // Parses "F", "F0".."F99" (either case); -1 for anything else.
-int ParseFixedSpec(std::string_view spec) {
-    if (spec.empty() || (spec[0] != 'F' && spec[0] != 'f') || spec.size() > 3) return -1;
-    if (spec.size() == 1) return 2;
+int ParseFixedSpec(std::string_view formatSpec) {
+    if (formatSpec.empty() || (formatSpec[0] != 'F' && formatSpec[0] != 'f') || formatSpec.size() > 3) return -1;
+    if (formatSpec.size() == 1) return 2;
     int decimals = 0;
-    for (char c : spec.substr(1)) {
+    for (char c : formatSpec.substr(1)) {
         if (c < '0' || c > '9') return -1;
         decimals = decimals * 10 + (c - '0');
     }
     return decimals;
 }
 
-// Numbers take no spec or a fixed-point one ("F2"); other specs are refused.
+// Numbers take no format or a fixed-point one ("F2"); other formats are refused.
 template <class T>
-bool AppendNumber(std::string& out, T v, std::string_view spec) {
-    if (spec.empty()) {
+bool AppendNumber(std::string& out, T v, std::string_view formatSpec) {
+    if (formatSpec.empty()) {
         out += ToString(v);
         return true;
     }
-    const int decimals = ParseFixedSpec(spec);
+    const int decimals = ParseFixedSpec(formatSpec);
     if (decimals < 0) return false;
     if constexpr (std::is_integral_v<T>)
         out += IntegerFixed(ToString(v), decimals);
@@ -273,18 +273,18 @@ std::string Join(const std::vector<std::string>& parts, std::string_view separat
 
 namespace detail {
 
-// Strings, chars and bools ignore the spec, as in the runtime.
+// Strings, chars and bools ignore the format, as in the runtime.
 bool AppendText(std::string& out, std::string_view v, std::string_view) {
     out.append(v);
     return true;
 }
 
-bool AppendSigned(std::string& out, long long v, std::string_view spec) { return AppendNumber(out, v, spec); }
-bool AppendUnsigned(std::string& out, unsigned long long v, std::string_view spec) {
-    return AppendNumber(out, v, spec);
+bool AppendSigned(std::string& out, long long v, std::string_view formatSpec) { return AppendNumber(out, v, formatSpec); }
+bool AppendUnsigned(std::string& out, unsigned long long v, std::string_view formatSpec) {
+    return AppendNumber(out, v, formatSpec);
 }
-bool AppendFloat(std::string& out, float v, std::string_view spec) { return AppendNumber(out, v, spec); }
-bool AppendDouble(std::string& out, double v, std::string_view spec) { return AppendNumber(out, v, spec); }
+bool AppendFloat(std::string& out, float v, std::string_view formatSpec) { return AppendNumber(out, v, formatSpec); }
+bool AppendDouble(std::string& out, double v, std::string_view formatSpec) { return AppendNumber(out, v, formatSpec); }
 
 std::string FormatImpl(std::string_view pattern, std::span<const FormatArg> args) {
     std::string out;
@@ -309,7 +309,7 @@ std::string FormatImpl(std::string_view pattern, std::span<const FormatArg> args
             continue;
         }
 
-        // {index[,width][:spec]}
+        // {index[,width][:format]}
         size_t j = i + 1;
         int index = 0;
         int width = 0;
@@ -328,11 +328,11 @@ std::string FormatImpl(std::string_view pattern, std::span<const FormatArg> args
                 SkipSpaces(pattern, j);
             }
         }
-        std::string_view spec;
+        std::string_view formatSpec;
         if (ok && j < pattern.size() && pattern[j] == ':') {
             const size_t close = pattern.find('}', j);
             if (close != std::string_view::npos) {
-                spec = pattern.substr(j + 1, close - j - 1);
+                formatSpec = pattern.substr(j + 1, close - j - 1);
                 j = close;
             }
         }
@@ -351,7 +351,7 @@ std::string FormatImpl(std::string_view pattern, std::span<const FormatArg> args
             continue;
         }
         std::string value;
-        if (!args[static_cast<size_t>(index)].append(value, args[static_cast<size_t>(index)].value, spec)) {
+        if (!args[static_cast<size_t>(index)].append(value, args[static_cast<size_t>(index)].value, formatSpec)) {
             out += placeholder;
             continue;
         }

@@ -72,16 +72,16 @@ namespace detail {
 // One Format argument, type-erased so the pattern parser is compiled once.
 struct FormatArg {
     const void* value;
-    // Appends the value formatted per `spec` (text after ':'); false when the
-    // spec does not apply to the type, so the placeholder is kept verbatim.
-    bool (*append)(std::string& out, const void* value, std::string_view spec);
+    // Appends the value formatted per `formatSpec` (text after ':'); false when the
+    // formatSpec does not apply to the type, so the placeholder is kept verbatim.
+    bool (*append)(std::string& out, const void* value, std::string_view formatSpec);
 };
 
-bool AppendText(std::string& out, std::string_view v, std::string_view spec);
-bool AppendSigned(std::string& out, long long v, std::string_view spec);
-bool AppendUnsigned(std::string& out, unsigned long long v, std::string_view spec);
-bool AppendFloat(std::string& out, float v, std::string_view spec);
-bool AppendDouble(std::string& out, double v, std::string_view spec);
+bool AppendText(std::string& out, std::string_view v, std::string_view formatSpec);
+bool AppendSigned(std::string& out, long long v, std::string_view formatSpec);
+bool AppendUnsigned(std::string& out, unsigned long long v, std::string_view formatSpec);
+bool AppendFloat(std::string& out, float v, std::string_view formatSpec);
+bool AppendDouble(std::string& out, double v, std::string_view formatSpec);
 
 std::string FormatImpl(std::string_view pattern, std::span<const FormatArg> args);
 
@@ -89,22 +89,22 @@ template <class T>
 inline constexpr bool kAlwaysFalse = false;
 
 template <class T>
-bool AppendValue(std::string& out, const void* p, std::string_view spec) {
+bool AppendValue(std::string& out, const void* p, std::string_view formatSpec) {
     const T& v = *static_cast<const T*>(p);
     if constexpr (std::is_pointer_v<T> && std::is_convertible_v<T, std::string_view>) {
-        return AppendText(out, v ? std::string_view(v) : std::string_view(), spec);
+        return AppendText(out, v ? std::string_view(v) : std::string_view(), formatSpec);
     } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
-        return AppendText(out, std::string_view(v), spec);
+        return AppendText(out, std::string_view(v), formatSpec);
     } else if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, char>) {
-        return AppendText(out, ToString(v), spec);
+        return AppendText(out, ToString(v), formatSpec);
     } else if constexpr (std::signed_integral<T>) {
-        return AppendSigned(out, v, spec);
+        return AppendSigned(out, v, formatSpec);
     } else if constexpr (std::unsigned_integral<T>) {
-        return AppendUnsigned(out, v, spec);
+        return AppendUnsigned(out, v, formatSpec);
     } else if constexpr (std::is_same_v<T, float>) {
-        return AppendFloat(out, v, spec);
+        return AppendFloat(out, v, formatSpec);
     } else if constexpr (std::floating_point<T>) {
-        return AppendDouble(out, static_cast<double>(v), spec);
+        return AppendDouble(out, static_cast<double>(v), formatSpec);
     } else if constexpr (requires { ToString(v); }) {
         // Hook for other types: a free ToString(const T&) found by ADL.
         out += std::string_view(ToString(v));
@@ -119,7 +119,7 @@ bool AppendValue(std::string& out, const void* p, std::string_view spec) {
 // Composite formatting: "{0}" is argument 0, "{0:F2}" fixed point (F0..F99,
 // "F" alone is F2), "{0,8}" / "{0,-8}" pads to a width, "{{" and "}}" are
 // literal braces. Never throws: a placeholder with a bad index or an
-// unsupported spec stays in the text as written.
+// unsupported formatSpec stays in the text as written.
 template <class... Args>
 std::string Format(std::string_view pattern, const Args&... args) {
     const std::array<detail::FormatArg, sizeof...(Args)> list{
