@@ -25,6 +25,7 @@ struct RaycastResult {
     Vector2 screenPosition;
     int sortingOrder = 0;  // the canvas's render order
     int depth = 0;         // drawing order inside the canvases (higher is in front)
+    int canvasRank = 0;    // enable order of its root canvas: the newest is on top when all else ties
 
     bool isValid() const { return gameObject.get() != nullptr; }
     void Clear() { *this = RaycastResult{}; }

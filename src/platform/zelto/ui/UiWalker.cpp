@@ -124,8 +124,11 @@ void Visit(Transform& t, const Affine& parentWorld, Vector2 parentSize, bool blo
 
 void UiWalker::Raycast(Vector2 screenPoint, std::vector<RaycastResult>& results) {
     size_t first = results.size();
-    for (Canvas* c : Canvas::All()) {
+    const auto& canvases = Canvas::All();
+    for (size_t rank = 0; rank < canvases.size(); ++rank) {
+        Canvas* c = canvases[rank];
         if (!c->isActiveAndEnabled() || !c->isRootCanvas()) continue;
+        const size_t castFrom = results.size();
         c->UpdateRootRect();
         Camera* cam = c->eventCamera();
         CastState s{screenPoint, {}, cam, c, 0, &results};
@@ -134,6 +137,7 @@ void UiWalker::Raycast(Vector2 screenPoint, std::vector<RaycastResult>& results)
         Transform& t = c->transform();
         Affine parentWorld = t.parent() ? Affine::From(t.parent()->localToWorldMatrix()) : Affine{};
         Visit(t, parentWorld, Vector2::zero(), true, c->sortingOrder, s);
+        for (size_t i = castFrom; i < results.size(); ++i) results[i].canvasRank = static_cast<int>(rank);
     }
     std::sort(results.begin() + first, results.end(), [](const RaycastResult& a, const RaycastResult& b) {
         bool ao = a.eventCamera == nullptr, bo = b.eventCamera == nullptr;
@@ -142,7 +146,9 @@ void UiWalker::Raycast(Vector2 screenPoint, std::vector<RaycastResult>& results)
             return a.eventCamera->depth > b.eventCamera->depth;
         if (a.sortingOrder != b.sortingOrder) return a.sortingOrder > b.sortingOrder;
         if (a.canvas.get() == b.canvas.get() && a.depth != b.depth) return a.depth > b.depth;
-        return a.distance < b.distance;
+        if (a.distance != b.distance) return a.distance < b.distance;
+        // Canvases that tie on every key stack in the order they were enabled, the newest on top.
+        return a.canvasRank > b.canvasRank;
     });
 }
 

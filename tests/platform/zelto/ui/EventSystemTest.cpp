@@ -107,6 +107,14 @@ TEST_F(EventSystemTest, HitsGoToTheHighestSortingOrderThenTheLastDrawn) {
     EXPECT_EQ(results[2].gameObject->name(), "HighCover");
 }
 
+TEST_F(EventSystemTest, CanvasesOfEqualOrderStackNewestOnTop) {
+    for (int i = 0; i < 4; ++i) {
+        Canvas* c = MakeCanvas(("Dialog" + std::to_string(i)).c_str(), 90);
+        MakeImage(("Panel" + std::to_string(i)).c_str(), &c->transform(), {0, 0}, {400, 400});
+    }
+    EXPECT_EQ(Hit(kCentre)->name(), "Panel3");
+}
+
 TEST_F(EventSystemTest, CanvasGroupsTargetFlagsAndDisabledCanvasesLetHitsThrough) {
     Canvas* canvas = MakeCanvas("Canvas");
     MakeImage("Back", &canvas->transform(), {0, 0}, {400, 400});
