@@ -189,10 +189,6 @@ TEST_F(ShellTest, FaderClearsTheOverlayInAboutItsSpeedThenDisablesIt) {
     EXPECT_GE(overlay->color.a, 0.0f) << "the last alpha applied stays inside the range";
 }
 
-zelto::Routine RunFade(SceneFader* fader, std::string scene) {
-    co_await fader->FadeAndLoadScene(SceneFader::FadeDirection::In, scene);
-}
-
 TEST_F(ShellTest, FadeAndLoadSceneCoversTheScreenFirst) {
     Image* overlay = MakeImage("Overlay");
     auto* go = GameObject::Create("Fader");

@@ -1,1 +1,0 @@
-// Keeps the system library valid while its sources arrive.
