@@ -1,3 +1,4 @@
+#include "support/ReadFile.h"
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -16,12 +17,7 @@ extern char** environ;
 
 namespace {
 
-std::string ReadFile(const std::filesystem::path& p) {
-    std::ifstream in(p);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using testsupport::ReadFile;
 
 struct RunResult {
     int code = -1;

@@ -180,31 +180,18 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex) {
 
 bool SceneManager::LoadSceneFile(const std::filesystem::path& file, std::string name) {
     if (name.empty()) name = file.stem().string();
-    std::shared_ptr<const SceneDocument> doc;
-    try {
-        doc = SceneDocument::Load(file);
-    } catch (const LoadError& e) {
-        Fail("Failed to load scene '" + name + "': " + e.what());
-        return false;
-    }
-    auto scene = std::make_unique<Scene>(name, file.string(), BuildIndexByName(name));
-    try {
-        doc->Build(*mEngine, scene.get());
-    } catch (const LoadError& e) {
-        Fail("Failed to load scene '" + name + "': " + e.what());
-        return false;
-    }
-    mLastError.clear();
-    Activate(std::move(scene));
-    return true;
+    return LoadFrom(name, file, file.string(), BuildIndexByName(name));
 }
 
 bool SceneManager::LoadNow(const std::string& name, const std::string& file, int buildIndex) {
-    std::shared_ptr<const SceneDocument> doc;
-    auto scene = std::make_unique<Scene>(name, file, buildIndex);
+    return LoadFrom(name, FileOf(file), file, buildIndex);
+}
+
+bool SceneManager::LoadFrom(const std::string& name, const std::filesystem::path& file, const std::string& path,
+                            int buildIndex) {
+    auto scene = std::make_unique<Scene>(name, path, buildIndex);
     try {
-        doc = SceneDocument::Load(FileOf(file));
-        doc->Build(*mEngine, scene.get());
+        SceneDocument::Load(file)->Build(*mEngine, scene.get());
     } catch (const LoadError& e) {
         Fail("Failed to load scene '" + name + "': " + e.what());
         return false;

@@ -124,6 +124,8 @@ private:
     void LogUnknownName(const std::string& name);
     // Loads and activates at once; false when the file failed.
     bool LoadNow(const std::string& name, const std::string& file, int buildIndex);
+    // Reads `file` and makes it the active scene, recorded under `path`.
+    bool LoadFrom(const std::string& name, const std::filesystem::path& file, const std::string& path, int buildIndex);
     void Activate(std::unique_ptr<Scene> scene);
     std::filesystem::path FileOf(const std::string& file) const;
     void StepAsync();

@@ -1,3 +1,4 @@
+#include "support/ReadFile.h"
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -20,12 +21,7 @@ using namespace zelto;
 
 namespace {
 
-std::string ReadFile(const std::filesystem::path& p) {
-    std::ifstream in(p);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using testsupport::ReadFile;
 
 // Sets an environment variable for one scope.
 class EnvVar {

@@ -1,3 +1,4 @@
+#include "support/ReadFile.h"
 #include "zelto/Log.h"
 
 #include <gtest/gtest.h>
@@ -8,19 +9,14 @@
 
 namespace {
 
+using testsupport::ReadFile;
+
 using namespace zelto;
 
 class LogTest : public ::testing::Test {
 protected:
     void SetUp() override { Log::ClearSinks(); }
     void TearDown() override { Log::ClearSinks(); }
-
-    static std::string ReadFile(const std::filesystem::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
 
     static std::filesystem::path TempPath() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
