@@ -12,7 +12,7 @@
 #include "zelto/Input.h"
 #include "zelto/InputScript.h"
 #include "zelto/Log.h"
-#include "zelto/Resources.h"
+#include "zelto/AssetStore.h"
 #include "zelto/Runner.h"
 #include "zelto/SceneManager.h"
 #include "zelto/TypeRegistry.h"
@@ -59,7 +59,7 @@ std::filesystem::path ProfileFile(const std::string& profile) {
     if (std::filesystem::exists(p) || profile.find('/') != std::string::npos ||
         p.extension() == ".json")
         return p;
-    return zelto::Resources::Instance().root() / "profiles" / (profile + ".json");
+    return zelto::AssetStore::Instance().root() / "profiles" / (profile + ".json");
 }
 
 // Removes a log sink when the run ends, however it ends.
@@ -78,11 +78,11 @@ void AddVersionLine(std::string line) { VersionLines().push_back(std::move(line)
 std::string VersionText() {
     std::string text = "Korvamo AR " + zelto::AppSettings{}.version;
     // The product's own version comes from its settings file when there is one.
-    const auto settings = zelto::Resources::Instance().root() / "settings" / "app.json";
+    const auto settings = zelto::AssetStore::Instance().root() / "settings" / "app.json";
     try {
         if (std::filesystem::exists(settings)) {
             auto s = zelto::AppSettings::Load(settings);
-            text = s.productName + " " + s.version;
+            text = s.appName + " " + s.version;
         }
     } catch (const zelto::LoadError&) {
     }
@@ -158,7 +158,7 @@ int RunApp(int argc, char** argv) {
     zelto::ServiceOptions services;
     services.profile = ProfileFile(o.profile);
     services.editor = o.editor;
-    services.persistentDataPath = o.persistentData;
+    services.appDataFolder = o.persistentData;
     services.printUrls = true;
     services.desktopOpener = o.openUrls;
     try {
@@ -186,7 +186,7 @@ int RunApp(int argc, char** argv) {
     } else {
         std::string name = o.scene;
         if (name.empty()) {
-            if (scenes.sceneCountInBuildSettings() == 0) return Fail(EXIT_BAD_DATA, "the build list has no scenes");
+            if (scenes.buildSceneCount() == 0) return Fail(EXIT_BAD_DATA, "the build list has no scenes");
             name = scenes.buildList().front().name;
         }
         const int index = scenes.BuildIndexByName(name);

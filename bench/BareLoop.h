@@ -1,6 +1,6 @@
 #pragma once
 // The floor for the per-frame step: a loop of virtual calls compiled apart
-// from the concrete types, as the engine's own loop is.
+// from the concrete types, as Zelto's own step loop is.
 
 #include <cstddef>
 

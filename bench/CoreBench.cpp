@@ -14,12 +14,12 @@ namespace {
 
 int gSink = 0;
 
-class Ticker : public zelto::Behaviour {
+class Ticker : public zelto::SwitchableComponent {
 public:
     void OnUpdate() override { ++gSink; }
 };
 
-class Inert : public zelto::Behaviour {};
+class Inert : public zelto::SwitchableComponent {};
 
 using benchsupport::BareBase;
 struct BareTicker : BareBase {
@@ -34,8 +34,8 @@ void ReportAllocations(benchmark::State& state, uint64_t before) {
 
 void BM_FrameUpdate(benchmark::State& state) {
     zelto::Engine engine;
-    auto* holder = zelto::GameObject::Create("Holder");
-    for (int i = 0; i < state.range(0); ++i) holder->AddComponent<Ticker>();
+    auto* holder = zelto::SceneObject::Create("Holder");
+    for (int i = 0; i < state.range(0); ++i) holder->Attach<Ticker>();
     engine.Step(1.0f / 60.0f);  // starts them
     uint64_t before = benchsupport::AllocationCount().load();
     for (auto _ : state) engine.Step(1.0f / 60.0f);
@@ -61,8 +61,8 @@ BENCHMARK(BM_BareVirtualLoop)->Arg(10000);
 
 void BM_FrameIdle(benchmark::State& state) {
     zelto::Engine engine;
-    auto* holder = zelto::GameObject::Create("Holder");
-    for (int i = 0; i < state.range(0); ++i) holder->AddComponent<Inert>();
+    auto* holder = zelto::SceneObject::Create("Holder");
+    for (int i = 0; i < state.range(0); ++i) holder->Attach<Inert>();
     engine.Step(1.0f / 60.0f);
     uint64_t before = benchsupport::AllocationCount().load();
     for (auto _ : state) engine.Step(1.0f / 60.0f);
@@ -79,8 +79,8 @@ zelto::Routine Forever() {
 
 void BM_RoutineResume(benchmark::State& state) {
     zelto::Engine engine;
-    auto* holder = zelto::GameObject::Create("Holder");
-    auto* owner = holder->AddComponent<Inert>();
+    auto* holder = zelto::SceneObject::Create("Holder");
+    auto* owner = holder->Attach<Inert>();
     for (int i = 0; i < state.range(0); ++i) owner->StartRoutine(Forever());
     engine.Step(1.0f / 60.0f);
     uint64_t before = benchsupport::AllocationCount().load();

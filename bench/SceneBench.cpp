@@ -11,9 +11,9 @@
 
 #include "zelto/Application.h"
 #include "zelto/Engine.h"
-#include "zelto/Instantiate.h"
+#include "zelto/Duplicate.h"
 #include "zelto/Log.h"
-#include "zelto/Resources.h"
+#include "zelto/AssetStore.h"
 #include "zelto/SceneLoader.h"
 #include "zelto/SceneManager.h"
 #include "zelto/TypeRegistry.h"
@@ -21,13 +21,13 @@
 namespace scenebench {
 
 // A typical part of a template: a few values and references into the tree.
-class Part : public zelto::Behaviour {
+class Part : public zelto::SwitchableComponent {
 public:
     float speed = 1;
     int count = 0;
     zelto::Vector3 offset;
     zelto::Color tint;
-    zelto::Ref<zelto::GameObject> root;
+    zelto::Ref<zelto::SceneObject> root;
     zelto::Ref<Part> next;
 };
 
@@ -56,7 +56,7 @@ void ReportBudget(benchmark::State& state, Clock::duration total, double budgetM
 std::filesystem::path LargestShippedScene() {
     std::filesystem::path best;
     uintmax_t size = 0;
-    const auto dir = zelto::Resources::Instance().root() / "scenes";
+    const auto dir = zelto::AssetStore::Instance().root() / "scenes";
     if (!std::filesystem::is_directory(dir)) return best;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         if (entry.path().extension() != ".json") continue;
@@ -128,14 +128,14 @@ void BM_Instantiate(benchmark::State& state) {
     Clock::duration total{};
     for (auto _ : state) {
         const auto start = Clock::now();
-        zelto::GameObject* copy = zelto::Instantiate(*tmpl);
+        zelto::SceneObject* copy = zelto::Duplicate(*tmpl);
         total += Clock::now() - start;
         if (!copy) {
-            state.SkipWithError("Instantiate failed");
+            state.SkipWithError("Duplicate failed");
             return;
         }
         state.PauseTiming();
-        engine.DestroyImmediate(copy);
+        engine.DestroyNow(copy);
         state.ResumeTiming();
     }
     ReportBudget(state, total, 0.5);
@@ -146,14 +146,14 @@ BENCHMARK(BM_Instantiate)->Arg(100)->Unit(benchmark::kMicrosecond);
 void BM_InstantiateObject(benchmark::State& state) {
     zelto::Engine engine;
     auto tmpl = zelto::Template::FromText(TemplateText(int(state.range(0))), "BenchTemplate");
-    zelto::GameObject* original = zelto::Instantiate(*tmpl);
+    zelto::SceneObject* original = zelto::Duplicate(*tmpl);
     Clock::duration total{};
     for (auto _ : state) {
         const auto start = Clock::now();
-        zelto::GameObject* copy = zelto::Instantiate(*original);
+        zelto::SceneObject* copy = zelto::Duplicate(*original);
         total += Clock::now() - start;
         state.PauseTiming();
-        engine.DestroyImmediate(copy);
+        engine.DestroyNow(copy);
         state.ResumeTiming();
     }
     ReportBudget(state, total, 0.5);

@@ -16,7 +16,7 @@
 #include "trekora/ArEngine.h"
 #include "trekora/ObserverEventHandler.h"
 #include "trekora/Session.h"
-#include "trekora/TargetBehaviours.h"
+#include "trekora/TargetObservers.h"
 #include "zelto/Engine.h"
 
 namespace {
@@ -64,11 +64,11 @@ void BM_SessionApply(benchmark::State& state) {
     zelto::Engine engine;
     auto& ar = trekora::ArEngine::Of(engine);
     ar.UseSession(MakeSession(targets, 3600));
-    zelto::GameObject::Create("ARCamera")->AddComponent<trekora::ArCameraBehaviour>();
+    zelto::SceneObject::Create("ARCamera")->Attach<trekora::ArCameraBehaviour>();
     for (int i = 0; i < targets; ++i) {
-        auto* go = zelto::GameObject::Create("T" + std::to_string(i));
-        go->AddComponent<trekora::ImageTargetBehaviour>()->TargetName = "T" + std::to_string(i);
-        go->AddComponent<trekora::ObserverEventHandler>();
+        auto* go = zelto::SceneObject::Create("T" + std::to_string(i));
+        go->Attach<trekora::ImageTargetBehaviour>()->TargetName = "T" + std::to_string(i);
+        go->Attach<trekora::ObserverEventHandler>();
     }
     // Two frames to start, then past the first status changes.
     for (int i = 0; i < 4; ++i) engine.Step(float(1.0 / FPS));

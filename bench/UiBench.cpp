@@ -12,7 +12,7 @@
 #include "zelto/Engine.h"
 #include "zelto/Screen.h"
 #include "zelto/anim/Animator.h"
-#include "zelto/anim/StateMachineBehaviour.h"
+#include "zelto/anim/StateBehaviour.h"
 #include "zelto/ui/Canvas.h"
 #include "zelto/ui/CanvasGroup.h"
 #include "zelto/ui/EventSystem.h"
@@ -23,9 +23,9 @@ namespace {
 
 int gSink = 0;
 
-class CountingBehaviour : public zelto::StateMachineBehaviour {
+class CountingBehaviour : public zelto::StateBehaviour {
 public:
-    void OnStateUpdate(zelto::Animator&, zelto::AnimatorStateInfo, int) override { ++gSink; }
+    void StateUpdated(zelto::Animator&, zelto::StateInfo, int) override { ++gSink; }
 };
 
 void Report(benchmark::State& state, uint64_t allocsBefore, std::chrono::steady_clock::duration elapsed,
@@ -40,10 +40,10 @@ void Report(benchmark::State& state, uint64_t allocsBefore, std::chrono::steady_
 
 zelto::RectTransform& MakeRect(zelto::Engine& engine, const char* name, zelto::Transform* parent,
                                zelto::Vector2 centre, zelto::Vector2 size) {
-    auto* go = engine.CreateGameObject(name, parent, std::make_unique<zelto::RectTransform>());
+    auto* go = engine.CreateSceneObject(name, parent, std::make_unique<zelto::RectTransform>());
     auto& rt = static_cast<zelto::RectTransform&>(go->transform());
-    rt.SetSizeDelta(size);
-    rt.SetAnchoredPosition(centre);
+    rt.SetExtraSize(size);
+    rt.SetPivotOffset(centre);
     return rt;
 }
 
@@ -51,35 +51,35 @@ zelto::RectTransform& MakeRect(zelto::Engine& engine, const char* name, zelto::T
 void BM_UiRaycast(benchmark::State& state) {
     zelto::Engine engine;
     zelto::Screen::SetNaturalResolution(1080, 2400);
-    auto* system = zelto::GameObject::Create("EventSystem")->AddComponent<zelto::EventSystem>();
+    auto* system = zelto::SceneObject::Create("EventSystem")->Attach<zelto::EventSystem>();
     const int count = static_cast<int>(state.range(0));
     int made = 0;
     for (int c = 0; c < 2 && made < count; ++c) {
-        auto* canvasGo = engine.CreateGameObject(c ? "Overlay" : "Menu", nullptr, std::make_unique<zelto::RectTransform>());
-        auto* canvas = canvasGo->AddComponent<zelto::Canvas>();
-        canvas->sortingOrder = c;
+        auto* canvasGo = engine.CreateSceneObject(c ? "Overlay" : "Menu", nullptr, std::make_unique<zelto::RectTransform>());
+        auto* canvas = canvasGo->Attach<zelto::Canvas>();
+        canvas->stackOrder = c;
         canvas->UpdateRootRect();
-        if (c) canvasGo->AddComponent<zelto::CanvasGroup>()->blocksRaycasts = false;  // a hidden overlay
+        if (c) canvasGo->Attach<zelto::CanvasGroup>()->blocksInput = false;  // a hidden overlay
         for (int p = 0; p < 10 && made < count; ++p) {
             auto& panel = MakeRect(engine, "Panel", &canvasGo->transform(), {0, -1000.0f + p * 220}, {1000, 200});
-            panel.gameObject().AddComponent<zelto::Image>();
+            panel.sceneObject().Attach<zelto::Image>();
             ++made;
             for (int b = 0; b < 9 && made < count; ++b, ++made)
                 MakeRect(engine, "Button", &panel, {-440.0f + b * 110, 0}, {100, 180})
-                    .gameObject()
-                    .AddComponent<zelto::Image>();
+                    .sceneObject()
+                    .Attach<zelto::Image>();
         }
     }
     engine.Step(1.0f / 60.0f);
-    zelto::PointerEventData data(system);
+    zelto::PointerState data(system);
     data.position = {540 + 5, 1200 + 100};
-    std::vector<zelto::RaycastResult> results;
-    system->RaycastAll(data, results);  // sizes the buffer
+    std::vector<zelto::UiHit> results;
+    system->FindHits(data, results);  // sizes the buffer
     if (results.empty()) state.SkipWithError("the point hits nothing");
     uint64_t before = benchsupport::AllocationCount().load();
     auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        system->RaycastAll(data, results);
+        system->FindHits(data, results);
         benchmark::DoNotOptimize(results.data());
     }
     Report(state, before, std::chrono::steady_clock::now() - start, 20.0);
@@ -89,7 +89,7 @@ BENCHMARK(BM_UiRaycast)->Arg(200);
 
 void BM_AnimatorUpdate(benchmark::State& state) {
     zelto::Engine engine;
-    auto controller = zelto::AnimatorController::FromJson(zelto::Json::parse(R"({
+    auto controller = zelto::AnimatorGraph::FromJson(zelto::Json::parse(R"({
       "parameters": [{"name": "Open", "type": "Bool"}, {"name": "Wave", "type": "Trigger"}],
       "layers": [{"name": "Base Layer", "defaultState": "Closed",
         "states": [{"name": "Closed", "behaviours": [{"type": "BenchCountingBehaviour"}]},
@@ -97,17 +97,17 @@ void BM_AnimatorUpdate(benchmark::State& state) {
                    {"name": "Waving", "length": 0.5}],
         "transitions": [
           {"from": "Closed", "to": "Opened", "duration": 0.25, "conditions": [{"parameter": "Open", "mode": "If"}]},
-          {"from": "Opened", "to": "Closed", "duration": 0.25, "conditions": [{"parameter": "Open", "mode": "IfNot"}]},
+          {"from": "Opened", "to": "Closed", "duration": 0.25, "conditions": [{"parameter": "Open", "mode": "Unless"}]},
           {"from": "Any", "to": "Waving", "conditions": [{"parameter": "Wave", "mode": "If"}]},
-          {"from": "Waving", "to": "Closed", "hasExitTime": true, "exitTime": 1}]}]})"),
+          {"from": "Waving", "to": "Closed", "timeGated": true, "gateTime": 1}]}]})"),
                                                            "Bench");
     std::vector<zelto::Animator*> animators;
     for (int i = 0; i < state.range(0); ++i) {
-        auto* a = zelto::GameObject::Create("Animated")->AddComponent<zelto::Animator>();
-        a->SetRuntimeAnimatorController(controller);
+        auto* a = zelto::SceneObject::Create("Animated")->Attach<zelto::Animator>();
+        a->SetGraph(controller);
         animators.push_back(a);
     }
-    const int open = zelto::Animator::StringToHash("Open");
+    const int open = zelto::Animator::HashName("Open");
     engine.Step(1.0f / 60.0f);
     uint64_t before = benchsupport::AllocationCount().load();
     auto start = std::chrono::steady_clock::now();
@@ -127,4 +127,4 @@ BENCHMARK(BM_AnimatorUpdate)->Arg(100);
 
 }  // namespace
 
-ZELTO_STATE_MACHINE_BEHAVIOUR(CountingBehaviour, "BenchCountingBehaviour") {}
+ZELTO_STATE_BEHAVIOUR(CountingBehaviour, "BenchCountingBehaviour") {}

@@ -29,10 +29,10 @@ void AboutManager::OnDestroy() {
 }
 
 void AboutManager::OnEngineInitialized(trekora::InitError) {
-    zelto::Text* title = GetComponentInChildren<zelto::Text>();
-    zelto::RichText* description = GetComponentInChildren<zelto::RichText>();
+    zelto::Text* title = FindInSubtree<zelto::Text>();
+    zelto::RichText* description = FindInSubtree<zelto::RichText>();
     if (!title || !description) {
-        zelto::Log::Error("AboutManager on '" + gameObject().name() +
+        zelto::Log::Error("AboutManager on '" + sceneObject().name() +
                           "' needs a Text (title) and a RichText (description) on its object or below it.");
         return;
     }
@@ -44,12 +44,12 @@ void AboutManager::OnEngineInitialized(trekora::InitError) {
 
 void AboutManager::OnUpdate() {
     const zelto::Input& input = zelto::Input::Current();
-    if (input.GetKeyUp(zelto::KeyCode::Return) || input.GetKeyUp(zelto::KeyCode::JoystickButton0)) LoadNextScene();
+    if (input.KeyWentUp(zelto::InputKey::Return) || input.KeyWentUp(zelto::InputKey::GamePadButton0)) LoadNextScene();
     // Independently of the above: both in one frame ask for the next scene and then quit.
-    if (input.GetKeyUp(zelto::KeyCode::Escape) && !zelto::Application::isEditor()) zelto::Application::Quit();
+    if (input.KeyWentUp(zelto::InputKey::Escape) && !zelto::Application::inEditor()) zelto::Application::Quit();
 }
 
 void AboutManager::LoadNextScene() {
     auto& scenes = zelto::SceneManager::Current();
-    scenes.LoadScene(scenes.GetActiveScene().buildIndex() + 1);
+    scenes.LoadScene(scenes.ActiveScene().buildIndex() + 1);
 }

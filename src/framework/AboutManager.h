@@ -9,7 +9,7 @@
 #include "zelto/Engine.h"
 #include "zelto/Event.h"
 
-class AboutManager : public zelto::Behaviour {
+class AboutManager : public zelto::SwitchableComponent {
 public:
     // The table is looked up by this value's name.
     AboutScreenSample AboutScreenSampleInfo = AboutScreenSample::ImageTargets;

@@ -7,7 +7,7 @@
 #include "trekora/ArEngine.h"
 #include "zelto/Application.h"
 #include "zelto/Log.h"
-#include "zelto/Resources.h"
+#include "zelto/AssetStore.h"
 #include "zelto/Text.h"
 
 // Contents: legal links, layout helpers, the runtime block, the table.
@@ -60,7 +60,7 @@ LegalLinks LegalLinks::Load(const std::filesystem::path& file) {
 }
 
 LegalLinks LegalLinks::FromSettings() {
-    return Load(zelto::Resources::Instance().root() / "settings" / "legal-links.json");
+    return Load(zelto::AssetStore::Instance().root() / "settings" / "legal-links.json");
 }
 
 // ---------------------------------------------------------------------------
@@ -282,23 +282,23 @@ std::string AboutScreenInfo::BuildRuntimeInfo(const RuntimeFacts& f) {
     b += "\n• Operating System: ";
     b += s.operatingSystem;
     b += "\n• System Memory: ";
-    b += ToString(s.systemMemorySize);
+    b += ToString(s.systemMemoryMB);
     b += "\n• Processor Count: ";
     b += ToString(s.processorCount);
     b += "\n• Processor Frequency: ";
     b += ToString(s.processorFrequency);
     b += "\n\n<size=26>Graphics Info:</size>\n• Graphics Memory: ";
-    b += ToString(s.graphicsMemorySize);
+    b += ToString(s.graphicsMemoryMB);
     b += "\n• Device Name: ";
-    b += s.graphicsDeviceName;
+    b += s.gpuName;
     b += "\n• Device Vendor: ";
-    b += s.graphicsDeviceVendor;
+    b += s.gpuVendor;
     b += "\n• Device Type: ";
-    b += zelto::GraphicsDeviceTypeName(s.graphicsDeviceType);
+    b += zelto::GraphicsApiName(s.graphicsApi);
     b += "\n• Device Version: ";
-    b += s.graphicsDeviceVersion;
+    b += s.graphicsApiVersion;
     b += "\n• MultiThreaded: ";
-    b += ToString(s.graphicsMultiThreaded);
+    b += ToString(s.multithreadedRendering);
     b += "\n\n<size=26>Links:</size>";
     b += "\n• " + LinkEntry(f.links.developerAgreement, "Developer Agreement");
     b += "\n• " + LinkEntry(f.links.privacyPolicy, "Privacy Policy");
@@ -346,7 +346,7 @@ AboutScreenInfo::RuntimeFacts AboutScreenInfo::RuntimeFacts::FromPlatform() {
     RuntimeFacts f;
     f.trekoraVersion = trekora::ArEngine::Version();
     f.zeltoVersion = zelto::Application::zeltoVersion();
-    f.fusionProvider = std::string(trekora::ToString(trekora::ArEngine::Instance().ActiveFusionProvider()));
+    f.fusionProvider = std::string(trekora::ToString(trekora::ArEngine::Instance().activeFusionProvider()));
     f.system = zelto::SystemInfo::Current();
     f.links = LegalLinks::FromSettings();
     return f;

@@ -25,6 +25,6 @@ std::string AboutScreenSampleName(AboutScreenSample value) {
         "ModelTargets", "GroundPlane", "BackgroundTextureAccess", "OcclusionManagement", "Books", "ModelTargetsTest"};
     auto i = static_cast<int32_t>(value);
     if (i >= 0 && i < static_cast<int32_t>(names.size())) return std::string(names[static_cast<size_t>(i)]);
-    // Like the engine's enumeration names: an undeclared value reads as its number.
+    // An undeclared value reads as its number, so a bad value stays visible in logs.
     return std::to_string(i);
 }

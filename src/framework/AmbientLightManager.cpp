@@ -12,7 +12,7 @@ ZELTO_COMPONENT(AmbientLightManager, "AmbientLightManager") {}
 
 void AmbientLightManager::OnStart() {
     mStartedSubscription = trekora::ArEngine::Of(engine()).OnStarted.Subscribe([this] { OnEngineStarted(); });
-    mSceneLight = GetComponent<zelto::Light>();
+    mSceneLight = FindComponent<zelto::Light>();
     if (zelto::Light* light = mSceneLight.get())
         mMaxIntensity = light->intensity;
     else
@@ -29,10 +29,10 @@ void AmbientLightManager::OnUpdate() {
     zelto::Light* light = mSceneLight.get();
     if (!light) return;
     if (mEngineWorld) {
-        if (auto ambient = mEngineWorld->GetIlluminationData().AmbientIntensity) {
+        if (auto ambient = mEngineWorld->illumination().ambientIntensity) {
             const float v = *ambient / 1000.0f;
             light->intensity = std::clamp(v, 0.0f, std::max(mMaxIntensity, 0.0f));
-            zelto::RenderSettings::ambientIntensity = std::clamp(v, 0.0f, 1.0f);
+            zelto::SceneLighting::ambientIntensity = std::clamp(v, 0.0f, 1.0f);
             return;
         }
     }

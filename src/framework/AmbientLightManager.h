@@ -13,7 +13,7 @@ namespace trekora {
 class World;
 }
 
-class AmbientLightManager : public zelto::Behaviour {
+class AmbientLightManager : public zelto::SwitchableComponent {
 public:
     void OnStart() override;
     void OnUpdate() override;

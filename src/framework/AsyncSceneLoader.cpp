@@ -8,7 +8,7 @@ ZELTO_COMPONENT(AsyncSceneLoader, "AsyncSceneLoader") { t.Field("LoadingDelay", 
 void AsyncSceneLoader::OnStart() { StartRoutine(LoadNextSceneAfterDelay(LoadingDelay)); }
 
 zelto::Routine AsyncSceneLoader::LoadNextSceneAfterDelay(float seconds) {
-    co_await zelto::WaitForSeconds{seconds};
+    co_await zelto::WaitSeconds{seconds};
     auto& scenes = zelto::SceneManager::Current();
-    scenes.LoadScene(scenes.GetActiveScene().buildIndex() + 1);
+    scenes.LoadScene(scenes.ActiveScene().buildIndex() + 1);
 }

@@ -3,7 +3,7 @@
 
 #include "zelto/Engine.h"
 
-class AsyncSceneLoader : public zelto::Behaviour {
+class AsyncSceneLoader : public zelto::SwitchableComponent {
 public:
     float LoadingDelay = 2.0f;  // seconds of scaled game time
 

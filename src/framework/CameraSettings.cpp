@@ -28,7 +28,7 @@ const char* BoolText(bool value) { return value ? "True" : "False"; }
 
 bool CameraSettings::DoubleTap() {
     const zelto::Input& input = zelto::Input::Current();
-    return input.touchSupported() && input.touchCount() > 0 && input.GetTouch(0).tapCount == 2;
+    return input.hasTouch() && input.fingerCount() > 0 && input.TouchAt(0).taps == 2;
 }
 
 void CameraSettings::OnStart() {
@@ -50,7 +50,7 @@ void CameraSettings::OnUpdate() {
 
 void CameraSettings::SwitchAutofocus(bool ON) {
     if (ON) {
-        if (Camera(engine()).SetFocusMode(FocusMode::CONTINUOUSAUTO)) {
+        if (Camera(engine()).SetFocusMode(FocusMode::CONTINUOUS)) {
             zelto::Log::Info("Successfully enabled continuous autofocus.");
             mIsAutofocusEnabled = true;
         } else {
@@ -77,15 +77,15 @@ void CameraSettings::SwitchFlashTorch(bool ON) {
 
 void CameraSettings::TriggerAutofocusEvent() {
     if (StatusMessage* status = StatusMessage::Instance()) status->Display("Manual Focus Triggered", true);
-    Camera(engine()).SetFocusMode(FocusMode::TRIGGERAUTO);
+    Camera(engine()).SetFocusMode(FocusMode::ONE_RUN);
     // A new run replaces one still going, so every run lasts its full time.
     if (mFocusRun) StopRoutine(mFocusRun);
     mFocusRun = StartRoutine(RestoreAfterFocusRun());
 }
 
 zelto::Routine CameraSettings::RestoreAfterFocusRun() {
-    co_await zelto::WaitForSeconds{FOCUS_RUN_SECONDS};
-    Camera(engine()).SetFocusMode(mIsAutofocusEnabled ? FocusMode::CONTINUOUSAUTO : FocusMode::NORMAL);
+    co_await zelto::WaitSeconds{FOCUS_RUN_SECONDS};
+    Camera(engine()).SetFocusMode(mIsAutofocusEnabled ? FocusMode::CONTINUOUS : FocusMode::NORMAL);
     mIsFocusing = false;
     mFocusRun = {};
 }
@@ -98,5 +98,5 @@ void CameraSettings::OnPaused(bool paused) {
     // A stopped engine gets its focus mode when it starts again.
     trekora::ArEngine* ar = trekora::ArEngine::Find(engine());
     if (ar && ar->IsRunning())
-        Camera(engine()).SetFocusMode(mIsAutofocusEnabled ? FocusMode::CONTINUOUSAUTO : FocusMode::NORMAL);
+        Camera(engine()).SetFocusMode(mIsAutofocusEnabled ? FocusMode::CONTINUOUS : FocusMode::NORMAL);
 }

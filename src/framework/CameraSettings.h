@@ -6,7 +6,7 @@
 #include "zelto/Event.h"
 #include "zelto/Routine.h"
 
-class CameraSettings : public zelto::Behaviour {
+class CameraSettings : public zelto::SwitchableComponent {
 public:
     static constexpr float FOCUS_RUN_SECONDS = 1.5f;
 

@@ -36,7 +36,7 @@ void DeviceObserverSettings::OnStart() {
     if (device) {
         mSubscribedObserver = device;
         mStatusSubscription = device->OnTargetStatusChanged.Subscribe(
-            [this](trekora::ObserverBehaviour* behaviour, trekora::TargetStatus status) {
+            [this](trekora::Observer* behaviour, trekora::TargetStatus status) {
                 OnDevicePoseStatusChanged(behaviour, status);
             });
     } else {
@@ -73,7 +73,7 @@ void DeviceObserverSettings::StopTimers() {
     mResetDeviceObserverDue.store(false);
 }
 
-void DeviceObserverSettings::OnDevicePoseStatusChanged(trekora::ObserverBehaviour*,
+void DeviceObserverSettings::OnDevicePoseStatusChanged(trekora::Observer*,
                                                        trekora::TargetStatus targetStatus) {
     if (targetStatus.StatusInfo != trekora::StatusInfo::RELOCALIZING) {
         StopTimers();

@@ -11,7 +11,7 @@
 #include "zelto/Object.h"
 #include "zelto/WorkerTimer.h"
 
-class DeviceObserverSettings : public zelto::Behaviour {
+class DeviceObserverSettings : public zelto::SwitchableComponent {
 public:
     static constexpr double RELOCALIZATION_STATUS_DELAY_MS = 1000;
     static constexpr double RESET_DEVICE_OBSERVER_MS = 10000;
@@ -33,7 +33,7 @@ public:
     void OnDestroy() override;
 
 private:
-    void OnDevicePoseStatusChanged(trekora::ObserverBehaviour* behaviour, trekora::TargetStatus targetStatus);
+    void OnDevicePoseStatusChanged(trekora::Observer* behaviour, trekora::TargetStatus targetStatus);
     // Main-thread halves of the two timers.
     void RelocalizingStatusDelay();
     void ResetObservation();

@@ -18,8 +18,8 @@ void FrameRateSettings::OnDestroy() {
 }
 
 void FrameRateSettings::OnEngineStarted() {
-    const int fps = trekora::ArEngine::Of(engine()).cameraDevice().GetRecommendedFps();
-    if (zelto::Application::targetFrameRate() == fps) return;
+    const int fps = trekora::ArEngine::Of(engine()).cameraDevice().recommendedFrameRate();
+    if (zelto::Application::requestedFrameRate() == fps) return;
     zelto::Log::Info("Setting frame rate to " + std::to_string(fps) + "fps");
-    zelto::Application::SetTargetFrameRate(fps);
+    zelto::Application::SetRequestedFrameRate(fps);
 }

@@ -4,7 +4,7 @@
 #include "zelto/Component.h"
 #include "zelto/Event.h"
 
-class FrameRateSettings : public zelto::Behaviour {
+class FrameRateSettings : public zelto::SwitchableComponent {
 public:
     void OnStart() override;
     void OnDestroy() override;

@@ -10,22 +10,22 @@
 ZELTO_COMPONENT(HyperlinkHandler, "HyperlinkHandler") {}
 
 void HyperlinkHandler::OnStart() {
-    mRichText = GetComponentInChildren<zelto::RichText>();
-    zelto::Canvas* canvas = GetComponentInParent<zelto::Canvas>();
+    mRichText = FindInSubtree<zelto::RichText>();
+    zelto::Canvas* canvas = FindInAncestors<zelto::Canvas>();
     // An overlay canvas has no camera: its points are screen points.
     mCamera = canvas ? canvas->camera() : nullptr;
 }
 
-void HyperlinkHandler::OnPointerClick(zelto::PointerEventData&) {}
+void HyperlinkHandler::OnTap(zelto::PointerState&) {}
 
-void HyperlinkHandler::OnPointerUp(zelto::PointerEventData&) { CheckIfLinkAndOpenURL(); }
+void HyperlinkHandler::OnRelease(zelto::PointerState&) { CheckIfLinkAndOpenURL(); }
 
 void HyperlinkHandler::CheckIfLinkAndOpenURL() {
     zelto::RichText* text = mRichText.get();
     if (!text) return;
-    const zelto::Vector3 pointer = zelto::Input::Current().mousePosition();
+    const zelto::Vector3 pointer = zelto::Input::Current().pointerPosition();
     std::string address;
-    int index = zelto::TextUtilities::FindIntersectingLink(*text, {pointer.x, pointer.y}, mCamera.get(), &address);
+    int index = zelto::TextLinks::LinkAt(*text, {pointer.x, pointer.y}, mCamera.get(), &address);
     if (index == -1) return;
-    zelto::Application::OpenURL(address);
+    zelto::Application::OpenAddress(address);
 }

@@ -8,13 +8,13 @@
 #include "zelto/ui/EventHandlers.h"
 #include "zelto/ui/RichText.h"
 
-class HyperlinkHandler : public zelto::Behaviour, public zelto::IPointerClickHandler, public zelto::IPointerUpHandler {
+class HyperlinkHandler : public zelto::SwitchableComponent, public zelto::TapReceiver, public zelto::ReleaseReceiver {
 public:
     void OnStart() override;
 
     // Taking clicks makes the text the pressed object, so its release comes here.
-    void OnPointerClick(zelto::PointerEventData& eventData) override;
-    void OnPointerUp(zelto::PointerEventData& eventData) override;
+    void OnTap(zelto::PointerState& info) override;
+    void OnRelease(zelto::PointerState& info) override;
 
     zelto::RichText* richText() const { return mRichText.get(); }
     zelto::Camera* canvasCamera() const { return mCamera.get(); }

@@ -44,14 +44,14 @@ void InitErrorHandler::OnEngineInitError(InitError error) {
 std::string InitErrorHandler::ExplanationFor(InitError errorCode) {
     switch (errorCode) {
         case InitError::NONE: return "";
-        case InitError::DEVICE_NOT_SUPPORTED:
+        case InitError::UNSUPPORTED_DEVICE:
             return "Failed to initialize Trekora Engine because this device is not supported.";
-        case InitError::PERMISSION_ERROR:
+        case InitError::MISSING_PERMISSION:
             return "One or more permissions required by Trekora Engine are missing or not granted by user.\n"
                    "For example, the user may have denied camera access to this app.\n"
                    "In this case, you can enable camera access in Settings:\n"
                    "Settings > Privacy > Camera > " +
-                   Application::productName() +
+                   Application::appName() +
                    "\n"
                    "Also verify that the camera is enabled in:\n"
                    "Settings > General > Restrictions.";

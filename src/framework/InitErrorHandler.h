@@ -9,7 +9,7 @@
 #include "zelto/Component.h"
 #include "zelto/Event.h"
 
-class InitErrorHandler : public zelto::Behaviour {
+class InitErrorHandler : public zelto::SwitchableComponent {
 public:
     static constexpr const char* ERROR_TITLE = "Trekora Initialization Error";
 

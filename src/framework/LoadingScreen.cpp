@@ -11,28 +11,28 @@ std::string LoadingScreen::sSceneToLoad;
 ZELTO_COMPONENT(LoadingScreen, "LoadingScreen") {}
 
 void LoadingScreen::Run() {
-    auto op = zelto::SceneManager::Current().LoadSceneAsync(LOADING_SCENE);
-    if (op) op->allowSceneActivation = true;
+    auto op = zelto::SceneManager::Current().LoadSceneInBackground(LOADING_SCENE);
+    if (op) op->activateWhenReady = true;
 }
 
 void LoadingScreen::OnStart() {
-    mSpinnerImage = GetComponentInChildren<zelto::RawImage>();
-    zelto::Application::SetBackgroundLoadingPriority(zelto::ThreadPriority::Low);
+    mSpinnerImage = FindInSubtree<zelto::RawImage>();
+    zelto::Application::SetSceneLoadPriority(zelto::LoadPriority::Low);
     StartRoutine(LoadScene());
 }
 
 zelto::Routine LoadingScreen::LoadScene() {
     auto& scenes = zelto::SceneManager::Current();
     if (sSceneToLoad.empty())
-        mAsyncOperation = scenes.LoadSceneAsync(scenes.GetActiveScene().buildIndex() + 1);
+        mAsyncOperation = scenes.LoadSceneInBackground(scenes.ActiveScene().buildIndex() + 1);
     else
-        mAsyncOperation = scenes.LoadSceneAsync(sSceneToLoad);
+        mAsyncOperation = scenes.LoadSceneInBackground(sSceneToLoad);
     // A scene the build lacks: the engine has logged it; the spinner keeps turning.
     if (!mAsyncOperation) co_return;
-    mAsyncOperation->allowSceneActivation = false;
+    mAsyncOperation->activateWhenReady = false;
     // Done only after the frame step below allows activation.
-    std::shared_ptr<zelto::AsyncOperation> op = mAsyncOperation;
-    while (!op->isDone()) co_await zelto::NextFrame{};
+    std::shared_ptr<zelto::BackgroundLoad> op = mAsyncOperation;
+    while (!op->isFinished()) co_await zelto::NextFrame{};
 }
 
 void LoadingScreen::OnUpdate() {
@@ -40,7 +40,7 @@ void LoadingScreen::OnUpdate() {
         if (mSceneReadyToActivate)
             spinner->SetEnabled(false);
         else
-            spinner->transform().Rotate(0.0f, 0.0f, SPINNER_DEGREES_PER_SECOND * engine().time().deltaTime());
+            spinner->transform().Rotate(0.0f, 0.0f, SPINNER_DEGREES_PER_SECOND * engine().time().frameTime());
     }
     if (!mAsyncOperation) return;
     // A load whose scene file failed is over (the engine logged why): stay
@@ -54,6 +54,6 @@ void LoadingScreen::OnUpdate() {
         zelto::Log::Info("Scene Loading Progress: " + zelto::ToString(progress * 100.0f) + "%");
     } else {
         mSceneReadyToActivate = true;
-        mAsyncOperation->allowSceneActivation = true;
+        mAsyncOperation->activateWhenReady = true;
     }
 }

@@ -12,7 +12,7 @@
 #include "zelto/SceneManager.h"
 #include "zelto/ui/RawImage.h"
 
-class LoadingScreen : public zelto::Behaviour {
+class LoadingScreen : public zelto::SwitchableComponent {
 public:
     static constexpr const char* LOADING_SCENE = "2-Loading";
     // Progress at which a background load waits for activation.
@@ -33,7 +33,7 @@ public:
 
     // --- read by tests ---
     zelto::RawImage* spinnerImage() const { return mSpinnerImage.get(); }
-    const std::shared_ptr<zelto::AsyncOperation>& asyncOperation() const { return mAsyncOperation; }
+    const std::shared_ptr<zelto::BackgroundLoad>& asyncOperation() const { return mAsyncOperation; }
     bool sceneReadyToActivate() const { return mSceneReadyToActivate; }
 
 private:
@@ -42,6 +42,6 @@ private:
     static std::string sSceneToLoad;
 
     zelto::Ref<zelto::RawImage> mSpinnerImage;
-    std::shared_ptr<zelto::AsyncOperation> mAsyncOperation;
+    std::shared_ptr<zelto::BackgroundLoad> mAsyncOperation;
     bool mSceneReadyToActivate = false;
 };

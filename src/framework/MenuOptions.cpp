@@ -4,7 +4,7 @@
 #include "trekora/ArEngine.h"
 #include "trekora/DevicePoseBehaviour.h"
 #include "zelto/Application.h"
-#include "zelto/GameObject.h"
+#include "zelto/SceneObject.h"
 #include "zelto/Log.h"
 #include "zelto/TypeRegistry.h"
 #include "zelto/ui/CanvasGroup.h"
@@ -38,13 +38,13 @@ void MenuOptions::OnEngineInitialized(trekora::InitError) {
     if (zelto::Toggle* toggle = DeviceObserverToggle.get()) {
         trekora::ArCameraBehaviour* main = trekora::ArCameraBehaviour::Instance();
         trekora::DevicePoseBehaviour* device = main ? main->devicePose() : nullptr;
-        toggle->SetIsOn(device && device->enabled());
+        toggle->SetChecked(device && device->enabled());
     }
     if (zelto::Toggle* toggle = FlashToggle.get()) {
         // There the platform's sensor fusion owns the camera, torch included.
         const bool platformOwnsTorch =
-            zelto::Application::platform() == zelto::RuntimePlatform::Android &&
-            trekora::ArEngine::Of(engine()).ActiveFusionProvider() == trekora::FusionProviderType::PLATFORM_SENSOR_FUSION;
+            zelto::Application::platform() == zelto::DevicePlatform::Android &&
+            trekora::ArEngine::Of(engine()).activeFusionProvider() == trekora::FusionProvider::PLATFORM_SENSOR_FUSION;
         toggle->SetInteractable(!platformOwnsTorch);
     }
 }
@@ -55,22 +55,22 @@ void MenuOptions::UpdateUI() {
     // Each toggle notifies its setting, which applies the same value again.
     ::DeviceObserverSettings* tracking = deviceObserverSettings.get();
     ::CameraSettings* camera = CameraSettings.get();
-    if (DeviceObserverToggle && tracking) DeviceObserverToggle->SetIsOn(tracking->IsDeviceObserverEnabled());
-    if (FlashToggle && camera) FlashToggle->SetIsOn(camera->IsFlashTorchEnabled());
-    if (AutofocusToggle && camera) AutofocusToggle->SetIsOn(camera->IsAutofocusEnabled());
-    if (StaticDTToggle && tracking) StaticDTToggle->SetIsOn(tracking->IsStaticDeviceTrackerEnabled());
+    if (DeviceObserverToggle && tracking) DeviceObserverToggle->SetChecked(tracking->IsDeviceObserverEnabled());
+    if (FlashToggle && camera) FlashToggle->SetChecked(camera->IsFlashTorchEnabled());
+    if (AutofocusToggle && camera) AutofocusToggle->SetChecked(camera->IsAutofocusEnabled());
+    if (StaticDTToggle && tracking) StaticDTToggle->SetChecked(tracking->IsStaticDeviceTrackerEnabled());
 }
 
 void MenuOptions::ShowOptionsMenu(bool show) {
     if (!OptionsConfig || !OptionsConfig->AnyOptionsEnabled()) return;
-    auto* group = GetComponent<zelto::CanvasGroup>();
+    auto* group = FindComponent<zelto::CanvasGroup>();
     if (!group) {
         zelto::Log::Error("MenuOptions needs a CanvasGroup on the options panel.");
         return;
     }
     if (show) UpdateUI();
     group->interactable = show;
-    group->blocksRaycasts = show;
+    group->blocksInput = show;
     group->alpha = show ? 1.0f : 0.0f;
     mIsDisplayed = show;
 }

@@ -11,7 +11,7 @@
 #include "zelto/Object.h"
 #include "zelto/ui/Toggle.h"
 
-class MenuOptions : public zelto::Behaviour {
+class MenuOptions : public zelto::SwitchableComponent {
 public:
     zelto::Ref<::CameraSettings> CameraSettings;
     zelto::Ref<DeviceObserverSettings> deviceObserverSettings;

@@ -1,9 +1,9 @@
 #include "framework/MessageBox.h"
 
 #include "zelto/Engine.h"
-#include "zelto/Instantiate.h"
+#include "zelto/Duplicate.h"
 #include "zelto/Log.h"
-#include "zelto/Resources.h"
+#include "zelto/AssetStore.h"
 #include "zelto/SceneLoader.h"
 #include "zelto/TypeRegistry.h"
 #include "zelto/ui/Button.h"
@@ -16,11 +16,11 @@ ZELTO_COMPONENT(MessageBox, "MessageBox") { t.Operation("MessageBoxButton", &Mes
 
 MessageBox* MessageBox::DisplayMessageBox(const std::string& title, const std::string& body, bool dismissable,
                                           std::function<void()> dismissAction) {
-    auto tmpl = Resources::Instance().Load<Template>(RESOURCES_MESSAGE_BOX_TEMPLATE_NAME);
+    auto tmpl = AssetStore::Instance().Load<Template>(RESOURCES_MESSAGE_BOX_TEMPLATE_NAME);
     if (!tmpl) return nullptr;
-    GameObject* clone = Instantiate(*tmpl);
-    if (!clone) return nullptr;  // Instantiate has logged why
-    MessageBox* box = clone->GetComponent<MessageBox>();
+    SceneObject* clone = Duplicate(*tmpl);
+    if (!clone) return nullptr;  // Duplicate has logged why
+    MessageBox* box = clone->FindComponent<MessageBox>();
     if (!box) {
         Log::Error("The \"MessageBox\" template's root has no MessageBox component.");
         Destroy(clone);
@@ -34,25 +34,25 @@ MessageBox* MessageBox::DisplayMessageBox(const std::string& title, const std::s
 void MessageBox::RaiseAboveOpenDialogs() {
     // Canvases of equal sorting order have no defined stacking; a new dialog must cover
     // the ones already open so that taps reach its own button.
-    Canvas* own = GetComponent<Canvas>();
+    Canvas* own = FindComponent<Canvas>();
     if (!own) return;
-    for (MessageBox* other : engine().FindObjectsOfType<MessageBox>()) {
+    for (MessageBox* other : engine().FindAll<MessageBox>()) {
         if (other == this || other->mClosed) continue;
-        if (Canvas* c = other->GetComponent<Canvas>(); c && c->sortingOrder >= own->sortingOrder)
-            own->sortingOrder = c->sortingOrder + 1;
+        if (Canvas* c = other->FindComponent<Canvas>(); c && c->stackOrder >= own->stackOrder)
+            own->stackOrder = c->stackOrder + 1;
     }
 }
 
 void MessageBox::Setup(const std::string& title, const std::string& body, bool dismissable,
                        std::function<void()> closeButton) {
     mTextComponents.clear();
-    for (TextGraphic* text : GetComponentsInChildren<TextGraphic>()) mTextComponents.emplace_back(text);
+    for (TextGraphic* text : FindAllInSubtree<TextGraphic>()) mTextComponents.emplace_back(text);
     if (mTextComponents.size() >= 2) {
         mTextComponents[0]->SetText(title);
         mTextComponents[1]->SetText(body);
     }
     if (closeButton) mDelegateMessageBoxAction = std::move(closeButton);
-    if (Button* button = GetComponentInChildren<Button>()) button->gameObject().SetActive(dismissable);
+    if (Button* button = FindInSubtree<Button>()) button->sceneObject().SetActive(dismissable);
 }
 
 void MessageBox::MessageBoxButton() {
@@ -64,5 +64,5 @@ void MessageBox::MessageBoxButton() {
         DelegateMessageBoxButtonAction action = mDelegateMessageBoxAction;  // the action may destroy us
         action();
     }
-    if (MessageBox* alive = self.get()) Destroy(&alive->gameObject());
+    if (MessageBox* alive = self.get()) Destroy(&alive->sceneObject());
 }

@@ -14,7 +14,7 @@ namespace zelto {
 class TextGraphic;
 }
 
-class MessageBox : public zelto::Behaviour {
+class MessageBox : public zelto::SwitchableComponent {
 public:
     // The close button's action: no arguments, no result.
     using DelegateMessageBoxButtonAction = std::function<void()>;

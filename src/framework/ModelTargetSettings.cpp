@@ -4,8 +4,8 @@
 
 #include "framework/VLog.h"
 #include "trekora/ArEngine.h"
-#include "trekora/ObserverBehaviour.h"
-#include "trekora/TargetBehaviours.h"
+#include "trekora/Observer.h"
+#include "trekora/TargetObservers.h"
 #include "zelto/Engine.h"
 #include "zelto/Log.h"
 #include "zelto/TypeRegistry.h"
@@ -16,7 +16,7 @@ ZELTO_COMPONENT(ModelTargetSettings, "ModelTargetSettings") {
     t.Operation("ResetModelTargets", &ModelTargetSettings::ResetModelTargets);
 }
 
-bool ModelTargetSettings::IsScalableDatasetObserver(const trekora::ObserverBehaviour& observer) {
+bool ModelTargetSettings::IsScalableDatasetObserver(const trekora::Observer& observer) {
     switch (observer.kind()) {
         case trekora::ObserverKind::Image:
         case trekora::ObserverKind::Cylinder:
@@ -32,8 +32,8 @@ void ModelTargetSettings::ToggleStaticDT(bool enable) {
         return;
     }
     // The targets must not be tracked while the device tracker changes mode.
-    std::vector<zelto::Ref<trekora::ObserverBehaviour>> disabled;
-    for (trekora::ObserverBehaviour* observer : engine().FindObjectsOfType<trekora::ObserverBehaviour>())
+    std::vector<zelto::Ref<trekora::Observer>> disabled;
+    for (trekora::Observer* observer : engine().FindAll<trekora::Observer>())
         if (IsScalableDatasetObserver(*observer) && observer->enabled()) {
             disabled.emplace_back(observer);
             observer->SetEnabled(false);
@@ -43,11 +43,11 @@ void ModelTargetSettings::ToggleStaticDT(bool enable) {
         VLog::Log("red", std::string("Unable to set the Device Tracker Static to ") + (enable ? "True" : "False"));
 
     for (auto& observer : disabled)
-        if (trekora::ObserverBehaviour* o = observer.get()) o->SetEnabled(true);
+        if (trekora::Observer* o = observer.get()) o->SetEnabled(true);
 }
 
 void ModelTargetSettings::ResetModelTargets() {
-    for (trekora::ModelTargetBehaviour* target :
-         trekora::ArEngine::Of(engine()).world().GetObserverBehaviours<trekora::ModelTargetBehaviour>())
+    for (trekora::ModelTargetObserver* target :
+         trekora::ArEngine::Of(engine()).world().ObserversOfType<trekora::ModelTargetObserver>())
         if (target->enabled()) target->Reset();
 }

@@ -7,10 +7,10 @@
 #include "zelto/Object.h"
 
 namespace trekora {
-class ObserverBehaviour;
+class Observer;
 }
 
-class ModelTargetSettings : public zelto::Behaviour {
+class ModelTargetSettings : public zelto::SwitchableComponent {
 public:
     zelto::Ref<::DeviceObserverSettings> DeviceObserverSettings;
 
@@ -18,5 +18,5 @@ public:
     void ResetModelTargets();
 
     // Dataset targets whose scale the engine can correct: images, cylinders and model targets.
-    static bool IsScalableDatasetObserver(const trekora::ObserverBehaviour& observer);
+    static bool IsScalableDatasetObserver(const trekora::Observer& observer);
 };

@@ -12,13 +12,13 @@ ZELTO_COMPONENT(NavigationHandler, "NavigationHandler") {
 
 void NavigationHandler::OnUpdate() {
     // The device's back key arrives as escape.
-    if (zelto::Input::Current().GetKeyUp(zelto::KeyCode::Escape)) HandleBackButtonPressed();
+    if (zelto::Input::Current().KeyWentUp(zelto::InputKey::Escape)) HandleBackButtonPressed();
 }
 
 void NavigationHandler::HandleBackButtonPressed() {
     OnBackButtonPressed.Invoke();
     auto& scenes = zelto::SceneManager::Current();
-    if (scenes.GetActiveScene().name() != BackButtonNavigation) LoadScene(BackButtonNavigation);
+    if (scenes.ActiveScene().name() != BackButtonNavigation) LoadScene(BackButtonNavigation);
 }
 
 void NavigationHandler::LoadScene(const std::string& sceneName) {

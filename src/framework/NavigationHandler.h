@@ -7,7 +7,7 @@
 #include "zelto/Engine.h"
 #include "zelto/Event.h"
 
-class NavigationHandler : public zelto::Behaviour {
+class NavigationHandler : public zelto::SwitchableComponent {
 public:
     // The editor replaces the placeholder with the scene the back key loads.
     std::string BackButtonNavigation = "[Name of Scene To Load]";

@@ -5,18 +5,18 @@
 #include <vector>
 
 #include "zelto/Component.h"
-#include "zelto/GameObject.h"
+#include "zelto/SceneObject.h"
 #include "zelto/Object.h"
 #include "zelto/TypeRegistry.h"
 
 struct Option {
     std::string name;  // a label for the editor only
     bool enabled = false;
-    zelto::Ref<zelto::GameObject> m_Object;
+    zelto::Ref<zelto::SceneObject> m_Object;
 };
 ZELTO_DECLARE_RECORD(Option)
 
-class OptionsConfig : public zelto::Behaviour {
+class OptionsConfig : public zelto::SwitchableComponent {
 public:
     std::vector<Option> options;
 

@@ -29,11 +29,11 @@ namespace {
 // Images on an object and below it, in hierarchy order, skipping inactive objects. Judged by
 // each object's own flag: during the creation step the children are not yet marked active
 // in the hierarchy, so the engine's active-only search would miss them.
-void CollectImages(const GameObject& go, std::vector<Image*>& out) {
-    if (!go.activeSelf()) return;
-    go.GetComponents(out);
+void CollectImages(const SceneObject& go, std::vector<Image*>& out) {
+    if (!go.selfActive()) return;
+    go.FindComponents(out);
     const Transform& t = go.transform();
-    for (int i = 0; i < t.childCount(); ++i) CollectImages(t.GetChild(i)->gameObject(), out);
+    for (int i = 0; i < t.childCount(); ++i) CollectImages(t.GetChild(i)->sceneObject(), out);
 }
 
 bool IsLandscape(ScreenOrientation o) {
@@ -62,10 +62,10 @@ void SafeAreaManager::OnCreate() {
         Log::Warning("Either topArea or bottomArea is null. Programmatically getting the required references.");
         SetAreaRectTransforms();
     }
-    if (topArea) mTopAreaImage = topArea->gameObject().GetComponent<Image>();
-    if (bottomArea) mBottomAreaImage = bottomArea->gameObject().GetComponent<Image>();
+    if (topArea) mTopAreaImage = topArea->sceneObject().FindComponent<Image>();
+    if (bottomArea) mBottomAreaImage = bottomArea->sceneObject().FindComponent<Image>();
     if (!barsReady()) {
-        Log::Error("SafeAreaManager on '" + gameObject().name() +
+        Log::Error("SafeAreaManager on '" + sceneObject().name() +
                    "' needs a topArea and a bottomArea, each with an Image; the unsafe areas are not covered.");
         return;
     }
@@ -74,7 +74,7 @@ void SafeAreaManager::OnCreate() {
 
 void SafeAreaManager::SetAreaRectTransforms() {
     std::vector<Image*> images;
-    CollectImages(gameObject(), images);
+    CollectImages(sceneObject(), images);
     if (images.size() != 2) {
         Log::Error("SafeAreaManager must have exactly two children with Image components attached.");
         return;
@@ -122,15 +122,15 @@ void SafeAreaManager::ApplySafeArea() {
                        "] is missing or was destroyed; the entries after it are not laid out.");
             return;
         }
-        Vector2 anchorMin{0, entry.bottom ? s.y / h : 0.0f};
-        Vector2 anchorMax{1, entry.top ? (s.y + s.height) / h : 1.0f};
+        Vector2 lowerLeftAnchor{0, entry.bottom ? s.y / h : 0.0f};
+        Vector2 upperRightAnchor{1, entry.top ? (s.y + s.height) / h : 1.0f};
         // In landscape a side notch is left alone: constrained rectangles span the full width.
         if (!landscape) {
-            anchorMin.x = s.x / w;
-            anchorMax.x = (s.x + s.width) / w;
+            lowerLeftAnchor.x = s.x / w;
+            upperRightAnchor.x = (s.x + s.width) / w;
         }
-        rect->SetAnchorMin(anchorMin);
-        rect->SetAnchorMax(anchorMax);
+        rect->SetLowerLeftAnchor(lowerLeftAnchor);
+        rect->SetUpperRightAnchor(upperRightAnchor);
     }
 }
 
@@ -142,10 +142,10 @@ void SafeAreaManager::UpdateUnsafeArea() {
 
 void SafeAreaManager::SetUnsafeAreaSizes(float safeAreaAnchorMinY, float safeAreaAnchorMaxY) {
     if (!barsReady()) return;  // reported once by the creation step
-    topArea->SetAnchorMin({0, safeAreaAnchorMaxY});
-    topArea->SetAnchorMax({1, 1});
-    bottomArea->SetAnchorMin({0, 0});
-    bottomArea->SetAnchorMax({1, safeAreaAnchorMinY});
+    topArea->SetLowerLeftAnchor({0, safeAreaAnchorMaxY});
+    topArea->SetUpperRightAnchor({1, 1});
+    bottomArea->SetLowerLeftAnchor({0, 0});
+    bottomArea->SetUpperRightAnchor({1, safeAreaAnchorMinY});
 }
 
 void SafeAreaManager::SetAreaColors(Color topColor, Color bottomColor) {

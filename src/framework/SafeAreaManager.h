@@ -1,7 +1,7 @@
 #pragma once
 // Keeps UI rectangles inside the screen's safe area and covers the unsafe
 // strips above and below it with two coloured bars. One per scene at most;
-// callers find it with FindObjectOfType and work without it.
+// callers find it with FindFirst and work without it.
 
 #include <vector>
 
@@ -16,7 +16,7 @@ class Image;
 class RectTransform;
 }  // namespace zelto
 
-class SafeAreaManager : public zelto::Behaviour {
+class SafeAreaManager : public zelto::SwitchableComponent {
 public:
     // One constrained rectangle.
     struct SafeAreaRect {

@@ -32,7 +32,7 @@ void SamplesMainMenu::OnStart() {
     mInitializedToken = trekora::ArEngine::Of(engine()).OnInitialized.Subscribe([self](trekora::InitError error) {
         if (SamplesMainMenu* menu = self.get()) menu->OnEngineInitialized(error);
     });
-    mSafeAreaManager = zelto::FindObjectOfType<SafeAreaManager>();
+    mSafeAreaManager = zelto::FindFirst<SafeAreaManager>();
     if (SafeAreaManager* safeArea = mSafeAreaManager.get()) {
         safeArea->SetAreaColors(mLightGrey, OPAQUE_WHITE);
         safeArea->SetAreasEnabled(true, true);
@@ -78,7 +78,7 @@ void SamplesMainMenu::OnBackButton() { ShowAboutScreen(false); }
 
 bool SamplesMainMenu::IsAboutScreenVisible() const {
     if (!aboutCanvas || !menuCanvas) return false;
-    return aboutCanvas->sortingOrder > menuCanvas->sortingOrder;
+    return aboutCanvas->stackOrder > menuCanvas->stackOrder;
 }
 
 void SamplesMainMenu::ShowAboutScreen(bool showAboutScreen) {
@@ -86,16 +86,16 @@ void SamplesMainMenu::ShowAboutScreen(bool showAboutScreen) {
         zelto::Log::Error("SamplesMainMenu: menuCanvas and aboutCanvas must both be set.");
         return;
     }
-    const int menuOrder = menuCanvas->sortingOrder;
+    const int menuOrder = menuCanvas->stackOrder;
     SafeAreaManager* safeArea = mSafeAreaManager.get();
     if (showAboutScreen) {
-        aboutCanvas->sortingOrder = menuOrder + 1;
+        aboutCanvas->stackOrder = menuOrder + 1;
         if (safeArea) {
             safeArea->SetAreaColors(mLightGrey, TRANSPARENT_BLACK);
             safeArea->SetAreasEnabled(true, false);
         }
     } else {
-        aboutCanvas->sortingOrder = menuOrder - 1;
+        aboutCanvas->stackOrder = menuOrder - 1;
         if (safeArea) {
             safeArea->SetAreaColors(mLightGrey, OPAQUE_WHITE);
             safeArea->SetAreasEnabled(true, true);
@@ -105,19 +105,19 @@ void SamplesMainMenu::ShowAboutScreen(bool showAboutScreen) {
 
 void SamplesMainMenu::OnUpdate() {
     const zelto::Input& input = zelto::Input::Current();
-    if (input.GetKeyUp(zelto::KeyCode::Escape)) {
+    if (input.KeyWentUp(zelto::InputKey::Escape)) {
         if (IsAboutScreenVisible())
             ShowAboutScreen(false);
         else
             QuitApp();
         return;
     }
-    if ((input.GetKeyUp(zelto::KeyCode::Return) || input.GetKeyUp(zelto::KeyCode::JoystickButton0)) &&
+    if ((input.KeyWentUp(zelto::InputKey::Return) || input.KeyWentUp(zelto::InputKey::GamePadButton0)) &&
         IsAboutScreenVisible())
         OnStartAR();
 }
 
 void SamplesMainMenu::QuitApp() {
-    if (zelto::Application::isEditor()) return;
+    if (zelto::Application::inEditor()) return;
     zelto::Application::Quit();
 }

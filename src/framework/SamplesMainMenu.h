@@ -23,7 +23,7 @@
 
 class SafeAreaManager;
 
-class SamplesMainMenu : public zelto::Behaviour {
+class SamplesMainMenu : public zelto::SwitchableComponent {
 public:
     static constexpr const char* EXPERIENCE_SCENE_PREFIX = "3-";
 

@@ -5,7 +5,7 @@
 
 #include "zelto/Engine.h"
 
-class SceneOrientation : public zelto::Behaviour {
+class SceneOrientation : public zelto::SwitchableComponent {
 public:
     enum class Orientation : int32_t {
         AUTOROTATION = 0,

@@ -4,9 +4,9 @@
 
 #include "framework/SafeAreaManager.h"
 #include "zelto/Engine.h"
-#include "zelto/Instantiate.h"
+#include "zelto/Duplicate.h"
 #include "zelto/Log.h"
-#include "zelto/Resources.h"
+#include "zelto/AssetStore.h"
 #include "zelto/SceneLoader.h"
 #include "zelto/TypeRegistry.h"
 #include "zelto/ui/CanvasGroup.h"
@@ -34,11 +34,11 @@ TextGraphic* StatusMessage::messageText() const { return mMessage.get(); }
 StatusMessage* StatusMessage::Instance() {
     if (StatusMessage* live = sStatusMessage.get()) return live;
 
-    auto tmpl = Resources::Instance().Load<Template>(RESOURCES_STATUS_MESSAGE_TEMPLATE_NAME);
+    auto tmpl = AssetStore::Instance().Load<Template>(RESOURCES_STATUS_MESSAGE_TEMPLATE_NAME);
     if (!tmpl) return nullptr;
-    GameObject* clone = Instantiate(*tmpl);
-    if (!clone) return nullptr;  // Instantiate has logged why
-    StatusMessage* instance = clone->GetComponent<StatusMessage>();
+    SceneObject* clone = Duplicate(*tmpl);
+    if (!clone) return nullptr;  // Duplicate has logged why
+    StatusMessage* instance = clone->FindComponent<StatusMessage>();
     if (!instance) {
         Log::Error("The \"StatusMessage\" template's root has no StatusMessage component.");
         Destroy(clone);
@@ -51,9 +51,9 @@ StatusMessage* StatusMessage::Instance() {
 
 void StatusMessage::Init() {
     if (mInitialized) return;
-    mCanvasGroup = GetComponentInChildren<CanvasGroup>();
+    mCanvasGroup = FindInSubtree<CanvasGroup>();
     if (mCanvasGroup) mCanvasGroup->alpha = 0;
-    mMessage = GetComponentInChildren<TextGraphic>();
+    mMessage = FindInSubtree<TextGraphic>();
     if (mMessage) mMessage->SetText("");
     if (!mCanvasGroup || !mMessage)
         Log::Error("The \"StatusMessage\" template needs a CanvasGroup and a Text; the status line shows nothing.");
@@ -61,7 +61,7 @@ void StatusMessage::Init() {
 
     if (transform().childCount() == 0) return;
     auto* panel = dynamic_cast<RectTransform*>(transform().GetChild(0));
-    SafeAreaManager* safeArea = engine().FindObjectOfType<SafeAreaManager>();
+    SafeAreaManager* safeArea = engine().FindFirst<SafeAreaManager>();
     if (panel && safeArea) safeArea->AddSafeAreaRect(panel, true, false);
 }
 
@@ -87,7 +87,7 @@ void StatusMessage::Display(const std::string& message, bool fadeOut) {
 }
 
 Routine StatusMessage::FadeOut() {
-    co_await WaitForSeconds{1.0f};
+    co_await WaitSeconds{1.0f};
     // Rounding keeps the steps at exact tenths, so 0.0 is reached and shown for a frame:
     // eleven frames whatever the frame rate.
     float f = 1.0f;

@@ -14,7 +14,7 @@ class CanvasGroup;
 class TextGraphic;
 }  // namespace zelto
 
-class StatusMessage : public zelto::Behaviour {
+class StatusMessage : public zelto::SwitchableComponent {
 public:
     static constexpr const char* RESOURCES_STATUS_MESSAGE_TEMPLATE_NAME = "StatusMessage";
 

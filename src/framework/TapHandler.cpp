@@ -20,7 +20,7 @@ void TapHandler::OnUpdate() {
         mTimeSinceLastTap = 0;
         mTapCount = 0;
     } else if (mTapCount == 1) {
-        mTimeSinceLastTap += engine().time().deltaTime();
+        mTimeSinceLastTap += engine().time().frameTime();
         if (mTimeSinceLastTap > DOUBLE_TAP_MAX_DELAY_IN_SECONDS) {
             mTimeSinceLastTap = 0;
             mTapCount = 0;
@@ -28,7 +28,7 @@ void TapHandler::OnUpdate() {
         }
     }
     // A lift in the frame that confirmed a single tap starts the next first tap.
-    if (zelto::Input::Current().GetMouseButtonUp(0)) {
+    if (zelto::Input::Current().PointerWentUp(0)) {
         if (mTapCount++ == 0) OnSingleTap();
     }
 }

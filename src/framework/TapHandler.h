@@ -5,7 +5,7 @@
 #include "zelto/Component.h"
 #include "zelto/Event.h"
 
-class TapHandler : public zelto::Behaviour {
+class TapHandler : public zelto::SwitchableComponent {
 public:
     static constexpr float DOUBLE_TAP_MAX_DELAY_IN_SECONDS = 0.5f;
 

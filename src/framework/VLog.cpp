@@ -5,7 +5,7 @@
 
 void VLog::Log(const std::string& color, const std::string& log) {
     // Only the editor's console renders the mark-up; device logs would show the tags.
-    if (zelto::Application::isEditor())
+    if (zelto::Application::inEditor())
         zelto::Log::Info("<color=" + color + ">" + log + "</color>");
     else
         zelto::Log::Info(log);

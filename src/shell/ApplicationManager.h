@@ -3,7 +3,7 @@
 
 #include "zelto/Engine.h"
 
-class ApplicationManager : public zelto::Behaviour {
+class ApplicationManager : public zelto::SwitchableComponent {
 public:
     void Quit();
 };

@@ -5,7 +5,7 @@
 
 #include "zelto/Application.h"
 #include "zelto/Log.h"
-#include "zelto/Resources.h"
+#include "zelto/AssetStore.h"
 #include "zelto/TypeRegistry.h"
 
 ZELTO_COMPONENT(OpenLinkCatálogo, "OpenLinkCatálogo") { t.Operation("OpenChannel", &ChannelLink::OpenChannel); }
@@ -16,7 +16,7 @@ ZELTO_COMPONENT(OpenLinkInstagran, "OpenLinkInstagran") { t.Operation("OpenChann
 ZELTO_COMPONENT(OpenLinkWhatsapp, "OpenLinkWhatsapp") { t.Operation("OpenChannel", &ChannelLink::OpenChannel); }
 
 std::string ChannelLink::AddressOf(const std::string& key) {
-    const auto path = zelto::Resources::Instance().root() / "settings" / "channels.json";
+    const auto path = zelto::AssetStore::Instance().root() / "settings" / "channels.json";
     std::ifstream in(path);
     nlohmann::json settings = nlohmann::json::parse(in, nullptr, false);
     if (settings.is_discarded() || !settings.is_object()) {
@@ -33,5 +33,5 @@ std::string ChannelLink::AddressOf(const std::string& key) {
 
 void ChannelLink::OpenChannel() {
     std::string address = AddressOf(ChannelKey());
-    if (!address.empty()) zelto::Application::OpenURL(address);
+    if (!address.empty()) zelto::Application::OpenAddress(address);
 }

@@ -7,7 +7,7 @@
 
 #include "zelto/Engine.h"
 
-class ChannelLink : public zelto::Behaviour {
+class ChannelLink : public zelto::SwitchableComponent {
 public:
     // Hands this channel's address to the platform's URL opener.
     void OpenChannel();

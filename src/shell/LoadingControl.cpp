@@ -19,7 +19,7 @@ ZELTO_COMPONENT(LoadingControl, "LoadingControl") { LoadingControlFields::Descri
 
 void LoadingControl::OnUpdate() {
     if (currentAmount < 100.0f) {
-        currentAmount += speed * engine().time().deltaTime();
+        currentAmount += speed * engine().time().frameTime();
         zelto::Log::Info(zelto::ToString(static_cast<int>(currentAmount)));
     } else {
         // Asked again every frame until the scene switch ends this component.
@@ -29,9 +29,9 @@ void LoadingControl::OnUpdate() {
         zelto::Log::Error("LoadingControl: LoadingBar is not set.");
         return;
     }
-    auto* image = LoadingBar->GetComponent<zelto::Image>();
+    auto* image = LoadingBar->FindComponent<zelto::Image>();
     if (!image) {
-        zelto::Log::Error("LoadingControl: LoadingBar '" + LoadingBar->gameObject().name() + "' has no Image.");
+        zelto::Log::Error("LoadingControl: LoadingBar '" + LoadingBar->sceneObject().name() + "' has no Image.");
         return;
     }
     image->SetFillAmount(currentAmount / 100.0f);

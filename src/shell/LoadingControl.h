@@ -5,7 +5,7 @@
 
 #include "zelto/Engine.h"
 
-class LoadingControl : public zelto::Behaviour {
+class LoadingControl : public zelto::SwitchableComponent {
 public:
     zelto::Ref<zelto::Transform> LoadingBar;
     std::string MainMenuScene;

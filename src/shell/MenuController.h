@@ -5,7 +5,7 @@
 
 #include "zelto/Engine.h"
 
-class MenuController : public zelto::Behaviour {
+class MenuController : public zelto::SwitchableComponent {
 public:
     static constexpr const char* MAIN_MENU_SCENE = "MainMenu";
 

@@ -18,7 +18,7 @@ bool SetPanel(const zelto::Ref<zelto::Transform>& panel, const char* field, bool
         zelto::Log::Error(std::string("Minhafuncao: ") + field + " is not set.");
         return false;
     }
-    panel->gameObject().SetActive(active);
+    panel->sceneObject().SetActive(active);
     return true;
 }
 }  // namespace

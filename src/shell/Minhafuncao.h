@@ -3,7 +3,7 @@
 
 #include "zelto/Engine.h"
 
-class Minhafuncao : public zelto::Behaviour {
+class Minhafuncao : public zelto::SwitchableComponent {
 public:
     zelto::Ref<zelto::Transform> PanelScanMarker;
     zelto::Ref<zelto::Transform> PanelMenu;

@@ -7,11 +7,11 @@ ZELTO_COMPONENT(Rotacionar, "Rotacionar") {}
 
 void Rotacionar::OnUpdate() {
     const zelto::Input& input = zelto::Input::Current();
-    if (input.touchCount() == 0) return;
-    const zelto::Touch touch = input.GetTouch(0);
-    if (touch.phase != zelto::TouchPhase::Moved) return;
-    const float dt = engine().time().deltaTime();
+    if (input.fingerCount() == 0) return;
+    const zelto::Touch touch = input.TouchAt(0);
+    if (touch.phase != zelto::FingerPhase::Moving) return;
+    const float dt = engine().time().frameTime();
     // A horizontal drag turns about world X and a vertical one about world Y.
-    transform().Rotate(touch.deltaPosition.x * DEGREES_PER_PIXEL_SECOND * dt,
-                       touch.deltaPosition.y * DEGREES_PER_PIXEL_SECOND * dt, 0.0f, zelto::Space::World);
+    transform().Rotate(touch.movement.x * DEGREES_PER_PIXEL_SECOND * dt,
+                       touch.movement.y * DEGREES_PER_PIXEL_SECOND * dt, 0.0f, zelto::Space::World);
 }

@@ -3,7 +3,7 @@
 
 #include "zelto/Engine.h"
 
-class Rotacionar : public zelto::Behaviour {
+class Rotacionar : public zelto::SwitchableComponent {
 public:
     static constexpr float DEGREES_PER_PIXEL_SECOND = 5.0f;
 

@@ -48,5 +48,5 @@ void SceneFader::SetColorImage(float& alpha, FadeDirection direction) {
     zelto::Color& c = fadeOutUIImage->color;
     c = zelto::Color{c.r, c.g, c.b, alpha};
     const float sign = direction == FadeDirection::Out ? -1.0f : 1.0f;
-    alpha += engine().time().deltaTime() * (1.0f / fadeSpeed) * sign;
+    alpha += engine().time().frameTime() * (1.0f / fadeSpeed) * sign;
 }

@@ -7,7 +7,7 @@
 #include "zelto/Engine.h"
 #include "zelto/ui/Image.h"
 
-class SceneFader : public zelto::Behaviour {
+class SceneFader : public zelto::SwitchableComponent {
 public:
     enum class FadeDirection : int32_t { In = 0, Out = 1 };
 

@@ -17,19 +17,19 @@ zelto::Routine Splashcontrol::Splash() {
         co_return;
     }
     // Invisible from the first frame, whatever the editor gave the image.
-    splashImage->SetAlpha(0.0f);
+    splashImage->SetRenderedAlpha(0.0f);
     FadeIn();
-    co_await zelto::WaitForSeconds{3.0f};
+    co_await zelto::WaitSeconds{3.0f};
     FadeOut();
     // The next scene replaces this one while the logo is still fading out.
-    co_await zelto::WaitForSeconds{2.0f};
+    co_await zelto::WaitSeconds{2.0f};
     zelto::SceneManager::Current().LoadScene(loadLevel);
 }
 
 void Splashcontrol::FadeIn() {
-    if (splashImage) splashImage->CrossFadeAlpha(1.0f, 1.5f, false);
+    if (splashImage) splashImage->FadeAlphaTo(1.0f, 1.5f, false);
 }
 
 void Splashcontrol::FadeOut() {
-    if (splashImage) splashImage->CrossFadeAlpha(0.0f, 2.5f, false);
+    if (splashImage) splashImage->FadeAlphaTo(0.0f, 2.5f, false);
 }

@@ -6,7 +6,7 @@
 #include "zelto/Engine.h"
 #include "zelto/ui/Image.h"
 
-class Splashcontrol : public zelto::Behaviour {
+class Splashcontrol : public zelto::SwitchableComponent {
 public:
     zelto::Ref<zelto::Image> splashImage;
     std::string loadLevel;

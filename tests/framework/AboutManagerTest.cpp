@@ -45,7 +45,7 @@ protected:
             ADD_FAILURE() << "no " << path;
             return {};
         }
-        return go->GetComponent<zelto::TextGraphic>()->text;
+        return go->FindComponent<zelto::TextGraphic>()->text;
     }
 
     testsupport::TestBuild build;
@@ -83,7 +83,7 @@ TEST_F(AboutManagerTest, FillsOnEveryInitializedEventOnly) {
     auto& ar = trekora::ArEngine::Of(engine);
     ar.Initialize();
     EXPECT_EQ(TextOf("Title"), "Ground Plane");
-    auto* title = engine.activeScene().Find("Canvas/About/Title")->GetComponent<zelto::Text>();
+    auto* title = engine.activeScene().Find("Canvas/About/Title")->FindComponent<zelto::Text>();
     title->SetText("changed");
     ar.Deinitialize();
     ar.Initialize();
@@ -103,24 +103,24 @@ TEST_F(AboutManagerTest, WithoutItsTextsLogsAnErrorAndFillsNothing) {
 TEST_F(AboutManagerTest, KeysAskForTheNextSceneAndQuit) {
     struct Case {
         const char* name;
-        std::vector<zelto::KeyCode> keys;  // released in the same frame
+        std::vector<zelto::InputKey> keys;  // released in the same frame
         bool editor;
         const char* scene;
         bool quit;
     };
     const Case cases[] = {
-        {"return", {zelto::KeyCode::Return}, false, "Next", false},
-        {"game-pad button", {zelto::KeyCode::JoystickButton0}, false, "Next", false},
-        {"escape", {zelto::KeyCode::Escape}, false, "About", true},
-        {"escape in the editor", {zelto::KeyCode::Escape}, true, "About", false},
-        {"return and escape together", {zelto::KeyCode::Return, zelto::KeyCode::Escape}, false, "Next", true},
+        {"return", {zelto::InputKey::Return}, false, "Next", false},
+        {"game-pad button", {zelto::InputKey::GamePadButton0}, false, "Next", false},
+        {"escape", {zelto::InputKey::Escape}, false, "About", true},
+        {"escape in the editor", {zelto::InputKey::Escape}, true, "About", false},
+        {"return and escape together", {zelto::InputKey::Return, zelto::InputKey::Escape}, false, "Next", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         zelto::Application::SetEditorMode(c.editor);
         Open("\"ImageTargets\"");
         const int quits = zelto::Application::quitCalls();
-        for (zelto::KeyCode key : c.keys) input().KeyUp(key);
+        for (zelto::InputKey key : c.keys) input().KeyUp(key);
         Frames(1);
         EXPECT_EQ(zelto::Application::quitCalls() - quits, c.quit ? 1 : 0);
         Frames(1);  // the load asked for in the frame before

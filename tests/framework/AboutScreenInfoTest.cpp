@@ -7,7 +7,7 @@
 #include <regex>
 
 #include "support/EngineTest.h"
-#include "zelto/Resources.h"
+#include "zelto/AssetStore.h"
 
 namespace {
 
@@ -19,15 +19,15 @@ AboutScreenInfo::RuntimeFacts SampleFacts() {
     f.system.deviceName = "Pixel";
     f.system.deviceModel = "Google Pixel 7";
     f.system.operatingSystem = "Android OS 13 / API-33";
-    f.system.systemMemorySize = 7684;
+    f.system.systemMemoryMB = 7684;
     f.system.processorCount = 8;
     f.system.processorFrequency = 2850;
-    f.system.graphicsMemorySize = 2048;
-    f.system.graphicsDeviceName = "Mali-G710";
-    f.system.graphicsDeviceVendor = "ARM";
-    f.system.graphicsDeviceType = zelto::GraphicsDeviceType::Vulkan;
-    f.system.graphicsDeviceVersion = "Vulkan 1.3.0 [0x00000000]";
-    f.system.graphicsMultiThreaded = true;
+    f.system.graphicsMemoryMB = 2048;
+    f.system.gpuName = "Mali-G710";
+    f.system.gpuVendor = "ARM";
+    f.system.graphicsApi = zelto::GraphicsApi::Vulkan;
+    f.system.graphicsApiVersion = "Vulkan 1.3.0 [0x00000000]";
+    f.system.multithreadedRendering = true;
     f.links = {"https://a.example/dev", "https://a.example/privacy", "https://a.example/terms", "https://a.example/stats"};
     return f;
 }
@@ -96,7 +96,7 @@ TEST_F(AboutScreenInfoTest, RuntimeBlockIsBuiltFromTheFactsPieceByPiece) {
 
     auto facts = SampleFacts();
     facts.fusionProvider = "_A__B_";
-    facts.system.graphicsMultiThreaded = false;
+    facts.system.multithreadedRendering = false;
     std::string block = AboutScreenInfo::BuildRuntimeInfo(facts);
     EXPECT_NE(block.find("\n• Fusion Provider:  A  B \n"), std::string::npos);
     EXPECT_NE(block.find("\n• MultiThreaded: False\n"), std::string::npos);

@@ -14,7 +14,7 @@ using trekora::FocusMode;
 
 namespace {
 
-constexpr const char* NO_CONTINUOUS = R"("device": {"focusModes": ["NORMAL", "TRIGGERAUTO"]})";
+constexpr const char* NO_CONTINUOUS = R"("device": {"focusModes": ["NORMAL", "ONE_RUN"]})";
 constexpr const char* NO_TORCH = R"("device": {"flash": false})";
 
 class CameraSettingsTest : public SettingsTest {
@@ -22,7 +22,7 @@ protected:
     void Build(std::string_view header = "") {
         UseSession(header, "");
         AddCamera();
-        camera = GameObject::Create("CameraSettings")->AddComponent<CameraSettings>();
+        camera = SceneObject::Create("CameraSettings")->Attach<CameraSettings>();
         StartEngine();
     }
     FocusMode Mode() { return ar().cameraDevice().focusMode(); }
@@ -55,7 +55,7 @@ TEST_P(SwitchTest, LogsTheOutcomeAndKeepsTheFlag) {
     if (c.what == Switch::Autofocus) {
         camera->SwitchAutofocus(c.on);
         EXPECT_EQ(camera->IsAutofocusEnabled(), c.flag);
-        EXPECT_EQ(Mode(), c.flag ? FocusMode::CONTINUOUSAUTO : FocusMode::NORMAL);
+        EXPECT_EQ(Mode(), c.flag ? FocusMode::CONTINUOUS : FocusMode::NORMAL);
     } else {
         camera->SwitchFlashTorch(c.on);
         EXPECT_EQ(camera->IsFlashTorchEnabled(), c.flag);
@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(CameraSettingsTest, EngineStartSwitchesContinuousAutofocusOn) {
     Build();
     EXPECT_TRUE(log->Contains("Successfully enabled continuous autofocus."));
-    EXPECT_EQ(Mode(), FocusMode::CONTINUOUSAUTO);
+    EXPECT_EQ(Mode(), FocusMode::CONTINUOUS);
 }
 
 struct FocusRun {
@@ -100,7 +100,7 @@ TEST_P(FocusRunTest, DoubleTapFocusesForOneAndAHalfSecondsThenTheChosenModeComes
     if (!c.autofocusChosen) camera->SwitchAutofocus(false);
 
     DoubleTap();
-    EXPECT_EQ(Mode(), FocusMode::TRIGGERAUTO);
+    EXPECT_EQ(Mode(), FocusMode::ONE_RUN);
     EXPECT_TRUE(camera->IsFocusing());
     EXPECT_EQ(StatusLine(), "Manual Focus Triggered");
     EXPECT_TRUE(StatusMessage::Instance()->isFading());
@@ -108,18 +108,18 @@ TEST_P(FocusRunTest, DoubleTapFocusesForOneAndAHalfSecondsThenTheChosenModeComes
     Frames(4, DT);
     DoubleTap();  // ignored while focusing: the run still ends 1.5 s after the first
     Frames(9, DT);
-    EXPECT_EQ(Mode(), FocusMode::TRIGGERAUTO);
+    EXPECT_EQ(Mode(), FocusMode::ONE_RUN);
     Frames(1, DT);
     EXPECT_EQ(Mode(), c.after);
     EXPECT_FALSE(camera->IsFocusing());
 
     DoubleTap();  // a new run once idle again
-    EXPECT_EQ(Mode(), FocusMode::TRIGGERAUTO);
+    EXPECT_EQ(Mode(), FocusMode::ONE_RUN);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     CameraSettings, FocusRunTest,
-    ::testing::Values(FocusRun{"Continuous", "", true, FocusMode::CONTINUOUSAUTO},
+    ::testing::Values(FocusRun{"Continuous", "", true, FocusMode::CONTINUOUS},
                       FocusRun{"Normal", "", false, FocusMode::NORMAL},
                       // A refused continuous autofocus fell back to normal focus at the start.
                       FocusRun{"ContinuousRefused", NO_CONTINUOUS, true, FocusMode::NORMAL}),
@@ -130,10 +130,10 @@ TEST_F(CameraSettingsTest, SingleTapsAndDevicesWithoutTouchStartNoRun) {
     input().Tap({540, 1200}, 1);
     Frames(2, DT);
     EXPECT_FALSE(camera->IsFocusing());
-    input().SetTouchSupported(false);
+    input().SetHasTouch(false);
     DoubleTap();
     EXPECT_FALSE(camera->IsFocusing());
-    EXPECT_EQ(Mode(), FocusMode::CONTINUOUSAUTO);
+    EXPECT_EQ(Mode(), FocusMode::CONTINUOUS);
 }
 
 // The pause handler is not attached (see CameraSettings.h): across an app
@@ -152,7 +152,7 @@ TEST_F(CameraSettingsTest, AppPauseLeavesTheTorchFlagWithTheCamera) {
     camera->OnPaused(true);
     EXPECT_FALSE(camera->IsFlashTorchEnabled());
     camera->OnPaused(false);
-    EXPECT_EQ(Mode(), FocusMode::CONTINUOUSAUTO);
+    EXPECT_EQ(Mode(), FocusMode::CONTINUOUS);
 }
 
 }  // namespace

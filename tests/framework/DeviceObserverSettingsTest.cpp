@@ -6,7 +6,7 @@
 #include "framework/DeviceObserverSettings.h"
 #include "framework/ModelTargetSettings.h"
 #include "framework/SettingsTestSupport.h"
-#include "trekora/TargetBehaviours.h"
+#include "trekora/TargetObservers.h"
 #include "zelto/Application.h"
 #include "zelto/Engine.h"
 
@@ -28,7 +28,7 @@ protected:
     DeviceObserverSettings* Start(std::string_view timeline = RELOCALIZING_AT_ONE, std::string_view header = "") {
         UseSession(header, timeline);
         AddCamera();
-        settings = GameObject::Create("Settings")->AddComponent<DeviceObserverSettings>();
+        settings = SceneObject::Create("Settings")->Attach<DeviceObserverSettings>();
         StartEngine();
         return settings;
     }
@@ -128,7 +128,7 @@ TEST_P(DestroyedWhilePendingTest, PendingTimersNeverActOnADestroyedComponent) {
     Start();
     PlayTo(destroyAt);
     const std::string lineBefore = StatusLine();
-    Destroy(&settings->gameObject());
+    Destroy(&settings->sceneObject());
     Frames(1, DT);
     EXPECT_EQ(engine.timers().runningCount(), 0u);
     PlayTo(destroyAt + 15);
@@ -180,8 +180,8 @@ class ModelTargetSettingsTest : public DeviceObserverSettingsTest {
 protected:
     void AddTargets() {
         for (int i = 0; i < 4; ++i) {
-            auto* go = GameObject::Create("Model" + std::to_string(i));
-            auto* target = go->AddComponent<trekora::ModelTargetBehaviour>();
+            auto* go = SceneObject::Create("Model" + std::to_string(i));
+            auto* target = go->Attach<trekora::ModelTargetObserver>();
             target->TargetName = "Model" + std::to_string(i);
             targets.push_back(target);
         }
@@ -193,11 +193,11 @@ protected:
         return out;
     }
     ModelTargetSettings* AddModelTargetSettings() {
-        auto* mts = GameObject::Create("ModelTargetSettings")->AddComponent<ModelTargetSettings>();
+        auto* mts = SceneObject::Create("ModelTargetSettings")->Attach<ModelTargetSettings>();
         mts->DeviceObserverSettings = settings;
         return mts;
     }
-    std::vector<trekora::ModelTargetBehaviour*> targets;
+    std::vector<trekora::ModelTargetObserver*> targets;
 };
 
 class ToggleStaticDTTest : public ModelTargetSettingsTest, public ::testing::WithParamInterface<bool> {};

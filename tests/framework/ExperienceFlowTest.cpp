@@ -63,7 +63,7 @@ TEST_F(ExperienceFlowTest, MenuToImageTargetsAndBackThenQuit) {
         const std::string& name = engine.activeScene().name();
         if (visited.back() != name) visited.push_back(name);
         if (name == "1-Menu" && aboutTitle.empty())
-            if (auto* menu = engine.FindObjectOfType<SamplesMainMenu>(); menu && menu->IsAboutScreenVisible()) {
+            if (auto* menu = engine.FindFirst<SamplesMainMenu>(); menu && menu->IsAboutScreenVisible()) {
                 aboutTitle = menu->aboutTitle->text;
                 aboutDescription = menu->aboutDescription->text;
             }
@@ -86,7 +86,7 @@ TEST_F(ExperienceFlowTest, MenuToImageTargetsAndBackThenQuit) {
 TEST_F(ExperienceFlowTest, EveryMenuButtonNamesItsExperience) {
     ASSERT_TRUE(LoadScene("1-Menu"));
     Frames(1);
-    auto* menu = engine.FindObjectOfType<SamplesMainMenu>();
+    auto* menu = engine.FindFirst<SamplesMainMenu>();
     ASSERT_NE(menu, nullptr);
     for (const auto& [key, title] : table.titles()) {
         SCOPED_TRACE(key);
@@ -107,18 +107,18 @@ TEST_F(ExperienceFlowTest, EveryExperienceSceneHoldsTheFrameworkAndGoesBackToThe
         log->Clear();
         ASSERT_TRUE(LoadScene("3-" + key));
         Frames(2);
-        EXPECT_NE(engine.FindObjectOfType<trekora::ArCameraBehaviour>(), nullptr);
-        EXPECT_NE(engine.FindObjectOfType<InitErrorHandler>(), nullptr);
-        auto* navigation = engine.FindObjectOfType<NavigationHandler>();
+        EXPECT_NE(engine.FindFirst<trekora::ArCameraBehaviour>(), nullptr);
+        EXPECT_NE(engine.FindFirst<InitErrorHandler>(), nullptr);
+        auto* navigation = engine.FindFirst<NavigationHandler>();
         ASSERT_NE(navigation, nullptr);
         EXPECT_EQ(navigation->BackButtonNavigation, "1-Menu");
-        EXPECT_NE(engine.FindObjectOfType<SafeAreaManager>(), nullptr);
+        EXPECT_NE(engine.FindFirst<SafeAreaManager>(), nullptr);
         // The status line comes up inside the safe area.
         StatusMessage* status = StatusMessage::Instance();
         ASSERT_NE(status, nullptr);
         status->Display(title, false);
         EXPECT_EQ(status->messageText()->text, title);
-        Key(zelto::KeyCode::Escape);
+        Key(zelto::InputKey::Escape);
         Frames(1);
         EXPECT_EQ(engine.activeScene().name(), "1-Menu");
         EXPECT_EQ(log->Count(zelto::LogLevel::Error), 0u);
@@ -130,7 +130,7 @@ TEST_F(ExperienceFlowTest, StandAloneAboutSceneLeadsToItsExperience) {
     Frames(3);  // its AR camera starts the engine, whose report fills the texts
     auto* title = engine.activeScene().Find("AboutCanvas/About/Title");
     ASSERT_NE(title, nullptr);
-    EXPECT_EQ(title->GetComponent<zelto::Text>()->text, "Image Targets (from database)");
+    EXPECT_EQ(title->FindComponent<zelto::Text>()->text, "Image Targets (from database)");
     Tap("AboutCanvas/About/StartButton");
     for (int i = 0; i < 30 && engine.activeScene().name() != "3-ImageTargets"; ++i) Frames(1);
     EXPECT_EQ(engine.activeScene().name(), "3-ImageTargets");

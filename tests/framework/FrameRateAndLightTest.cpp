@@ -28,10 +28,10 @@ TEST_P(FrameRateTest, TakesTheCamerasRecommendedRateWhenItDiffers) {
     const FrameRate& c = GetParam();
     UseSession(R"("camera": {"recommendedFrameRate": )" + std::to_string(c.recommended) + "}", "");
     AddCamera();
-    GameObject::Create("FrameRate")->AddComponent<FrameRateSettings>();
-    Application::SetTargetFrameRate(c.target);
+    SceneObject::Create("FrameRate")->Attach<FrameRateSettings>();
+    Application::SetRequestedFrameRate(c.target);
     StartEngine();
-    EXPECT_EQ(Application::targetFrameRate(), c.recommended);
+    EXPECT_EQ(Application::requestedFrameRate(), c.recommended);
     if (c.line)
         EXPECT_TRUE(log->Contains(c.line));
     else
@@ -55,8 +55,8 @@ void PrintTo(const Ambient& c, std::ostream* os) { *os << c.name; }
 
 class AmbientLightManagerTest : public SettingsTest {
 protected:
-    AmbientLightManagerTest() { RenderSettings::Reset(); }
-    ~AmbientLightManagerTest() override { RenderSettings::Reset(); }
+    AmbientLightManagerTest() { SceneLighting::Reset(); }
+    ~AmbientLightManagerTest() override { SceneLighting::Reset(); }
 };
 
 class AmbientLightTest : public AmbientLightManagerTest, public ::testing::WithParamInterface<Ambient> {};
@@ -65,15 +65,15 @@ TEST_P(AmbientLightTest, FollowsTheEstimateWithinTheLightsOwnIntensityAndOne) {
     const Ambient& c = GetParam();
     UseSession("", std::string(R"({"t": 0, "illumination": )") + c.illumination + "}");
     AddCamera();
-    auto* go = GameObject::Create("Light");
-    Light* light = go->AddComponent<Light>();
+    auto* go = SceneObject::Create("Light");
+    Light* light = go->Attach<Light>();
     light->intensity = c.maxIntensity;
-    go->AddComponent<AmbientLightManager>();
-    RenderSettings::ambientIntensity = 0.3f;
+    go->Attach<AmbientLightManager>();
+    SceneLighting::ambientIntensity = 0.3f;
     StartEngine();
     Frames(1, DT);
     EXPECT_FLOAT_EQ(light->intensity, c.light);
-    EXPECT_FLOAT_EQ(RenderSettings::ambientIntensity, c.ambient);
+    EXPECT_FLOAT_EQ(SceneLighting::ambientIntensity, c.ambient);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -87,10 +87,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(AmbientLightManagerTest, LightStaysFullUntilTheEngineStarts) {
     UseSession("", R"({"t": 0, "illumination": {"ambientIntensity": 100}})");
-    auto* go = GameObject::Create("Light");
-    Light* light = go->AddComponent<Light>();
+    auto* go = SceneObject::Create("Light");
+    Light* light = go->Attach<Light>();
     light->intensity = 0.8f;
-    go->AddComponent<AmbientLightManager>();
+    go->Attach<AmbientLightManager>();
     Frames(3, DT);  // no AR camera: the engine never starts
     EXPECT_FLOAT_EQ(light->intensity, 0.8f);
 }

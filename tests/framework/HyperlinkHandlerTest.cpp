@@ -14,7 +14,7 @@ constexpr const char* SCENE = R"({"objects": [
   {"name": "Canvas", "layer": 5, "transform": {"type": "RectTransform"}, "components": [{"type": "Canvas"}],
    "children": [
      {"name": "Description", "layer": 5,
-      "transform": {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [-40, -40]},
+      "transform": {"type": "RectTransform", "lowerLeftAnchor": [0, 0], "upperRightAnchor": [1, 1], "extraSize": [-40, -40]},
       "components": [{"type": "RichText", "fields": {"fontSize": 12}}, {"type": "HyperlinkHandler"}]}
    ]}
 ]})";
@@ -28,14 +28,14 @@ protected:
 
     // The screen point at the middle of the first glyph of `needle` in the text's plain text.
     zelto::Vector2 PointOf(zelto::RichText& text, std::string_view needle) {
-        const zelto::TextInfo& info = text.textInfo();
+        const zelto::LaidOutText& info = text.laidOutText();
         auto at = info.parsed.plainText.find(needle);
         EXPECT_NE(at, std::string::npos) << needle;
         int index = zelto::CountCodePoints(std::string_view(info.parsed.plainText).substr(0, at));
-        for (const zelto::GlyphInfo& g : info.characterInfo)
+        for (const zelto::GlyphInfo& g : info.glyphs)
             if (g.index == index) {
                 zelto::Vector3 local{g.box.x + g.box.width / 2, g.box.y + g.box.height / 2, 0};
-                zelto::Vector3 world = text.transform().localToWorldMatrix().MultiplyPoint3x4(local);
+                zelto::Vector3 world = text.transform().toWorldMatrix().ApplyToPoint(local);
                 return {world.x, world.y};
             }
         ADD_FAILURE() << "no glyph for " << needle;
@@ -54,7 +54,7 @@ TEST_F(HyperlinkHandlerTest, TappingALinkOpensItsAddressAndPlainTextOpensNothing
     AboutScreenInfo info(facts);
 
     ASSERT_TRUE(LoadScene("About"));
-    auto* handler = engine.FindObjectOfType<HyperlinkHandler>();
+    auto* handler = engine.FindFirst<HyperlinkHandler>();
     ASSERT_NE(handler, nullptr);
     Frames(1);
     ASSERT_NE(handler->richText(), nullptr);
@@ -86,20 +86,20 @@ TEST_F(HyperlinkHandlerTest, TappingALinkOpensItsAddressAndPlainTextOpensNothing
 TEST_F(HyperlinkHandlerTest, ReleaseAwayFromTheLinkOpensNothing) {
     ASSERT_TRUE(LoadScene("About"));
     Frames(1);
-    auto* handler = engine.FindObjectOfType<HyperlinkHandler>();
+    auto* handler = engine.FindFirst<HyperlinkHandler>();
     zelto::RichText& text = *handler->richText();
     text.SetText("Plain words, then " + AboutScreenInfo::LinkEntry("https://www.korvamo.com.br/x", "a link") + ".");
     zelto::Vector2 onLink = PointOf(text, "a link");
     zelto::Vector2 onPlain = PointOf(text, "Plain");
-    input().SetMouse(onLink, true);
+    input().SetPointer(onLink, true);
     Frames(1);
-    input().SetMouse(onPlain, false);
+    input().SetPointer(onPlain, false);
     Frames(1);
     EXPECT_TRUE(openedUrls().empty());
     // And the other way round: pressed on plain text, released on the link.
-    input().SetMouse(onPlain, true);
+    input().SetPointer(onPlain, true);
     Frames(1);
-    input().SetMouse(onLink, false);
+    input().SetPointer(onLink, false);
     Frames(1);
     EXPECT_EQ(openedUrls(), std::vector<std::string>{"https://www.korvamo.com.br/x"});
 }

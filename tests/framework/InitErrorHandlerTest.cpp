@@ -19,7 +19,7 @@ namespace {
 std::string FailingStartScene(int code) {
     return R"({"objects": [
       {"name": "EventSystem", "components": [{"type": "EventSystem"}]},
-      {"name": "ARCamera", "tag": "MainCamera",
+      {"name": "ARCamera", "tag": "PrimaryCamera",
        "components": [{"type": "Camera"}, {"type": "ArCameraBehaviour"},
                       {"type": "ArConfiguration", "fields": {"InitErrorCode": )" +
            std::to_string(code) + R"(}}]},
@@ -31,9 +31,9 @@ class InitErrorHandlerTest : public testsupport::AppTest {
 protected:
     void Load(int code) {
         auto roots = SceneDocument::Parse(FailingStartScene(code), "init-error.json")->Build(engine);
-        for (GameObject* r : roots) r->SetHeld(false);
+        for (SceneObject* r : roots) r->SetHeld(false);
     }
-    std::vector<MessageBox*> Boxes() { return engine.FindObjectsOfType<MessageBox>(); }
+    std::vector<MessageBox*> Boxes() { return engine.FindAll<MessageBox>(); }
     static std::string TextAt(MessageBox& box, size_t i) { return box.textComponents().at(i)->text; }
 };
 
@@ -53,10 +53,10 @@ TEST_F(InitErrorHandlerTest, ExplainsEachCodeInABoxAndInTheErrorLog) {
         const char* text;
     };
     const Case cases[] = {
-        {1, "DEVICE_NOT_SUPPORTED", "DEVICE NOT SUPPORTED",
+        {1, "UNSUPPORTED_DEVICE", "UNSUPPORTED DEVICE",
          "Failed to initialize Trekora Engine because this device is not supported."},
-        {2, "PERMISSION_ERROR", "PERMISSION ERROR", kPermissionText},
-        {7, "DRIVER_LIB_LOAD_ERROR", "DRIVER LIB LOAD ERROR", "Failed to initialize Trekora Engine."},
+        {2, "MISSING_PERMISSION", "MISSING PERMISSION", kPermissionText},
+        {7, "DRIVER_LIBRARY_MISSING", "DRIVER LIBRARY MISSING", "Failed to initialize Trekora Engine."},
         {99, "UNKNOWN_ERROR", "UNKNOWN ERROR", "Failed to initialize Trekora Engine."},
     };
     auto& ar = trekora::ArEngine::Of(engine);
@@ -69,13 +69,13 @@ TEST_F(InitErrorHandlerTest, ExplainsEachCodeInABoxAndInTheErrorLog) {
         Frames(2);
 
         const std::string body = std::string("<color=red>") + c.heading + "</color>\n\n" + c.text;
-        auto* handler = engine.FindObjectOfType<InitErrorHandler>();
+        auto* handler = engine.FindFirst<InitErrorHandler>();
         EXPECT_EQ(handler->errorMessage(), body);
         auto boxes = Boxes();
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(TextAt(*boxes[0], 0), "Trekora Initialization Error");
         EXPECT_EQ(TextAt(*boxes[0], 1), body);
-        EXPECT_NE(boxes[0]->GetComponentInChildren<Button>(), nullptr);
+        EXPECT_NE(boxes[0]->FindInSubtree<Button>(), nullptr);
         EXPECT_EQ(log->Texts(LogLevel::Error),
                   std::vector<std::string>{std::string("Trekora initialization failed: ") + c.name + "\n\n" +
                                            c.heading + "\n\n" + c.text});
@@ -88,7 +88,7 @@ TEST_F(InitErrorHandlerTest, SuccessShowsAndLogsNothing) {
     EXPECT_TRUE(trekora::ArEngine::Of(engine).IsInitialized());
     EXPECT_TRUE(Boxes().empty());
     EXPECT_EQ(log->Count(LogLevel::Error), 0u);
-    EXPECT_EQ(engine.FindObjectOfType<InitErrorHandler>()->errorMessage(), "");
+    EXPECT_EQ(engine.FindFirst<InitErrorHandler>()->errorMessage(), "");
 }
 
 TEST_F(InitErrorHandlerTest, HandlerMadeAfterTheFailureStillReports) {
@@ -97,10 +97,10 @@ TEST_F(InitErrorHandlerTest, HandlerMadeAfterTheFailureStillReports) {
                                           {"type": "ArConfiguration", "fields": {"InitErrorCode": 1}}]}]})",
                                       "camera.json")
                      ->Build(engine);
-    for (GameObject* r : roots) r->SetHeld(false);
+    for (SceneObject* r : roots) r->SetHeld(false);
     Frames(2);
     ASSERT_TRUE(Boxes().empty());
-    GameObject::Create("Late")->AddComponent<InitErrorHandler>();
+    SceneObject::Create("Late")->Attach<InitErrorHandler>();
     EXPECT_EQ(Boxes().size(), 1u);
 }
 
@@ -110,7 +110,7 @@ TEST_F(InitErrorHandlerTest, PermissionErrorShowsTheProductNameAndClosingTheBoxQ
     auto boxes = Boxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(TextAt(*boxes[0], 0), "Trekora Initialization Error");
-    EXPECT_NE(TextAt(*boxes[0], 1).find("Settings > Privacy > Camera > " + Application::productName() + "\n"),
+    EXPECT_NE(TextAt(*boxes[0], 1).find("Settings > Privacy > Camera > " + Application::appName() + "\n"),
               std::string::npos);
     EXPECT_FALSE(engine.quitRequested());
 

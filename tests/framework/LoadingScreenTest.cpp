@@ -47,12 +47,12 @@ TEST_F(LoadingScreenTest, LoadsTheChosenSceneLoggingProgressOnlyBelowNinety) {
     build.Install(scenes());
     LoadingScreen::SetSceneToLoad("3-Chosen");
     ASSERT_TRUE(LoadScene("2-Loading")) << testing::PrintToString(log->Texts());
-    auto* screen = engine.FindObjectOfType<LoadingScreen>();
+    auto* screen = engine.FindFirst<LoadingScreen>();
     ASSERT_NE(screen, nullptr);
 
     EXPECT_GT(FramesUntilLeft(), 0);
     EXPECT_EQ(engine.activeScene().name(), "3-Chosen");
-    EXPECT_EQ(zelto::Application::backgroundLoadingPriority(), zelto::ThreadPriority::Low);
+    EXPECT_EQ(zelto::Application::sceneLoadPriority(), zelto::LoadPriority::Low);
     // The low priority spreads the load over four steps: 0, 22.5, 45 and 67.5 %.
     const std::vector<std::string> expected = {"Scene Loading Progress: 0%", "Scene Loading Progress: 22.5%",
                                                "Scene Loading Progress: 45%", "Scene Loading Progress: 67.5%"};
@@ -65,21 +65,21 @@ TEST_F(LoadingScreenTest, SpinnerTurnsUntilReadyThenHides) {
     build.Install(scenes());
     LoadingScreen::SetSceneToLoad("3-Chosen");
     ASSERT_TRUE(LoadScene("2-Loading"));
-    auto* screen = engine.FindObjectOfType<LoadingScreen>();
+    auto* screen = engine.FindFirst<LoadingScreen>();
     ASSERT_NE(screen, nullptr);
     Frames(1, 0.5f);
     zelto::RawImage* spinner = screen->spinnerImage();
     ASSERT_NE(spinner, nullptr);
-    EXPECT_EQ(spinner->gameObject().name(), "Spinner");
+    EXPECT_EQ(spinner->sceneObject().name(), "Spinner");
     // 90 degrees per second, counter-clockwise: half a second is 45 degrees about the forward axis.
     EXPECT_NEAR(spinner->transform().localEulerAngles().z, 45.0f, 1e-3f);
     EXPECT_TRUE(spinner->enabled());
     while (!screen->sceneReadyToActivate()) Frames(1, 0.5f);
     // Activation normally follows in the next frame; a load of higher priority
     // that waits keeps it back, so the hidden spinner shows.
-    auto blocker = scenes().LoadSceneAsync("After");
+    auto blocker = scenes().LoadSceneInBackground("After");
     ASSERT_NE(blocker, nullptr);
-    blocker->allowSceneActivation = false;
+    blocker->activateWhenReady = false;
     blocker->priority = 10;
     Frames(1);
     ASSERT_EQ(engine.activeScene().name(), "2-Loading");
@@ -105,7 +105,7 @@ TEST_F(LoadingScreenTest, UnknownOrBrokenSceneKeepsTheLoadingSceneAndItsSpinner)
         log->Clear();
         LoadingScreen::SetSceneToLoad(c.choice);
         ASSERT_TRUE(LoadScene("2-Loading"));
-        auto* screen = engine.FindObjectOfType<LoadingScreen>();
+        auto* screen = engine.FindFirst<LoadingScreen>();
         EXPECT_EQ(FramesUntilLeft(20), -1);
         EXPECT_EQ(engine.activeScene().name(), "2-Loading");
         EXPECT_GE(log->Count(zelto::LogLevel::Error), 1u);

@@ -8,8 +8,8 @@
 #include "framework/OptionsConfig.h"
 #include "framework/SettingsTestSupport.h"
 #include "zelto/Application.h"
-#include "zelto/Instantiate.h"
-#include "zelto/Resources.h"
+#include "zelto/Duplicate.h"
+#include "zelto/AssetStore.h"
 #include "zelto/SceneLoader.h"
 #include "zelto/ui/EventSystem.h"
 #include "zelto/ui/Toggle.h"
@@ -26,17 +26,17 @@ class MenuOptionsTest : public SettingsTest {
 protected:
     void Build(std::string_view header = "", bool deviceTracking = true) {
         UseSession(header, R"({"t": 0, "device": {"status": "TRACKED", "info": "NORMAL"}})");
-        GameObject::Create("EventSystem")->AddComponent<EventSystem>();
+        SceneObject::Create("EventSystem")->Attach<EventSystem>();
         AddCamera(deviceTracking);
-        auto tmpl = Resources::Instance().Load<Template>("OptionsPanel");
+        auto tmpl = AssetStore::Instance().Load<Template>("OptionsPanel");
         ASSERT_NE(tmpl, nullptr);
-        GameObject* root = Instantiate(*tmpl);
+        SceneObject* root = Duplicate(*tmpl);
         ASSERT_NE(root, nullptr);
-        menu = root->GetComponentInChildren<MenuOptions>();
-        camera = root->GetComponent<CameraSettings>();
-        tracking = root->GetComponent<DeviceObserverSettings>();
+        menu = root->FindInSubtree<MenuOptions>();
+        camera = root->FindComponent<CameraSettings>();
+        tracking = root->FindComponent<DeviceObserverSettings>();
         ASSERT_TRUE(menu && camera && tracking);
-        group = menu->GetComponent<CanvasGroup>();
+        group = menu->FindComponent<CanvasGroup>();
     }
     Toggle& DeviceToggle() { return *menu->DeviceObserverToggle; }
     Toggle& FlashToggle() { return *menu->FlashToggle; }
@@ -58,11 +58,11 @@ TEST_F(MenuOptionsTest, TogglesShowTheRealStatesWhenTheEngineStarts) {
         ar().Deinitialize();
         Build("", deviceTracking);
         StartEngine();
-        EXPECT_EQ(DeviceToggle().isOn(), deviceTracking);
-        EXPECT_TRUE(AutofocusToggle().isOn());
-        EXPECT_FALSE(FlashToggle().isOn());
-        EXPECT_FALSE(StaticToggle().isOn());
-        EXPECT_EQ(ar().cameraDevice().focusMode(), trekora::FocusMode::CONTINUOUSAUTO);
+        EXPECT_EQ(DeviceToggle().checked(), deviceTracking);
+        EXPECT_TRUE(AutofocusToggle().checked());
+        EXPECT_FALSE(FlashToggle().checked());
+        EXPECT_FALSE(StaticToggle().checked());
+        EXPECT_EQ(ar().cameraDevice().focusMode(), trekora::FocusMode::CONTINUOUS);
     }
 }
 
@@ -72,7 +72,7 @@ TEST_F(MenuOptionsTest, ShowsAndHidesThePanelByItsCanvasGroup) {
     Open();
     EXPECT_TRUE(menu->IsDisplayed());
     EXPECT_EQ(group->alpha, 1.0f);
-    EXPECT_TRUE(group->interactable && group->blocksRaycasts);
+    EXPECT_TRUE(group->interactable && group->blocksInput);
 
     Tap(PANEL + "DeviceTrackerToggle");  // the panel takes taps while shown
     EXPECT_FALSE(ar().devicePose()->enabled());
@@ -80,7 +80,7 @@ TEST_F(MenuOptionsTest, ShowsAndHidesThePanelByItsCanvasGroup) {
     Close();
     EXPECT_FALSE(menu->IsDisplayed());
     EXPECT_EQ(group->alpha, 0.0f);
-    EXPECT_FALSE(group->interactable || group->blocksRaycasts);
+    EXPECT_FALSE(group->interactable || group->blocksInput);
     Tap(PANEL + "DeviceTrackerToggle");  // a hidden panel takes none
     EXPECT_FALSE(ar().devicePose()->enabled());
 }
@@ -100,7 +100,7 @@ TEST_F(MenuOptionsTest, NeverOpensWithoutAnEnabledOption) {
         menu->ShowOptionsMenu(true);
         EXPECT_FALSE(menu->IsDisplayed());
         EXPECT_EQ(group->alpha, 0.0f);
-        EXPECT_FALSE(group->blocksRaycasts);
+        EXPECT_FALSE(group->blocksInput);
     }
 }
 
@@ -113,15 +113,15 @@ TEST_F(MenuOptionsTest, OpeningAfterTheTorchWasSwitchedOffElsewhereShowsItOff) {
     Close();
 
     camera->SwitchFlashTorch(false);
-    EXPECT_TRUE(FlashToggle().isOn()) << "the hidden panel keeps its state";
+    EXPECT_TRUE(FlashToggle().checked()) << "the hidden panel keeps its state";
     Open();
-    EXPECT_FALSE(FlashToggle().isOn());
+    EXPECT_FALSE(FlashToggle().checked());
     EXPECT_FALSE(ar().cameraDevice().flash());
 }
 
 struct FlashLock {
     const char* name;
-    RuntimePlatform platform;
+    DevicePlatform platform;
     const char* fusionProvider;
     bool locked;
 };
@@ -138,15 +138,15 @@ TEST_P(FlashLockTest, FlashToggleIsLockedOnlyOnAndroidWithThePlatformsSensorFusi
     Open();
     EXPECT_EQ(FlashToggle().IsInteractable(), !c.locked);
     Tap(PANEL + "FlashToggle");
-    EXPECT_EQ(FlashToggle().isOn(), !c.locked);
+    EXPECT_EQ(FlashToggle().checked(), !c.locked);
     EXPECT_EQ(camera->IsFlashTorchEnabled(), !c.locked);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     MenuOptions, FlashLockTest,
-    ::testing::Values(FlashLock{"AndroidPlatformFusion", RuntimePlatform::Android, "PLATFORM_SENSOR_FUSION", true},
-                      FlashLock{"AndroidTrekoraFusion", RuntimePlatform::Android, "TREKORA_FUSION", false},
-                      FlashLock{"DesktopPlatformFusion", RuntimePlatform::LinuxPlayer, "PLATFORM_SENSOR_FUSION", false}),
+    ::testing::Values(FlashLock{"AndroidPlatformFusion", DevicePlatform::Android, "PLATFORM_SENSOR_FUSION", true},
+                      FlashLock{"AndroidTrekoraFusion", DevicePlatform::Android, "TREKORA_FUSION", false},
+                      FlashLock{"DesktopPlatformFusion", DevicePlatform::LinuxDesktop, "PLATFORM_SENSOR_FUSION", false}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(MenuOptionsTest, AMissingAutofocusToggleLeavesTheOthersWorking) {
@@ -154,7 +154,7 @@ TEST_F(MenuOptionsTest, AMissingAutofocusToggleLeavesTheOthersWorking) {
     Toggle* autofocus = menu->AutofocusToggle.get();
     menu->AutofocusToggle = nullptr;
     StartEngine();
-    EXPECT_TRUE(DeviceToggle().isOn());
+    EXPECT_TRUE(DeviceToggle().checked());
 
     tracking->ToggleStaticDeviceTracker(true);
     // The engine starts again after the switch, and once more after the
@@ -165,9 +165,9 @@ TEST_F(MenuOptionsTest, AMissingAutofocusToggleLeavesTheOthersWorking) {
     camera->SwitchAutofocus(false);
     Open();
     EXPECT_TRUE(menu->IsDisplayed());
-    EXPECT_TRUE(StaticToggle().isOn());
-    EXPECT_TRUE(FlashToggle().isOn());
-    EXPECT_TRUE(autofocus->isOn()) << "no longer the menu's to update";
+    EXPECT_TRUE(StaticToggle().checked());
+    EXPECT_TRUE(FlashToggle().checked());
+    EXPECT_TRUE(autofocus->checked()) << "no longer the menu's to update";
 }
 
 }  // namespace

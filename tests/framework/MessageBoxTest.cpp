@@ -6,7 +6,7 @@
 #include "framework/MessageBox.h"
 #include "support/AppTest.h"
 #include "support/EngineTest.h"
-#include "zelto/Resources.h"
+#include "zelto/AssetStore.h"
 #include "zelto/SceneLoader.h"
 #include "zelto/ui/Button.h"
 #include "zelto/ui/EventSystem.h"
@@ -18,9 +18,9 @@ namespace {
 
 class MessageBoxTest : public testsupport::EngineTest {
 protected:
-    ~MessageBoxTest() override { Resources::Instance().Clear(); }
+    ~MessageBoxTest() override { AssetStore::Instance().Clear(); }
 
-    static Button* CloseButton(MessageBox& box) { return box.GetComponentInChildren<Button>(true); }
+    static Button* CloseButton(MessageBox& box) { return box.FindInSubtree<Button>(true); }
     // A press as the user makes it: through the button's click event, bound in the template.
     static void Press(MessageBox& box) { CloseButton(box)->onClick.Invoke(); }
     static std::string TextAt(MessageBox& box, size_t i) { return box.textComponents().at(i)->text; }
@@ -30,11 +30,11 @@ TEST_F(MessageBoxTest, FillsTitleAndBodyAndShowsTheButtonWhenDismissable) {
     MessageBox* box = MessageBox::DisplayMessageBox("Title", "<color=red>Body</color>", true, nullptr);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->transform().parent(), nullptr);
-    EXPECT_EQ(box->gameObject().scene(), &engine.activeScene());
+    EXPECT_EQ(box->sceneObject().scene(), &engine.activeScene());
     ASSERT_GE(box->textComponents().size(), 2u);
     EXPECT_EQ(TextAt(*box, 0), "Title");
     EXPECT_EQ(TextAt(*box, 1), "<color=red>Body</color>");
-    EXPECT_TRUE(CloseButton(*box)->gameObject().activeInHierarchy());
+    EXPECT_TRUE(CloseButton(*box)->sceneObject().activeInTree());
 
     // Without an action the button only closes the dialog.
     Press(*box);
@@ -71,20 +71,20 @@ TEST_F(MessageBoxTest, ActionRunsBeforeTheDialogGoesAway) {
     Ref<MessageBox> seen;
     bool aliveInAction = false;
     MessageBox* box = MessageBox::DisplayMessageBox("T", "B", true, [&] {
-        aliveInAction = seen && !seen->gameObject().destroyRequested();
+        aliveInAction = seen && !seen->sceneObject().destroyRequested();
     });
     seen = box;
     box->MessageBoxButton();
     EXPECT_TRUE(aliveInAction);
-    EXPECT_TRUE(box->gameObject().destroyRequested());
+    EXPECT_TRUE(box->sceneObject().destroyRequested());
 }
 
 TEST_F(MessageBoxTest, NotDismissableHasNoButtonAndNeverRunsItsAction) {
     bool ran = false;
     MessageBox* box = MessageBox::DisplayMessageBox("T", "B", false, [&] { ran = true; });
     ASSERT_NE(box, nullptr);
-    EXPECT_FALSE(CloseButton(*box)->gameObject().activeSelf());
-    EXPECT_EQ(box->GetComponentInChildren<Button>(), nullptr);
+    EXPECT_FALSE(CloseButton(*box)->sceneObject().selfActive());
+    EXPECT_EQ(box->FindInSubtree<Button>(), nullptr);
     Frames(120);
     EXPECT_FALSE(ran);
     EXPECT_TRUE(Ref<MessageBox>(box));
@@ -111,29 +111,29 @@ TEST_F(MessageBoxTest, TemplateShapes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Resources::Instance().Clear();
+        AssetStore::Instance().Clear();
         if (c.objects)
-            Resources::Instance().Add<Template>(
+            AssetStore::Instance().Add<Template>(
                 "MessageBox", Template::FromText(std::string(R"({"objects": [)") + c.objects + "]}", "MessageBox"));
         else
-            Resources::Instance().Add<Template>("MessageBox", nullptr);
+            AssetStore::Instance().Add<Template>("MessageBox", nullptr);
         log->Clear();
-        const size_t roots = engine.activeScene().GetRootGameObjects().size();
+        const size_t roots = engine.activeScene().rootObjects().size();
         MessageBox* box = MessageBox::DisplayMessageBox("Title", "Body", true, nullptr);
         EXPECT_TRUE(log->entries().empty());
         if (!c.objects) {
             EXPECT_EQ(box, nullptr);
-            EXPECT_EQ(engine.activeScene().GetRootGameObjects().size(), roots);
+            EXPECT_EQ(engine.activeScene().rootObjects().size(), roots);
             continue;
         }
         ASSERT_NE(box, nullptr);
         std::vector<std::string> texts;
-        for (auto* t : box->GetComponentsInChildren<TextGraphic>(true)) texts.push_back(t->text);
+        for (auto* t : box->FindAllInSubtree<TextGraphic>(true)) texts.push_back(t->text);
         if (c.filled)
             EXPECT_EQ(texts, (std::vector<std::string>{"Title", "Body"}));
         else
             EXPECT_EQ(texts, (std::vector<std::string>{"kept", "inactive"}));
-        EXPECT_EQ(box->GetComponentInChildren<Button>() != nullptr, c.closable);
+        EXPECT_EQ(box->FindInSubtree<Button>() != nullptr, c.closable);
     }
 }
 
@@ -145,7 +145,7 @@ namespace {
 class MessageBoxTapTest : public testsupport::AppTest {};
 
 TEST_F(MessageBoxTapTest, ATapClosesOnlyTheTopDialog) {
-    GameObject::Create("EventSystem")->AddComponent<EventSystem>();
+    SceneObject::Create("EventSystem")->Attach<EventSystem>();
     std::vector<std::string> ran;
     Ref<MessageBox> first = MessageBox::DisplayMessageBox("One", "1", true, [&] { ran.push_back("one"); });
     Ref<MessageBox> second = MessageBox::DisplayMessageBox("Two", "2", true, [&] { ran.push_back("two"); });

@@ -39,13 +39,13 @@ TEST_F(NavigationHandlerTest, BackKeyRunsListenersThenNavigates) {
         local.AddEmpty("Menu").Add("3-Here", ExperienceScene(c.back));
         local.Install(scenes());
         ASSERT_TRUE(LoadScene("3-Here"));
-        auto* handler = engine.FindObjectOfType<NavigationHandler>();
+        auto* handler = engine.FindFirst<NavigationHandler>();
         ASSERT_NE(handler, nullptr);
         const zelto::Scene* before = &engine.activeScene();
         std::vector<std::string> order;
         handler->OnBackButtonPressed.AddListener([&] { order.push_back("listener in " + engine.activeScene().name()); });
         log->Clear();
-        Key(zelto::KeyCode::Escape);
+        Key(zelto::InputKey::Escape);
         Frames(1);  // a load asked for inside a frame happens in the next one
         EXPECT_EQ(order, std::vector<std::string>{"listener in 3-Here"});
         EXPECT_EQ(engine.activeScene().name(), c.expectedScene);
@@ -60,8 +60,8 @@ TEST_F(NavigationHandlerTest, OtherKeysDoNothing) {
     build.Add("3-Here", ExperienceScene("Menu"));
     build.Install(scenes());
     ASSERT_TRUE(LoadScene("3-Here"));
-    Key(zelto::KeyCode::Return);
-    Key(zelto::KeyCode::Space);
+    Key(zelto::InputKey::Return);
+    Key(zelto::InputKey::Space);
     Frames(1);
     EXPECT_EQ(engine.activeScene().name(), "3-Here");
 }

@@ -12,7 +12,7 @@
 #include "framework/SettingsTestSupport.h"
 #include "trekora/Install.h"
 #include "zelto/Application.h"
-#include "zelto/Resources.h"
+#include "zelto/AssetStore.h"
 #include "zelto/render/Light.h"
 
 using namespace zelto;
@@ -23,31 +23,31 @@ const std::string HINT = DeviceObserverSettings::RELOCALIZATION_HINT;
 
 class RelocalizationFlowTest : public settingstest::SettingsTest {
 protected:
-    RelocalizationFlowTest() { RenderSettings::Reset(); }
-    ~RelocalizationFlowTest() override { RenderSettings::Reset(); }
+    RelocalizationFlowTest() { SceneLighting::Reset(); }
+    ~RelocalizationFlowTest() override { SceneLighting::Reset(); }
 };
 
 TEST_F(RelocalizationFlowTest, GroundPlaneSceneResetsDeviceTrackingAfterElevenSecondsOfRelocalizing) {
-    auto error = trekora::Install(engine, {Resources::Instance().root() / "sessions" / "relocalization.json"});
+    auto error = trekora::Install(engine, {AssetStore::Instance().root() / "sessions" / "relocalization.json"});
     ASSERT_FALSE(error) << *error;
     ASSERT_TRUE(LoadScene("3-GroundPlane"));
     StartEngine();
     EXPECT_TRUE(log->Contains("Setting frame rate to 30fps"));
-    EXPECT_EQ(Application::targetFrameRate(), 30);
-    EXPECT_EQ(ar().cameraDevice().focusMode(), trekora::FocusMode::CONTINUOUSAUTO);
+    EXPECT_EQ(Application::requestedFrameRate(), 30);
+    EXPECT_EQ(ar().cameraDevice().focusMode(), trekora::FocusMode::CONTINUOUS);
 
-    auto* menu = engine.FindObjectOfType<MenuOptions>();
+    auto* menu = engine.FindFirst<MenuOptions>();
     ASSERT_NE(menu, nullptr);
     Tap("OptionsPanel/OptionsButton");
     ASSERT_TRUE(menu->IsDisplayed());
-    EXPECT_EQ(menu->DeviceObserverToggle->isOn(), device()->enabled()) << "the toggle shows the real state";
+    EXPECT_EQ(menu->DeviceObserverToggle->checked(), device()->enabled()) << "the toggle shows the real state";
     if (!device()->enabled()) Tap("OptionsPanel/Panel/DeviceTrackerToggle");
     ASSERT_TRUE(device()->enabled());
     ASSERT_TRUE(menu->deviceObserverSettings->IsDeviceObserverEnabled());
     Tap("OptionsPanel/Panel/CloseButton");
     EXPECT_FALSE(menu->IsDisplayed());
 
-    auto* light = engine.FindObjectOfType<Light>();
+    auto* light = engine.FindFirst<Light>();
     ASSERT_NE(light, nullptr);
     PlayTo(3.9);
     EXPECT_EQ(StatusLine(), "");
@@ -59,7 +59,7 @@ TEST_F(RelocalizationFlowTest, GroundPlaneSceneResetsDeviceTrackingAfterElevenSe
     PlayTo(5.0);
     EXPECT_EQ(StatusLine(), HINT);
     EXPECT_FLOAT_EQ(light->intensity, 0.12f);
-    EXPECT_FLOAT_EQ(RenderSettings::ambientIntensity, 0.12f);
+    EXPECT_FLOAT_EQ(SceneLighting::ambientIntensity, 0.12f);
 
     PlayTo(14.9);
     const int resetsBefore = device()->resetCount();

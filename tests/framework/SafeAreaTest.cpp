@@ -22,7 +22,7 @@ std::string ManagerScene(const std::string& managerFields, const std::string& ex
        "children": [
          {"name": "Top", "id": "top", "transform": {"type": "RectTransform"}, "components": [{"type": "Image"}]},
          {"name": "Bottom", "id": "bottom", "transform": {"type": "RectTransform"}, "components": [{"type": "Image"}]},
-         {"name": "Panel", "id": "panel", "transform": {"type": "RectTransform", "anchorMin": [0.3, 0.3], "anchorMax": [0.6, 0.6]}})" +
+         {"name": "Panel", "id": "panel", "transform": {"type": "RectTransform", "lowerLeftAnchor": [0.3, 0.3], "upperRightAnchor": [0.6, 0.6]}})" +
            extraChildren + R"(
        ]}
     ]})";
@@ -37,22 +37,22 @@ protected:
     // Builds the scene (screen settings first: the manager reads them when created).
     void Load(const std::string& text) {
         auto roots = SceneDocument::Parse(text, "safe-area.json")->Build(engine);
-        for (GameObject* r : roots) r->SetHeld(false);
+        for (SceneObject* r : roots) r->SetHeld(false);
         root = roots.at(0);
-        manager = root->GetComponent<SafeAreaManager>();
+        manager = root->FindComponent<SafeAreaManager>();
     }
     RectTransform& Rt(const char* name) { return *static_cast<RectTransform*>(root->transform().Find(name)); }
-    Image& Img(const char* name) { return *Rt(name).gameObject().GetComponent<Image>(); }
+    Image& Img(const char* name) { return *Rt(name).sceneObject().FindComponent<Image>(); }
 
     static void ExpectAnchors(RectTransform& r, Vector2 min, Vector2 max) {
-        SCOPED_TRACE(r.gameObject().name());
-        EXPECT_FLOAT_EQ(r.anchorMin().x, min.x);
-        EXPECT_FLOAT_EQ(r.anchorMin().y, min.y);
-        EXPECT_FLOAT_EQ(r.anchorMax().x, max.x);
-        EXPECT_FLOAT_EQ(r.anchorMax().y, max.y);
+        SCOPED_TRACE(r.sceneObject().name());
+        EXPECT_FLOAT_EQ(r.lowerLeftAnchor().x, min.x);
+        EXPECT_FLOAT_EQ(r.lowerLeftAnchor().y, min.y);
+        EXPECT_FLOAT_EQ(r.upperRightAnchor().x, max.x);
+        EXPECT_FLOAT_EQ(r.upperRightAnchor().y, max.y);
     }
 
-    GameObject* root = nullptr;
+    SceneObject* root = nullptr;
     SafeAreaManager* manager = nullptr;
 };
 
@@ -72,7 +72,7 @@ TEST_F(SafeAreaTest, PortraitLayoutFollowsSafeAreaLessMargin) {
         ExpectAnchors(Rt("Bottom"), {0, 0}, {1, c.bottom / 2400});
         EXPECT_EQ(Img("Top").color, Color::red());
         EXPECT_EQ(Img("Bottom").color, Color::blue());
-        DestroyImmediate(root);
+        DestroyNow(root);
     }
 }
 
@@ -89,15 +89,15 @@ TEST_F(SafeAreaTest, PortraitFollowsSideInsetsLandscapeSpansFullWidth) {
     ASSERT_FLOAT_EQ(Screen::safeArea().x, 80);
     const Rect s = Screen::safeArea();
     Frames(1);
-    ExpectAnchors(Rt("Panel"), {0, s.y / 1080}, {1, s.yMax() / 1080});
-    ExpectAnchors(Rt("Top"), {0, s.yMax() / 1080}, {1, 1});
+    ExpectAnchors(Rt("Panel"), {0, s.y / 1080}, {1, s.topEdge() / 1080});
+    ExpectAnchors(Rt("Top"), {0, s.topEdge() / 1080}, {1, 1});
     ExpectAnchors(Rt("Bottom"), {0, 0}, {1, s.y / 1080});
 }
 
 TEST_F(SafeAreaTest, AnchorsAreWrittenOnlyWhenSomethingChanged) {
     Load(ManagerScene(kWired));
     Frames(1);
-    Rt("Panel").SetAnchorMin({0.5f, 0.5f});  // an outside write survives frames without a change
+    Rt("Panel").SetLowerLeftAnchor({0.5f, 0.5f});  // an outside write survives frames without a change
     Frames(3);
     ExpectAnchors(Rt("Panel"), {0.5f, 0.5f}, {1, 2300.0f / 2400});
     Screen::SetNaturalSafeArea({0, 150, 1080, 2100});
@@ -147,7 +147,7 @@ TEST_F(SafeAreaTest, MissingBarsAreFoundFromTheTwoImagesOrReported) {
     EXPECT_EQ(manager->topArea.get(), &Rt("Top"));
     EXPECT_EQ(manager->bottomArea.get(), &Rt("Bottom"));
     EXPECT_EQ(Img("Bottom").color, Color::green());
-    DestroyImmediate(root);
+    DestroyNow(root);
 
     // A third image: the search gives up, the bars stay uncoloured, rectangles are still laid out.
     log->Clear();
@@ -169,7 +169,7 @@ TEST_F(SafeAreaTest, DestroyedEntryStopsThePassThere) {
     Frames(1);
     RectTransform& gone = Rt("Gone");
     manager->AddSafeAreaRect(&gone, true, true);
-    DestroyImmediate(&gone.gameObject());
+    DestroyNow(&gone.sceneObject());
     log->Clear();
     manager->AddSafeAreaRect(&Rt("After"), true, true);
     EXPECT_EQ(log->Count(LogLevel::Error), 1u);

@@ -14,7 +14,7 @@ namespace {
 std::string MenuScene(bool withSafeArea) {
     std::string safeArea = R"(,
   {"name": "SafeArea", "layer": 5, "transform": {"type": "RectTransform"},
-   "components": [{"type": "Canvas", "fields": {"sortingOrder": 10}},
+   "components": [{"type": "Canvas", "fields": {"stackOrder": 10}},
                   {"type": "SafeAreaManager", "fields": {"topArea": "top", "bottomArea": "bottom"}}],
    "children": [
      {"name": "Top", "id": "top", "layer": 5, "transform": {"type": "RectTransform"}, "components": [{"type": "Image"}]},
@@ -24,9 +24,9 @@ std::string MenuScene(bool withSafeArea) {
   {"name": "Menu", "components": [{"type": "SamplesMainMenu", "fields": {
      "menuCanvas": "menuCanvas", "aboutCanvas": "aboutCanvas", "aboutTitle": "title", "aboutDescription": "description"}}]},
   {"name": "MenuCanvas", "id": "menuCanvas", "layer": 5, "transform": {"type": "RectTransform"},
-   "components": [{"type": "Canvas", "fields": {"sortingOrder": 3}}]},
+   "components": [{"type": "Canvas", "fields": {"stackOrder": 3}}]},
   {"name": "AboutCanvas", "id": "aboutCanvas", "layer": 5, "transform": {"type": "RectTransform"},
-   "components": [{"type": "Canvas", "fields": {"sortingOrder": 2}}],
+   "components": [{"type": "Canvas", "fields": {"stackOrder": 2}}],
    "children": [
      {"name": "Title", "id": "title", "layer": 5, "transform": {"type": "RectTransform"}, "components": [{"type": "Text"}]},
      {"name": "Description", "id": "description", "layer": 5, "transform": {"type": "RectTransform"},
@@ -53,13 +53,13 @@ protected:
     SamplesMainMenu& Open(const std::string& scene = "Menu") {
         EXPECT_TRUE(LoadScene(scene));
         Frames(1);  // the start step
-        menu = engine.FindObjectOfType<SamplesMainMenu>();
+        menu = engine.FindFirst<SamplesMainMenu>();
         return *menu;
     }
-    int aboutOrder() const { return menu->aboutCanvas->sortingOrder; }
-    SafeAreaManager* safeArea() { return engine.FindObjectOfType<SafeAreaManager>(); }
+    int aboutOrder() const { return menu->aboutCanvas->stackOrder; }
+    SafeAreaManager* safeArea() { return engine.FindFirst<SafeAreaManager>(); }
     zelto::Image* bar(const char* name) {
-        return engine.activeScene().Find(std::string("SafeArea/") + name)->GetComponent<zelto::Image>();
+        return engine.activeScene().Find(std::string("SafeArea/") + name)->FindComponent<zelto::Image>();
     }
     // Lets a load asked for inside a frame happen.
     void SettleLoads(int frames = 12) {
@@ -126,13 +126,13 @@ TEST_F(SamplesMainMenuTest, EscapeHidesTheAboutScreenFirstAndQuitsOnTheNextPress
         Open();
         menu->OnMenuItemSelected("ImageTargets");
         const int quits = zelto::Application::quitCalls();
-        Key(zelto::KeyCode::Escape);
+        Key(zelto::InputKey::Escape);
         EXPECT_FALSE(menu->IsAboutScreenVisible());
         EXPECT_EQ(aboutOrder(), 2);  // the menu's 3, less one
         EXPECT_EQ(safeArea()->bottomAreaColor, zelto::Color(1, 1, 1, 1));
         EXPECT_TRUE(bar("Bottom")->enabled());
         EXPECT_EQ(zelto::Application::quitCalls(), quits);
-        Key(zelto::KeyCode::Escape);
+        Key(zelto::InputKey::Escape);
         EXPECT_EQ(zelto::Application::quitCalls() - quits, editor ? 0 : 1);
         EXPECT_EQ(engine.quitRequested(), !editor);
         EXPECT_EQ(engine.exitCode(), 0);
@@ -142,19 +142,19 @@ TEST_F(SamplesMainMenuTest, EscapeHidesTheAboutScreenFirstAndQuitsOnTheNextPress
 
 TEST_F(SamplesMainMenuTest, ConfirmStartsOnlyWhileTheAboutScreenIsInFront) {
     struct Case {
-        zelto::KeyCode key;
+        zelto::InputKey key;
         bool aboutShown;
         const char* scene;
     };
     const Case cases[] = {
-        {zelto::KeyCode::Return, true, "2-Loading"},
-        {zelto::KeyCode::JoystickButton0, true, "2-Loading"},
-        {zelto::KeyCode::Return, false, "Menu"},
-        {zelto::KeyCode::JoystickButton0, false, "Menu"},
-        {zelto::KeyCode::Space, true, "Menu"},
+        {zelto::InputKey::Return, true, "2-Loading"},
+        {zelto::InputKey::GamePadButton0, true, "2-Loading"},
+        {zelto::InputKey::Return, false, "Menu"},
+        {zelto::InputKey::GamePadButton0, false, "Menu"},
+        {zelto::InputKey::Space, true, "Menu"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(zelto::KeyCodeName(c.key)) + (c.aboutShown ? " with about" : " with menu"));
+        SCOPED_TRACE(std::string(zelto::KeyName(c.key)) + (c.aboutShown ? " with about" : " with menu"));
         Open();
         menu->OnMenuItemSelected("ImageTargets");
         if (!c.aboutShown) menu->OnBackButton();
@@ -179,7 +179,7 @@ TEST_F(SamplesMainMenuTest, WorksWithoutASafeAreaManager) {
     Open("BareMenu");
     menu->OnMenuItemSelected("ImageTargets");
     EXPECT_TRUE(menu->IsAboutScreenVisible());
-    Key(zelto::KeyCode::Escape);
+    Key(zelto::InputKey::Escape);
     EXPECT_FALSE(menu->IsAboutScreenVisible());
     EXPECT_EQ(log->Count(zelto::LogLevel::Error), 0u);
 }
@@ -212,9 +212,9 @@ TEST_F(SamplesMainMenuTest, TableFollowsTheEngineReport) {
         ar.Deinitialize();
         Open("BareMenu");
         EXPECT_EQ(menu->aboutScreenInfo(), nullptr);
-        zelto::GameObject::Create("Config")->AddComponent<trekora::ArConfiguration>()->InitErrorCode = 2;
+        zelto::SceneObject::Create("Config")->Attach<trekora::ArConfiguration>()->InitErrorCode = 2;
         ar.Initialize();
-        EXPECT_EQ(ar.initError(), trekora::InitError::PERMISSION_ERROR);
+        EXPECT_EQ(ar.initError(), trekora::InitError::MISSING_PERMISSION);
         EXPECT_NE(menu->aboutScreenInfo(), nullptr);
     }
 }

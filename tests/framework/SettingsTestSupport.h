@@ -15,7 +15,7 @@
 #include "trekora/ArEngine.h"
 #include "trekora/DevicePoseBehaviour.h"
 #include "trekora/Session.h"
-#include "zelto/GameObject.h"
+#include "zelto/SceneObject.h"
 #include "zelto/ui/CanvasGroup.h"
 #include "zelto/ui/Text.h"
 
@@ -35,9 +35,9 @@ protected:
     }
     // The AR camera with device tracking on from the start, or off.
     trekora::ArCameraBehaviour* AddCamera(bool deviceTracking = true) {
-        auto* config = zelto::GameObject::Create("Configuration")->AddComponent<trekora::ArConfiguration>();
+        auto* config = zelto::SceneObject::Create("Configuration")->Attach<trekora::ArConfiguration>();
         config->AutoStartDeviceTracking = deviceTracking;
-        return zelto::GameObject::Create("ARCamera")->AddComponent<trekora::ArCameraBehaviour>();
+        return zelto::SceneObject::Create("ARCamera")->Attach<trekora::ArCameraBehaviour>();
     }
     trekora::DevicePoseBehaviour* device() { return ar().devicePose(); }
     // Steps frames until the engine has started (frame 2).

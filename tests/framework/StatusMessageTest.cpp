@@ -7,7 +7,7 @@
 #include "framework/SafeAreaManager.h"
 #include "framework/StatusMessage.h"
 #include "support/EngineTest.h"
-#include "zelto/Resources.h"
+#include "zelto/AssetStore.h"
 #include "zelto/SceneLoader.h"
 #include "zelto/ui/CanvasGroup.h"
 #include "zelto/ui/RectTransform.h"
@@ -65,14 +65,14 @@ TEST_F(StatusMessageTest, InstanceIsMadeOncePerSceneFromTheTemplateAndStartsHidd
     Frames(1);
     StatusMessage* second = StatusMessage::Instance();
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(second->gameObject().scene(), &engine.activeScene());
+    EXPECT_EQ(second->sceneObject().scene(), &engine.activeScene());
     EXPECT_EQ(Now(), (Shown{"", 0.0f}));
 }
 
 TEST_F(StatusMessageTest, MissingTemplateGivesNoneSilently) {
-    Resources::Instance().Add<Template>("StatusMessage", nullptr);  // the store lacks it
+    AssetStore::Instance().Add<Template>("StatusMessage", nullptr);  // the store lacks it
     StatusMessage* s = StatusMessage::Instance();
-    Resources::Instance().Clear();
+    AssetStore::Instance().Clear();
     EXPECT_EQ(s, nullptr);
     EXPECT_TRUE(log->entries().empty());
 }
@@ -174,8 +174,8 @@ TEST_F(StatusMessageTest, PanelRegistersForTheTopConstraintWithTheScenesSafeArea
          {"name": "Bottom", "transform": {"type": "RectTransform"}, "components": [{"type": "Image"}]}]}]})",
                                       "safe.json")
                      ->Build(engine);
-    for (GameObject* r : roots) r->SetHeld(false);
-    auto* manager = roots[0]->GetComponent<SafeAreaManager>();
+    for (SceneObject* r : roots) r->SetHeld(false);
+    auto* manager = roots[0]->FindComponent<SafeAreaManager>();
 
     StatusMessage* line = StatusMessage::Instance();
     auto* panel = dynamic_cast<RectTransform*>(line->transform().GetChild(0));
@@ -184,8 +184,8 @@ TEST_F(StatusMessageTest, PanelRegistersForTheTopConstraintWithTheScenesSafeArea
     EXPECT_EQ(manager->safeAreaRects[0].rectTransform.get(), panel);
     EXPECT_TRUE(manager->safeAreaRects[0].top);
     EXPECT_FALSE(manager->safeAreaRects[0].bottom);
-    EXPECT_FLOAT_EQ(panel->anchorMin().y, 0.0f);
-    EXPECT_FLOAT_EQ(panel->anchorMax().y, 2300.0f / 2400.0f);
+    EXPECT_FLOAT_EQ(panel->lowerLeftAnchor().y, 0.0f);
+    EXPECT_FLOAT_EQ(panel->upperRightAnchor().y, 2300.0f / 2400.0f);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include "framework/TapHandler.h"
 #include "support/EngineTest.h"
-#include "zelto/GameObject.h"
+#include "zelto/SceneObject.h"
 #include "zelto/Input.h"
 
 using namespace zelto;
@@ -22,7 +22,7 @@ protected:
 class TapHandlerTest : public testsupport::EngineTest {
 protected:
     void SetUp() override {
-        handler = GameObject::Create("Taps")->AddComponent<CountingTapHandler>();
+        handler = SceneObject::Create("Taps")->Attach<CountingTapHandler>();
         handler->SingleTapConfirmedEvent.AddListener([this] { confirmed.push_back(engine.frame()); });
         handler->DoubleTapEvent.AddListener([this] { doubles.push_back(engine.frame()); });
         Frames(1);

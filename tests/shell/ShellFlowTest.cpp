@@ -31,7 +31,7 @@ TEST_F(ShellFlowTest, TourOfTheShippedShell) {
     // The script taps the menu from 8 s; the splash hands over at 5 s and the bar takes 2 s.
     for (Stop s : {Stop{4.9, "Splash"}, Stop{5.1, "Loading"}, Stop{7.5, "MainMenu"}, Stop{10.5, "ARCamera"},
                    Stop{12.5, "MainMenu"}}) {
-        Advance(s.at - engine.time().realtimeSinceStartup());
+        Advance(s.at - engine.time().realTime());
         EXPECT_EQ(engine.activeScene().name(), s.scene) << "at " << s.at << " s";
     }
     EXPECT_FALSE(engine.quitRequested());
@@ -45,20 +45,20 @@ TEST_F(ShellFlowTest, TourOfTheShippedShell) {
 TEST_F(ShellFlowTest, ScanScreenMenuSwapsPanelsAndADragTurnsTheProduct) {
     ASSERT_TRUE(LoadScene("ARCamera"));
     Frames(2);
-    GameObject* scan = engine.activeScene().Find("Canvas/PanelScanMarker");
-    GameObject* menu = engine.activeScene().Find("Canvas/PanelMenu");
-    GameObject* product = engine.activeScene().Find("Produto");
+    SceneObject* scan = engine.activeScene().Find("Canvas/PanelScanMarker");
+    SceneObject* menu = engine.activeScene().Find("Canvas/PanelMenu");
+    SceneObject* product = engine.activeScene().Find("Produto");
     ASSERT_TRUE(scan && menu && product);
     Tap("Canvas/PanelScanMarker/MenuButton");
-    EXPECT_FALSE(scan->activeSelf());
-    EXPECT_TRUE(menu->activeSelf());
+    EXPECT_FALSE(scan->selfActive());
+    EXPECT_TRUE(menu->selfActive());
     Tap("Canvas/PanelMenu/CloseButton");
-    EXPECT_TRUE(scan->activeSelf());
-    EXPECT_FALSE(menu->activeSelf());
+    EXPECT_TRUE(scan->selfActive());
+    EXPECT_FALSE(menu->selfActive());
     Touch t;
-    t.phase = TouchPhase::Moved;
+    t.phase = FingerPhase::Moving;
     t.position = {540, 1200};
-    t.deltaPosition = {30, 0};
+    t.movement = {30, 0};
     input().SetTouches({t});
     Frames(1);
     EXPECT_GT(product->transform().eulerAngles().x, 1.0f);

@@ -38,8 +38,8 @@ void SetField(T& component, const char* field, const Json& value) {
 class ShellTest : public testsupport::AppTest {
 protected:
     Image* MakeImage(const char* name) {
-        auto* go = engine.CreateGameObject(name, nullptr, std::make_unique<RectTransform>());
-        return go->AddComponent<Image>();
+        auto* go = engine.CreateSceneObject(name, nullptr, std::make_unique<RectTransform>());
+        return go->Attach<Image>();
     }
     std::string sceneName() { return engine.activeScene().name(); }
 };
@@ -50,27 +50,27 @@ protected:
 
 TEST_F(ShellTest, SplashHidesTheLogoAtOnceFadesItAndLoadsTheNextSceneAfterFiveSeconds) {
     ASSERT_TRUE(LoadScene("Splash"));
-    auto* splash = engine.FindObjectOfType<Splashcontrol>();
+    auto* splash = engine.FindFirst<Splashcontrol>();
     ASSERT_NE(splash, nullptr);
     Image* logo = splash->splashImage.get();
     ASSERT_NE(logo, nullptr);
     EXPECT_FLOAT_EQ(logo->color.a, 1.0f) << "the editor made it opaque";
     const float dt = 1.0f / 60.0f;
     Frames(1, dt);
-    // The cross-fade's first step runs inside its start, as the engine's does: one frame's worth.
-    EXPECT_LE(logo->GetAlpha(), dt / 1.5f + 1e-6f) << "invisible in the first frame";
+    // The cross-fade's first step runs inside its start: one frame's worth.
+    EXPECT_LE(logo->renderedAlpha(), dt / 1.5f + 1e-6f) << "invisible in the first frame";
     Advance(2.0, dt);
-    EXPECT_FLOAT_EQ(logo->GetAlpha(), 1.0f) << "fully visible from 1.5 s";
+    EXPECT_FLOAT_EQ(logo->renderedAlpha(), 1.0f) << "fully visible from 1.5 s";
     Advance(2.9, dt);  // 4.9 s
     EXPECT_EQ(sceneName(), "Splash");
-    EXPECT_GT(logo->GetAlpha(), 0.2f) << "still fading out";
+    EXPECT_GT(logo->renderedAlpha(), 0.2f) << "still fading out";
     Advance(0.2, dt);
     EXPECT_EQ(sceneName(), "Loading");
 }
 
 TEST_F(ShellTest, SplashWithoutImageLogsAnErrorAndStaysPut) {
-    auto* go = GameObject::Create("Splash");
-    auto* splash = go->AddComponent<Splashcontrol>();
+    auto* go = SceneObject::Create("Splash");
+    auto* splash = go->Attach<Splashcontrol>();
     splash->loadLevel = "Loading";
     Advance(6.0);
     EXPECT_EQ(log->Count(LogLevel::Error), 1u);
@@ -95,7 +95,7 @@ class LoadingBarTest : public ShellTest, public ::testing::WithParamInterface<Ba
 TEST_P(LoadingBarTest, FillsLogsAndLoadsTheMenu) {
     const BarCase& c = GetParam();
     Image* bar = MakeImage("Bar");
-    auto* control = GameObject::Create("Loading")->AddComponent<LoadingControl>();
+    auto* control = SceneObject::Create("Loading")->Attach<LoadingControl>();
     control->LoadingBar = &bar->transform();
     control->MainMenuScene = "MainMenu";
     SetField(*control, "currentAmount", c.start);
@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ShellTest, LoadingBarShowsTheFillAndKeepsAskingOnceFull) {
     Image* bar = MakeImage("Bar");
-    auto* control = GameObject::Create("Loading")->AddComponent<LoadingControl>();
+    auto* control = SceneObject::Create("Loading")->Attach<LoadingControl>();
     control->LoadingBar = &bar->transform();
     control->MainMenuScene = "NoSuchScene";
     SetField(*control, "currentAmount", 40.0f);
@@ -134,8 +134,8 @@ TEST_F(ShellTest, LoadingBarShowsTheFillAndKeepsAskingOnceFull) {
 }
 
 TEST_F(ShellTest, LoadingBarWithoutImageIsAnErrorEachFrame) {
-    auto* control = GameObject::Create("Loading")->AddComponent<LoadingControl>();
-    control->LoadingBar = &GameObject::Create("NoImage")->transform();
+    auto* control = SceneObject::Create("Loading")->Attach<LoadingControl>();
+    control->LoadingBar = &SceneObject::Create("NoImage")->transform();
     Frames(2);
     EXPECT_EQ(log->Count(LogLevel::Error), 2u);
     control->LoadingBar = nullptr;
@@ -148,19 +148,19 @@ TEST_F(ShellTest, LoadingBarWithoutImageIsAnErrorEachFrame) {
 // ---------------------------------------------------------------------------
 
 TEST_F(ShellTest, MenuControllerLoadsItsScenesAndMainMenuByFixedName) {
-    auto* menu = GameObject::Create("Menu")->AddComponent<MenuController>();
+    auto* menu = SceneObject::Create("Menu")->Attach<MenuController>();
     menu->SobreApp = "SobreApp";
     menu->ARCamera = "ARCamera";
     menu->ARCameraScene();
     EXPECT_EQ(sceneName(), "ARCamera");
-    auto* again = GameObject::Create("Menu")->AddComponent<MenuController>();
+    auto* again = SceneObject::Create("Menu")->Attach<MenuController>();
     again->SobreApp = "SobreApp";
     again->SobreAppScene();
     EXPECT_EQ(sceneName(), "SobreApp");
-    auto* back = GameObject::Create("Menu")->AddComponent<MenuController>();
+    auto* back = SceneObject::Create("Menu")->Attach<MenuController>();
     back->MainMenuScene();
     EXPECT_EQ(sceneName(), "MainMenu");
-    auto* quit = GameObject::Create("Menu")->AddComponent<MenuController>();
+    auto* quit = SceneObject::Create("Menu")->Attach<MenuController>();
     quit->QuitApps();
     EXPECT_TRUE(engine.quitRequested());
     EXPECT_EQ(engine.exitCode(), 0);
@@ -173,9 +173,9 @@ TEST_F(ShellTest, MenuControllerLoadsItsScenesAndMainMenuByFixedName) {
 TEST_F(ShellTest, FaderClearsTheOverlayInAboutItsSpeedThenDisablesIt) {
     Image* overlay = MakeImage("Overlay");
     overlay->color = Color{0.2f, 0.3f, 0.4f, 0.5f};
-    auto* go = GameObject::Create("Fader");
+    auto* go = SceneObject::Create("Fader");
     go->SetActive(false);
-    auto* fader = go->AddComponent<SceneFader>();
+    auto* fader = go->Attach<SceneFader>();
     fader->fadeOutUIImage = overlay;
     Frames(1);
     go->SetActive(true);  // the first pass runs at once
@@ -191,9 +191,9 @@ TEST_F(ShellTest, FaderClearsTheOverlayInAboutItsSpeedThenDisablesIt) {
 
 TEST_F(ShellTest, FadeAndLoadSceneCoversTheScreenFirst) {
     Image* overlay = MakeImage("Overlay");
-    auto* go = GameObject::Create("Fader");
+    auto* go = SceneObject::Create("Fader");
     go->SetActive(false);
-    auto* fader = go->AddComponent<SceneFader>();
+    auto* fader = go->Attach<SceneFader>();
     fader->fadeOutUIImage = overlay;
     go->SetActive(true);
     Advance(1.0);
@@ -208,7 +208,7 @@ TEST_F(ShellTest, FadeAndLoadSceneCoversTheScreenFirst) {
 }
 
 TEST_F(ShellTest, FaderWithoutOverlayLogsAnError) {
-    GameObject::Create("Fader")->AddComponent<SceneFader>();
+    SceneObject::Create("Fader")->Attach<SceneFader>();
     EXPECT_TRUE(log->Contains(LogLevel::Error, "SceneFader: fadeOutUIImage is not set."));
 }
 
@@ -217,10 +217,10 @@ TEST_F(ShellTest, FaderWithoutOverlayLogsAnError) {
 // ---------------------------------------------------------------------------
 
 TEST_F(ShellTest, EachChannelOpensItsOneAddressEveryPress) {
-    auto* go = GameObject::Create("Links");
-    std::vector<ChannelLink*> links{go->AddComponent<OpenLinkCatálogo>(), go->AddComponent<OpenLinkLoja>(),
-                                    go->AddComponent<OpenLinkFacebook>(), go->AddComponent<OpenLinkYoutube>(),
-                                    go->AddComponent<OpenLinkInstagran>(), go->AddComponent<OpenLinkWhatsapp>()};
+    auto* go = SceneObject::Create("Links");
+    std::vector<ChannelLink*> links{go->Attach<OpenLinkCatálogo>(), go->Attach<OpenLinkLoja>(),
+                                    go->Attach<OpenLinkFacebook>(), go->Attach<OpenLinkYoutube>(),
+                                    go->Attach<OpenLinkInstagran>(), go->Attach<OpenLinkWhatsapp>()};
     for (ChannelLink* link : links) link->OpenChannel();
     links.back()->OpenChannel();
     const auto& urls = openedUrls();
@@ -240,9 +240,9 @@ TEST_F(ShellTest, EachChannelOpensItsOneAddressEveryPress) {
 // ---------------------------------------------------------------------------
 
 TEST_F(ShellTest, MenuPanelSwapsWithTheScanPanelWhateverTheirStates) {
-    auto* scan = GameObject::Create("Scan");
-    auto* menuPanel = GameObject::Create("Menu");
-    auto* swap = GameObject::Create("Swap")->AddComponent<Minhafuncao>();
+    auto* scan = SceneObject::Create("Scan");
+    auto* menuPanel = SceneObject::Create("Menu");
+    auto* swap = SceneObject::Create("Swap")->Attach<Minhafuncao>();
     swap->PanelScanMarker = &scan->transform();
     swap->PanelMenu = &menuPanel->transform();
     for (bool scanOn : {false, true})
@@ -250,20 +250,20 @@ TEST_F(ShellTest, MenuPanelSwapsWithTheScanPanelWhateverTheirStates) {
             scan->SetActive(scanOn);
             menuPanel->SetActive(menuOn);
             swap->Ativarmenu();
-            EXPECT_FALSE(scan->activeSelf());
-            EXPECT_TRUE(menuPanel->activeSelf());
+            EXPECT_FALSE(scan->selfActive());
+            EXPECT_TRUE(menuPanel->selfActive());
             swap->desativarrmenu();
-            EXPECT_TRUE(scan->activeSelf());
-            EXPECT_FALSE(menuPanel->activeSelf());
+            EXPECT_TRUE(scan->selfActive());
+            EXPECT_FALSE(menuPanel->selfActive());
         }
 }
 
 TEST_F(ShellTest, MissingPanelStopsAtThatPoint) {
-    auto* scan = GameObject::Create("Scan");
-    auto* swap = GameObject::Create("Swap")->AddComponent<Minhafuncao>();
+    auto* scan = SceneObject::Create("Scan");
+    auto* swap = SceneObject::Create("Swap")->Attach<Minhafuncao>();
     swap->PanelScanMarker = &scan->transform();
     swap->Ativarmenu();
-    EXPECT_FALSE(scan->activeSelf()) << "the scan panel was switched before the missing menu panel";
+    EXPECT_FALSE(scan->selfActive()) << "the scan panel was switched before the missing menu panel";
     EXPECT_TRUE(log->Contains(LogLevel::Error, "Minhafuncao: PanelMenu is not set."));
     swap->PanelScanMarker = nullptr;
     swap->desativarrmenu();
@@ -279,24 +279,24 @@ struct TouchCase {
 class RotacionarTest : public ShellTest, public ::testing::WithParamInterface<TouchCase> {};
 
 TEST_P(RotacionarTest, OnlyAMovingFirstTouchTurnsAboutWorldAxes) {
-    auto* shown = GameObject::Create("Shown");
-    shown->AddComponent<Rotacionar>();
+    auto* shown = SceneObject::Create("Shown");
+    shown->Attach<Rotacionar>();
     Frames(1);
     input().SetTouches(GetParam().touches);
     engine.Step(1.0f / 60.0f);
     const Vector3 e = shown->transform().eulerAngles();
     const Vector3 want = GetParam().expectedEuler;
-    EXPECT_NEAR(Mathf::DeltaAngle(e.x, want.x), 0, 1e-3);
-    EXPECT_NEAR(Mathf::DeltaAngle(e.y, want.y), 0, 1e-3);
-    EXPECT_NEAR(Mathf::DeltaAngle(e.z, want.z), 0, 1e-3);
+    EXPECT_NEAR(math::AngleDifference(e.x, want.x), 0, 1e-3);
+    EXPECT_NEAR(math::AngleDifference(e.y, want.y), 0, 1e-3);
+    EXPECT_NEAR(math::AngleDifference(e.z, want.z), 0, 1e-3);
 }
 
-Touch T(int id, TouchPhase phase, Vector2 delta) {
+Touch T(int id, FingerPhase phase, Vector2 delta) {
     Touch t;
-    t.fingerId = id;
+    t.finger = id;
     t.phase = phase;
     t.position = {540, 1200};
-    t.deltaPosition = delta;
+    t.movement = delta;
     return t;
 }
 
@@ -304,16 +304,16 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RotacionarTest,
     ::testing::Values(
         // 10 px right in 1/60 s: 10 x 5 / 60 degrees about world X.
-        TouchCase{"RightDragTurnsAboutX", {T(0, TouchPhase::Moved, {10, 0})}, {10 * 5 / 60.0f, 0, 0}},
-        TouchCase{"UpDragTurnsAboutY", {T(0, TouchPhase::Moved, {0, 12})}, {0, 1.0f, 0}},
+        TouchCase{"RightDragTurnsAboutX", {T(0, FingerPhase::Moving, {10, 0})}, {10 * 5 / 60.0f, 0, 0}},
+        TouchCase{"UpDragTurnsAboutY", {T(0, FingerPhase::Moving, {0, 12})}, {0, 1.0f, 0}},
         TouchCase{"SecondFingerIgnored",
-                  {T(0, TouchPhase::Moved, {10, 0}), T(1, TouchPhase::Moved, {0, 100})},
+                  {T(0, FingerPhase::Moving, {10, 0}), T(1, FingerPhase::Moving, {0, 100})},
                   {10 * 5 / 60.0f, 0, 0}},
-        TouchCase{"Began", {T(0, TouchPhase::Began, {10, 10})}, {0, 0, 0}},
-        TouchCase{"Stationary", {T(0, TouchPhase::Stationary, {10, 10})}, {0, 0, 0}},
-        TouchCase{"Ended", {T(0, TouchPhase::Ended, {10, 10})}, {0, 0, 0}},
+        TouchCase{"Down", {T(0, FingerPhase::Down, {10, 10})}, {0, 0, 0}},
+        TouchCase{"Resting", {T(0, FingerPhase::Resting, {10, 10})}, {0, 0, 0}},
+        TouchCase{"Lifted", {T(0, FingerPhase::Lifted, {10, 10})}, {0, 0, 0}},
         TouchCase{"FirstRestsSecondMoves",
-                  {T(0, TouchPhase::Stationary, {0, 0}), T(1, TouchPhase::Moved, {50, 0})},
+                  {T(0, FingerPhase::Resting, {0, 0}), T(1, FingerPhase::Moving, {50, 0})},
                   {0, 0, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -14,7 +14,7 @@
 #include "support/EngineTest.h"
 #include "zelto/Application.h"
 #include "zelto/Input.h"
-#include "zelto/Resources.h"
+#include "zelto/AssetStore.h"
 #include "zelto/SceneManager.h"
 #include "zelto/Screen.h"
 #include "zelto/Text.h"
@@ -31,8 +31,8 @@ protected:
         dataDir = std::filesystem::temp_directory_path() / ("korvamo-test-" + id);
         std::filesystem::remove_all(dataDir);
         zelto::ServiceOptions options;
-        options.profile = zelto::Resources::Instance().root() / "profiles" / "phone.json";
-        options.persistentDataPath = dataDir;
+        options.profile = zelto::AssetStore::Instance().root() / "profiles" / "phone.json";
+        options.appDataFolder = dataDir;
         zelto::InstallServices(engine, options);
     }
     ~AppTest() override {
@@ -54,12 +54,12 @@ protected:
         }
         Tap(*point);
     }
-    void Tap(zelto::Vector2 point, int tapCount = 1) {
-        input().Tap(point, tapCount);
+    void Tap(zelto::Vector2 point, int taps = 1) {
+        input().Tap(point, taps);
         Frames(2);
     }
     // A key press: the frame it goes down, then the frame it comes up.
-    void Key(zelto::KeyCode key) {
+    void Key(zelto::InputKey key) {
         input().PressKey(key);
         Frames(2);
     }

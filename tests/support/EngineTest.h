@@ -21,8 +21,8 @@ protected:
     }
     // Steps frames of `dt` until `seconds` of unscaled time have passed.
     void Advance(double seconds, float dt = 1.0f / 60.0f) {
-        double end = engine.time().realtimeSinceStartup() + seconds - 1e-9;
-        while (engine.time().realtimeSinceStartup() < end) engine.Step(dt);
+        double end = engine.time().realTime() + seconds - 1e-9;
+        while (engine.time().realTime() < end) engine.Step(dt);
     }
 
     zelto::Engine engine;

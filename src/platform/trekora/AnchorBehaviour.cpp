@@ -1,12 +1,12 @@
 #include "trekora/AnchorBehaviour.h"
 
 #include "trekora/ArEngine.h"
-#include "zelto/GameObject.h"
+#include "zelto/SceneObject.h"
 #include "zelto/TypeRegistry.h"
 
 namespace trekora {
 
-void AnchorBehaviour::ConfigureAnchor(std::string name, zelto::Vector3 position, zelto::Quaternion rotation) {
+void AnchorBehaviour::PlaceAt(std::string name, zelto::Vector3 position, zelto::Quaternion rotation) {
     TargetName = std::move(name);
     ApplyPose(position, rotation);
     auto& ar = ArEngine::Of(engine());
@@ -14,7 +14,7 @@ void AnchorBehaviour::ConfigureAnchor(std::string name, zelto::Vector3 position,
     ar.ObserverEnabled(this);
 }
 
-void AnchorBehaviour::UnconfigureAnchor() {
+void AnchorBehaviour::Drop() {
     // Reported under its name, so the lost step still says which anchor went.
     ReportStatus(trekora::TargetStatus::NotObserved());
     if (!TargetName.empty()) {
@@ -28,6 +28,6 @@ void AnchorBehaviour::UnconfigureAnchor() {
 using trekora::AnchorBehaviour;
 
 ZELTO_COMPONENT(AnchorBehaviour, "AnchorBehaviour") {
-    t.Base<trekora::ObserverBehaviour>();
-    t.Operation("UnconfigureAnchor", &AnchorBehaviour::UnconfigureAnchor);
+    t.Base<trekora::Observer>();
+    t.Operation("Drop", &AnchorBehaviour::Drop);
 }

@@ -5,20 +5,20 @@
 
 #include <string>
 
-#include "trekora/ObserverBehaviour.h"
+#include "trekora/Observer.h"
 #include "zelto/Math.h"
 
 namespace trekora {
 
-class AnchorBehaviour : public ObserverBehaviour {
+class AnchorBehaviour : public Observer {
 public:
     ObserverKind kind() const override { return ObserverKind::Anchor; }
 
     // Places the anchor at a world pose under a name and lets the session's
     // reports for that name reach it.
-    void ConfigureAnchor(std::string name, zelto::Vector3 position, zelto::Quaternion rotation);
+    void PlaceAt(std::string name, zelto::Vector3 position, zelto::Quaternion rotation);
     // Drops the anchor: it reports (NO_POSE, NOT_OBSERVED) and takes no more reports.
-    void UnconfigureAnchor();
+    void Drop();
     bool configured() const { return !TargetName.empty(); }
 };
 

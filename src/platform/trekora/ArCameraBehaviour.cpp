@@ -3,17 +3,17 @@
 #include "trekora/ArEngine.h"
 #include "trekora/DevicePoseBehaviour.h"
 #include "zelto/Engine.h"
-#include "zelto/GameObject.h"
+#include "zelto/SceneObject.h"
 #include "zelto/TypeRegistry.h"
 
 namespace trekora {
 
 zelto::Camera* ArCameraBehaviour::camera() const {
     if (zelto::Camera* c = Camera.get()) return c;
-    return GetComponent<zelto::Camera>();
+    return FindComponent<zelto::Camera>();
 }
 
-DevicePoseBehaviour* ArCameraBehaviour::devicePose() const { return GetComponent<DevicePoseBehaviour>(); }
+DevicePoseBehaviour* ArCameraBehaviour::devicePose() const { return FindComponent<DevicePoseBehaviour>(); }
 
 ArCameraBehaviour* ArCameraBehaviour::Instance() {
     zelto::Engine* engine = zelto::Engine::CurrentOrNull();
@@ -26,7 +26,7 @@ void ArCameraBehaviour::OnCreate() {
     ArEngine& ar = ArEngine::Of(engine());
     // Device tracking is the configuration's to start, whoever placed the observer.
     DevicePoseBehaviour* device = devicePose();
-    if (!device) device = gameObject().AddComponent<DevicePoseBehaviour>();
+    if (!device) device = sceneObject().Attach<DevicePoseBehaviour>();
     device->SetEnabled(ar.configuration().AutoStartDeviceTracking);
     ar.CameraCreated(this);
 }

@@ -13,7 +13,7 @@ namespace trekora {
 
 class DevicePoseBehaviour;
 
-class ArCameraBehaviour : public zelto::Behaviour {
+class ArCameraBehaviour : public zelto::SwitchableComponent {
 public:
     // The camera that draws the AR view; none means the camera on this object.
     zelto::Ref<zelto::Camera> Camera;

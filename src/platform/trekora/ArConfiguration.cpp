@@ -7,6 +7,6 @@ using trekora::ArConfiguration;
 ZELTO_COMPONENT(ArConfiguration, "ArConfiguration") {
     t.Field("InitErrorCode", &ArConfiguration::InitErrorCode);
     t.Field("AutoStartDeviceTracking", &ArConfiguration::AutoStartDeviceTracking);
-    t.Field("MaxSimultaneousImageTargets", &ArConfiguration::MaxSimultaneousImageTargets);
-    t.Field("DelayedInitialization", &ArConfiguration::DelayedInitialization);
+    t.Field("MaxImageTargets", &ArConfiguration::MaxImageTargets);
+    t.Field("ManualInitialization", &ArConfiguration::ManualInitialization);
 }

@@ -13,20 +13,20 @@ struct ArConfig {
     int InitErrorCode = 0;
     // Device tracking (the device pose observer) on from the start.
     bool AutoStartDeviceTracking = false;
-    int MaxSimultaneousImageTargets = 4;
+    int MaxImageTargets = 4;
     // When set, the engine waits for an explicit Initialize().
-    bool DelayedInitialization = false;
+    bool ManualInitialization = false;
 };
 
-class ArConfiguration : public zelto::Behaviour {
+class ArConfiguration : public zelto::SwitchableComponent {
 public:
     int InitErrorCode = 0;
     bool AutoStartDeviceTracking = false;
-    int MaxSimultaneousImageTargets = 4;
-    bool DelayedInitialization = false;
+    int MaxImageTargets = 4;
+    bool ManualInitialization = false;
 
     ArConfig values() const {
-        return {InitErrorCode, AutoStartDeviceTracking, MaxSimultaneousImageTargets, DelayedInitialization};
+        return {InitErrorCode, AutoStartDeviceTracking, MaxImageTargets, ManualInitialization};
     }
 };
 

@@ -5,9 +5,9 @@
 
 #include "trekora/ArCameraBehaviour.h"
 #include "trekora/DevicePoseBehaviour.h"
-#include "trekora/ObserverBehaviour.h"
+#include "trekora/Observer.h"
 #include "zelto/Log.h"
-#include "zelto/Resources.h"
+#include "zelto/AssetStore.h"
 #include "zelto/Text.h"
 
 namespace trekora {
@@ -49,7 +49,7 @@ ArEngine& ArEngine::Instance() { return Of(zelto::Engine::Current()); }
 ArEngine* ArEngine::Find(zelto::Engine& engine) { return engine.Get<ArEngine>(); }
 
 ArConfig ArEngine::configuration() const {
-    if (auto* c = mEngine->FindObjectOfType<ArConfiguration>(true)) return c->values();
+    if (auto* c = mEngine->FindFirst<ArConfiguration>(true)) return c->values();
     return mConfig;
 }
 
@@ -60,13 +60,14 @@ DevicePoseBehaviour* ArEngine::devicePose() const {
     return camera ? camera->devicePose() : nullptr;
 }
 
-std::filesystem::path ArEngine::ResolveSequencePath(const std::string& text) {
+std::filesystem::path ArEngine::ResolveSessionPath(const std::string& text) {
     std::filesystem::path path(text);
     std::error_code ec;
     if (path.empty() || std::filesystem::exists(path, ec) || path.is_absolute()) return path;
-    const std::filesystem::path& root = zelto::Resources::Instance().root();
+    const std::filesystem::path& root = zelto::AssetStore::Instance().root();
     if (std::filesystem::exists(root / path, ec)) return root / path;
-    // The editor writes paths from its project folder: "Assets/...".
+    // A path may name the assets folder first ("Assets/...", any case): then
+    // it counts from the assets folder itself.
     auto it = path.begin();
     if (it != path.end() && zelto::ToLower(it->string()) == "assets") {
         std::filesystem::path rest;
@@ -93,8 +94,8 @@ void ArEngine::Initialize() {
     InitError error = static_cast<InitError>(mConfig.InitErrorCode);
 
     std::shared_ptr<const Session> session = mExplicitSession;
-    if (!session && IsRecordingPlayMode()) {
-        std::filesystem::path path = ResolveSequencePath(mPlayMode.sequencePath);
+    if (!session && IsPlayingRecording()) {
+        std::filesystem::path path = ResolveSessionPath(mPlayMode.sessionPath);
         std::error_code ec;
         if (mPreloaded && (path == mPreloadedPath || std::filesystem::equivalent(path, mPreloadedPath, ec))) {
             session = mPreloaded;
@@ -104,7 +105,7 @@ void ArEngine::Initialize() {
                 Preload(path, session);
             } catch (const SessionError& e) {
                 zelto::Log::Error(e.what());
-                if (error == InitError::NONE) error = InitError::SESSION_LOAD_ERROR;
+                if (error == InitError::NONE) error = InitError::SESSION_UNREADABLE;
             }
         }
     }
@@ -112,13 +113,13 @@ void ArEngine::Initialize() {
 
     mInitError = error;
     if (error != InitError::NONE) {
-        mFusionProvider = FusionProviderType::UNKNOWN;
+        mFusionProvider = FusionProvider::UNKNOWN;
         OnInitialized.Report(error);
         return;
     }
     mInitialized = true;
     ApplyDeviceFacts(session.get());
-    mWorld.SetMaximumSimultaneousImageTargets(mConfig.MaxSimultaneousImageTargets);
+    mWorld.SetMaxImageTargets(mConfig.MaxImageTargets);
     mPlayer.Load(std::move(session));
     OnInitialized.Report(InitError::NONE);
 }
@@ -138,7 +139,7 @@ void ArEngine::Deinitialize() {
     Stop();
     mInitialized = false;
     mInitError = InitError::NONE;
-    mFusionProvider = FusionProviderType::UNKNOWN;
+    mFusionProvider = FusionProvider::UNKNOWN;
     OnInitialized.Forget();
     mPlayer.Unload();
     mWorld.SetIllumination({});
@@ -162,16 +163,16 @@ void ArEngine::Stop() {
 void ArEngine::Step() {
     if (mInitialized && !mRunning) {
         ArCameraBehaviour* camera = arCamera();
-        if (camera && camera->isActiveAndEnabled() && camera->started()) Start();
+        if (camera && camera->activeAndEnabled() && camera->started()) Start();
     }
     if (!mRunning) return;
     const bool first = mFirstStep;
     mFirstStep = false;
-    mPlayer.Step(mEngine->time().deltaTime(), first);
+    mPlayer.Step(mEngine->time().frameTime(), first);
     if (!mToSync.empty()) {
         // A status handler may enable more observers while this runs.
         for (size_t i = 0; i < mToSync.size(); ++i)
-            if (ObserverBehaviour* o = mToSync[i].get()) mPlayer.Sync(o);
+            if (Observer* o = mToSync[i].get()) mPlayer.Sync(o);
         mToSync.clear();
     }
 }
@@ -180,19 +181,19 @@ void ArEngine::Step() {
 // Observers and the camera
 // ---------------------------------------------------------------------------
 
-void ArEngine::Register(ObserverBehaviour* observer) {
+void ArEngine::Register(Observer* observer) {
     mObservers.emplace_back(observer);
     mPlayer.MarkUnbound();
 }
 
-void ArEngine::Unregister(ObserverBehaviour* observer) {
-    std::erase_if(mObservers, [observer](const zelto::Ref<ObserverBehaviour>& r) {
+void ArEngine::Unregister(Observer* observer) {
+    std::erase_if(mObservers, [observer](const zelto::Ref<Observer>& r) {
         return r.get() == observer || !r;
     });
     mPlayer.MarkUnbound();
 }
 
-void ArEngine::ObserverEnabled(ObserverBehaviour* observer) {
+void ArEngine::ObserverEnabled(Observer* observer) {
     if (mRunning) mToSync.emplace_back(observer);
 }
 
@@ -204,7 +205,7 @@ void ArEngine::CameraCreated(ArCameraBehaviour* camera) {
 
 void ArEngine::CameraStarted(ArCameraBehaviour* camera) {
     if (camera != arCamera()) return;
-    if (!mInitialized && !OnInitialized.reported() && !configuration().DelayedInitialization) Initialize();
+    if (!mInitialized && !OnInitialized.reported() && !configuration().ManualInitialization) Initialize();
 }
 
 void ArEngine::CameraDisabled(ArCameraBehaviour* camera) {

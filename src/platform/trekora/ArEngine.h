@@ -39,7 +39,7 @@ namespace trekora {
 
 class ArCameraBehaviour;
 class DevicePoseBehaviour;
-class ObserverBehaviour;
+class Observer;
 
 // The initialized event: a subscriber that comes after the result is called
 // at once with it (and stays subscribed for a later initialization).
@@ -86,7 +86,7 @@ public:
     InitError initError() const { return mInitError; }
     // The scene's ArConfiguration, else the one the engine last used, else defaults.
     ArConfig configuration() const;
-    FusionProviderType ActiveFusionProvider() const { return mFusionProvider; }
+    FusionProvider activeFusionProvider() const { return mFusionProvider; }
     // Whether the device accepts static device tracking (the session says).
     bool staticModeSupported() const { return mStaticModeSupported; }
 
@@ -105,11 +105,11 @@ public:
     DevicePoseBehaviour* devicePose() const;
 
     // --- play modes ---
-    PlayModeConfiguration& playModeConfiguration() { return mPlayMode; }
-    const PlayModeConfiguration& playModeConfiguration() const { return mPlayMode; }
-    bool IsAnyPlayMode() const { return mPlayMode.available; }
-    bool IsRecordingPlayMode() const { return IsAnyPlayMode() && mPlayMode.playModeType == PlayModeType::RECORDING; }
-    bool IsWebcamPlayMode() const { return IsAnyPlayMode() && mPlayMode.playModeType == PlayModeType::WEBCAM; }
+    DesktopPlayMode& desktopPlayMode() { return mPlayMode; }
+    const DesktopPlayMode& desktopPlayMode() const { return mPlayMode; }
+    bool IsPlayModeActive() const { return mPlayMode.available; }
+    bool IsPlayingRecording() const { return IsPlayModeActive() && mPlayMode.playMode == PlayMode::RECORDED_SESSION; }
+    bool IsUsingLiveCamera() const { return IsPlayModeActive() && mPlayMode.playMode == PlayMode::LIVE_CAMERA; }
 
     // --- the session source ---
     SessionPlayer& player() { return mPlayer; }
@@ -120,17 +120,17 @@ public:
     // initialization takes it when the recording play mode names its path.
     void Preload(std::filesystem::path path, std::shared_ptr<const Session> session);
     // Where a sequence path points: as given when it exists, else under the assets folder.
-    static std::filesystem::path ResolveSequencePath(const std::string& path);
+    static std::filesystem::path ResolveSessionPath(const std::string& path);
 
     // The AR step; the engine's FramePhase::AR hook calls it.
     void Step();
 
     // --- used by the layer's components ---
-    void Register(ObserverBehaviour* observer);
-    void Unregister(ObserverBehaviour* observer);
-    void ObserverEnabled(ObserverBehaviour* observer);
+    void Register(Observer* observer);
+    void Unregister(Observer* observer);
+    void ObserverEnabled(Observer* observer);
     void ObserverRenamed() { mPlayer.MarkUnbound(); }
-    const std::vector<zelto::Ref<ObserverBehaviour>>& observers() const { return mObservers; }
+    const std::vector<zelto::Ref<Observer>>& observers() const { return mObservers; }
     void CameraCreated(ArCameraBehaviour* camera);
     void CameraStarted(ArCameraBehaviour* camera);
     void CameraDisabled(ArCameraBehaviour* camera);
@@ -147,10 +147,10 @@ private:
     bool mRunning = false;
     bool mFirstStep = false;
     InitError mInitError = InitError::NONE;
-    FusionProviderType mFusionProvider = FusionProviderType::UNKNOWN;
+    FusionProvider mFusionProvider = FusionProvider::UNKNOWN;
     bool mStaticModeSupported = true;
     ArConfig mConfig;
-    PlayModeConfiguration mPlayMode;
+    DesktopPlayMode mPlayMode;
     World mWorld;
     CameraDevice mCameraDevice;
     SessionPlayer mPlayer;
@@ -158,8 +158,8 @@ private:
     std::filesystem::path mPreloadedPath;
     std::shared_ptr<const Session> mPreloaded;
     zelto::Ref<ArCameraBehaviour> mCamera;
-    std::vector<zelto::Ref<ObserverBehaviour>> mObservers;
-    std::vector<zelto::Ref<ObserverBehaviour>> mToSync;
+    std::vector<zelto::Ref<Observer>> mObservers;
+    std::vector<zelto::Ref<Observer>> mToSync;
 };
 
 }  // namespace trekora

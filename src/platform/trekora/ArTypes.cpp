@@ -9,30 +9,29 @@ namespace {
 
 constexpr std::array<std::pair<InitError, std::string_view>, 12> INIT_ERROR_NAMES{{
     {InitError::NONE, "NONE"},
-    {InitError::DEVICE_NOT_SUPPORTED, "DEVICE_NOT_SUPPORTED"},
-    {InitError::PERMISSION_ERROR, "PERMISSION_ERROR"},
-    {InitError::INIT_ERROR, "INIT_ERROR"},
-    {InitError::INVALID_CONFIGURATION, "INVALID_CONFIGURATION"},
-    {InitError::DRIVER_CONFIG_LOAD_ERROR, "DRIVER_CONFIG_LOAD_ERROR"},
-    {InitError::DRIVER_CONFIG_FEATURE_NOT_SUPPORTED, "DRIVER_CONFIG_FEATURE_NOT_SUPPORTED"},
-    {InitError::DRIVER_LIB_LOAD_ERROR, "DRIVER_LIB_LOAD_ERROR"},
-    {InitError::DRIVER_INIT_ERROR, "DRIVER_INIT_ERROR"},
-    {InitError::DRIVER_VERSION_ERROR, "DRIVER_VERSION_ERROR"},
-    {InitError::PLATFORM_ERROR, "PLATFORM_ERROR"},
-    {InitError::SESSION_LOAD_ERROR, "SESSION_LOAD_ERROR"},
+    {InitError::UNSUPPORTED_DEVICE, "UNSUPPORTED_DEVICE"},
+    {InitError::MISSING_PERMISSION, "MISSING_PERMISSION"},
+    {InitError::START_FAILED, "START_FAILED"},
+    {InitError::BAD_CONFIGURATION, "BAD_CONFIGURATION"},
+    {InitError::DRIVER_SETTINGS_UNREADABLE, "DRIVER_SETTINGS_UNREADABLE"},
+    {InitError::DRIVER_FEATURE_MISSING, "DRIVER_FEATURE_MISSING"},
+    {InitError::DRIVER_LIBRARY_MISSING, "DRIVER_LIBRARY_MISSING"},
+    {InitError::DRIVER_START_FAILED, "DRIVER_START_FAILED"},
+    {InitError::DRIVER_VERSION_MISMATCH, "DRIVER_VERSION_MISMATCH"},
+    {InitError::PLATFORM_FAILED, "PLATFORM_FAILED"},
+    {InitError::SESSION_UNREADABLE, "SESSION_UNREADABLE"},
 }};
 
-constexpr std::array<std::pair<FusionProviderType, std::string_view>, 4> FUSION_NAMES{{
-    {FusionProviderType::UNKNOWN, "UNKNOWN"},
-    {FusionProviderType::TREKORA_VISION_ONLY, "TREKORA_VISION_ONLY"},
-    {FusionProviderType::TREKORA_FUSION, "TREKORA_FUSION"},
-    {FusionProviderType::PLATFORM_SENSOR_FUSION, "PLATFORM_SENSOR_FUSION"},
+constexpr std::array<std::pair<FusionProvider, std::string_view>, 4> FUSION_NAMES{{
+    {FusionProvider::UNKNOWN, "UNKNOWN"},
+    {FusionProvider::TREKORA_CAMERA_ONLY, "TREKORA_CAMERA_ONLY"},
+    {FusionProvider::TREKORA_FUSION, "TREKORA_FUSION"},
+    {FusionProvider::PLATFORM_SENSOR_FUSION, "PLATFORM_SENSOR_FUSION"},
 }};
 
-constexpr std::array<std::pair<PlayModeType, std::string_view>, 3> PLAY_MODE_NAMES{{
-    {PlayModeType::WEBCAM, "WEBCAM"},
-    {PlayModeType::SIMULATOR, "SIMULATOR"},
-    {PlayModeType::RECORDING, "RECORDING"},
+constexpr std::array<std::pair<PlayMode, std::string_view>, 2> PLAY_MODE_NAMES{{
+    {PlayMode::LIVE_CAMERA, "LIVE_CAMERA"},
+    {PlayMode::RECORDED_SESSION, "RECORDED_SESSION"},
 }};
 
 template <class E, size_t N>
@@ -57,16 +56,16 @@ bool ParseIn(const std::array<std::pair<E, std::string_view>, N>& table, std::st
 
 std::string_view ToString(InitError error) { return NameIn(INIT_ERROR_NAMES, error, "UNKNOWN_ERROR"); }
 bool ParseInitError(std::string_view name, InitError& out) { return ParseIn(INIT_ERROR_NAMES, name, out); }
-std::string_view ToString(FusionProviderType provider) { return NameIn(FUSION_NAMES, provider, "UNKNOWN"); }
-bool ParseFusionProvider(std::string_view name, FusionProviderType& out) { return ParseIn(FUSION_NAMES, name, out); }
-std::string_view ToString(PlayModeType type) { return NameIn(PLAY_MODE_NAMES, type, "UNKNOWN"); }
+std::string_view ToString(FusionProvider provider) { return NameIn(FUSION_NAMES, provider, "UNKNOWN"); }
+bool ParseFusionProvider(std::string_view name, FusionProvider& out) { return ParseIn(FUSION_NAMES, name, out); }
+std::string_view ToString(PlayMode type) { return NameIn(PLAY_MODE_NAMES, type, "UNKNOWN"); }
 
 }  // namespace trekora
 
 using trekora::Bounds;
-using trekora::FusionProviderType;
+using trekora::FusionProvider;
 using trekora::InitError;
-using trekora::PlayModeType;
+using trekora::PlayMode;
 
 ZELTO_RECORD(Bounds, "Bounds") {
     t.Field("center", &Bounds::center);
@@ -75,25 +74,24 @@ ZELTO_RECORD(Bounds, "Bounds") {
 
 ZELTO_ENUM(InitError, "InitError",
            {{"NONE", InitError::NONE},
-            {"DEVICE_NOT_SUPPORTED", InitError::DEVICE_NOT_SUPPORTED},
-            {"PERMISSION_ERROR", InitError::PERMISSION_ERROR},
-            {"INIT_ERROR", InitError::INIT_ERROR},
-            {"INVALID_CONFIGURATION", InitError::INVALID_CONFIGURATION},
-            {"DRIVER_CONFIG_LOAD_ERROR", InitError::DRIVER_CONFIG_LOAD_ERROR},
-            {"DRIVER_CONFIG_FEATURE_NOT_SUPPORTED", InitError::DRIVER_CONFIG_FEATURE_NOT_SUPPORTED},
-            {"DRIVER_LIB_LOAD_ERROR", InitError::DRIVER_LIB_LOAD_ERROR},
-            {"DRIVER_INIT_ERROR", InitError::DRIVER_INIT_ERROR},
-            {"DRIVER_VERSION_ERROR", InitError::DRIVER_VERSION_ERROR},
-            {"PLATFORM_ERROR", InitError::PLATFORM_ERROR},
-            {"SESSION_LOAD_ERROR", InitError::SESSION_LOAD_ERROR}});
+            {"UNSUPPORTED_DEVICE", InitError::UNSUPPORTED_DEVICE},
+            {"MISSING_PERMISSION", InitError::MISSING_PERMISSION},
+            {"START_FAILED", InitError::START_FAILED},
+            {"BAD_CONFIGURATION", InitError::BAD_CONFIGURATION},
+            {"DRIVER_SETTINGS_UNREADABLE", InitError::DRIVER_SETTINGS_UNREADABLE},
+            {"DRIVER_FEATURE_MISSING", InitError::DRIVER_FEATURE_MISSING},
+            {"DRIVER_LIBRARY_MISSING", InitError::DRIVER_LIBRARY_MISSING},
+            {"DRIVER_START_FAILED", InitError::DRIVER_START_FAILED},
+            {"DRIVER_VERSION_MISMATCH", InitError::DRIVER_VERSION_MISMATCH},
+            {"PLATFORM_FAILED", InitError::PLATFORM_FAILED},
+            {"SESSION_UNREADABLE", InitError::SESSION_UNREADABLE}});
 
-ZELTO_ENUM(FusionProviderType, "FusionProviderType",
-           {{"UNKNOWN", FusionProviderType::UNKNOWN},
-            {"TREKORA_VISION_ONLY", FusionProviderType::TREKORA_VISION_ONLY},
-            {"TREKORA_FUSION", FusionProviderType::TREKORA_FUSION},
-            {"PLATFORM_SENSOR_FUSION", FusionProviderType::PLATFORM_SENSOR_FUSION}});
+ZELTO_ENUM(FusionProvider, "FusionProvider",
+           {{"UNKNOWN", FusionProvider::UNKNOWN},
+            {"TREKORA_CAMERA_ONLY", FusionProvider::TREKORA_CAMERA_ONLY},
+            {"TREKORA_FUSION", FusionProvider::TREKORA_FUSION},
+            {"PLATFORM_SENSOR_FUSION", FusionProvider::PLATFORM_SENSOR_FUSION}});
 
-ZELTO_ENUM(PlayModeType, "PlayModeType",
-           {{"WEBCAM", PlayModeType::WEBCAM},
-            {"SIMULATOR", PlayModeType::SIMULATOR},
-            {"RECORDING", PlayModeType::RECORDING}});
+ZELTO_ENUM(PlayMode, "PlayMode",
+           {{"LIVE_CAMERA", PlayMode::LIVE_CAMERA},
+            {"RECORDED_SESSION", PlayMode::RECORDED_SESSION}});

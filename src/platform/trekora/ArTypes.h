@@ -18,43 +18,43 @@ inline constexpr const char* TREKORA_VERSION = "1.3.2";
 // can arrive (a session or a configuration may give any code).
 enum class InitError : int {
     NONE = 0,
-    DEVICE_NOT_SUPPORTED = 1,
-    PERMISSION_ERROR = 2,
-    INIT_ERROR = 3,
-    INVALID_CONFIGURATION = 4,
-    DRIVER_CONFIG_LOAD_ERROR = 5,
-    DRIVER_CONFIG_FEATURE_NOT_SUPPORTED = 6,
-    DRIVER_LIB_LOAD_ERROR = 7,
-    DRIVER_INIT_ERROR = 8,
-    DRIVER_VERSION_ERROR = 9,
-    PLATFORM_ERROR = 10,
-    SESSION_LOAD_ERROR = 11,
+    UNSUPPORTED_DEVICE = 1,
+    MISSING_PERMISSION = 2,
+    START_FAILED = 3,
+    BAD_CONFIGURATION = 4,
+    DRIVER_SETTINGS_UNREADABLE = 5,
+    DRIVER_FEATURE_MISSING = 6,
+    DRIVER_LIBRARY_MISSING = 7,
+    DRIVER_START_FAILED = 8,
+    DRIVER_VERSION_MISMATCH = 9,
+    PLATFORM_FAILED = 10,
+    SESSION_UNREADABLE = 11,
 };
 // The enumerator name; "UNKNOWN_ERROR" for a code outside the list.
 std::string_view ToString(InitError error);
 bool ParseInitError(std::string_view name, InitError& out);
 
 // Who computes the device's pose.
-enum class FusionProviderType {
+enum class FusionProvider {
     UNKNOWN = 0,
-    TREKORA_VISION_ONLY = 1,
+    TREKORA_CAMERA_ONLY = 1,
     TREKORA_FUSION = 2,
     PLATFORM_SENSOR_FUSION = 3,
 };
-std::string_view ToString(FusionProviderType provider);
-bool ParseFusionProvider(std::string_view name, FusionProviderType& out);
+std::string_view ToString(FusionProvider provider);
+bool ParseFusionProvider(std::string_view name, FusionProvider& out);
 
 // Desktop play modes: where the engine takes its camera frames from.
-enum class PlayModeType { WEBCAM = 0, SIMULATOR = 1, RECORDING = 2 };
-std::string_view ToString(PlayModeType type);
+enum class PlayMode { LIVE_CAMERA = 0, RECORDED_SESSION = 2 };
+std::string_view ToString(PlayMode type);
 
 // The one play-mode configuration of the app. `available` is set on the
 // desktop runner; on a device no play mode is active.
-struct PlayModeConfiguration {
+struct DesktopPlayMode {
     bool available = false;
-    PlayModeType playModeType = PlayModeType::RECORDING;
+    PlayMode playMode = PlayMode::RECORDED_SESSION;
     // The recording played in the recording play mode.
-    std::string sequencePath;
+    std::string sessionPath;
 };
 
 struct Pose {
@@ -72,10 +72,10 @@ struct Bounds {
 };
 
 // The world's light estimate; either value may be absent.
-struct IlluminationData {
-    std::optional<float> AmbientIntensity;         // lumen
-    std::optional<float> AmbientColorTemperature;  // kelvin
-    bool operator==(const IlluminationData&) const = default;
+struct LightEstimate {
+    std::optional<float> ambientIntensity;         // lumen
+    std::optional<float> colorTemperature;  // kelvin
+    bool operator==(const LightEstimate&) const = default;
 };
 
 }  // namespace trekora

@@ -10,8 +10,8 @@ namespace trekora {
 std::string_view ToString(FocusMode mode) {
     switch (mode) {
         case FocusMode::NORMAL: return "NORMAL";
-        case FocusMode::TRIGGERAUTO: return "TRIGGERAUTO";
-        case FocusMode::CONTINUOUSAUTO: return "CONTINUOUSAUTO";
+        case FocusMode::ONE_RUN: return "ONE_RUN";
+        case FocusMode::CONTINUOUS: return "CONTINUOUS";
     }
     return "UNKNOWN";
 }
@@ -19,9 +19,9 @@ std::string_view ToString(FocusMode mode) {
 namespace {
 // On Android the platform's own sensor fusion owns the camera, torch included.
 bool PlatformOwnsTorch(ArEngine& ar) {
-    if (ar.ActiveFusionProvider() != FusionProviderType::PLATFORM_SENSOR_FUSION) return false;
+    if (ar.activeFusionProvider() != FusionProvider::PLATFORM_SENSOR_FUSION) return false;
     auto* app = ar.engine().Get<zelto::Application::Service>();
-    return app && !app->editor && app->devicePlatform == zelto::RuntimePlatform::Android;
+    return app && !app->editor && app->devicePlatform == zelto::DevicePlatform::Android;
 }
 }  // namespace
 
@@ -41,7 +41,7 @@ bool CameraDevice::SetFocusMode(FocusMode mode) {
 
 void CameraDevice::SetAbilities(Abilities abilities) {
     mAbilities = std::move(abilities);
-    mRecommendedFps = mAbilities.recommendedFps;
+    mRecommendedFrameRate = mAbilities.recommendedFrameRate;
 }
 
 void CameraDevice::ResetState() {
@@ -55,5 +55,5 @@ using trekora::FocusMode;
 
 ZELTO_ENUM(FocusMode, "FocusMode",
            {{"NORMAL", FocusMode::NORMAL},
-            {"TRIGGERAUTO", FocusMode::TRIGGERAUTO},
-            {"CONTINUOUSAUTO", FocusMode::CONTINUOUSAUTO}});
+            {"ONE_RUN", FocusMode::ONE_RUN},
+            {"CONTINUOUS", FocusMode::CONTINUOUS}});

@@ -12,7 +12,7 @@ namespace trekora {
 
 class ArEngine;
 
-enum class FocusMode : int { NORMAL = 0, TRIGGERAUTO = 1, CONTINUOUSAUTO = 2 };
+enum class FocusMode : int { NORMAL = 0, ONE_RUN = 1, CONTINUOUS = 2 };
 std::string_view ToString(FocusMode mode);
 
 class CameraDevice {
@@ -26,13 +26,13 @@ public:
     bool flash() const { return mFlash; }
     FocusMode focusMode() const { return mFocusMode; }
     // Frames per second the camera delivers best.
-    int GetRecommendedFps() const { return mRecommendedFps; }
+    int recommendedFrameRate() const { return mRecommendedFrameRate; }
 
     // --- the device's abilities, from the session (or a test) ---
     struct Abilities {
         bool flash = true;
-        std::vector<FocusMode> focusModes{FocusMode::NORMAL, FocusMode::TRIGGERAUTO, FocusMode::CONTINUOUSAUTO};
-        int recommendedFps = 30;
+        std::vector<FocusMode> focusModes{FocusMode::NORMAL, FocusMode::ONE_RUN, FocusMode::CONTINUOUS};
+        int recommendedFrameRate = 30;
     };
     void SetAbilities(Abilities abilities);
     const Abilities& abilities() const { return mAbilities; }
@@ -44,7 +44,7 @@ private:
     Abilities mAbilities;
     bool mFlash = false;
     FocusMode mFocusMode = FocusMode::NORMAL;
-    int mRecommendedFps = 30;
+    int mRecommendedFrameRate = 30;
 };
 
 }  // namespace trekora

@@ -6,11 +6,11 @@
 
 namespace trekora {
 
-std::string CodetagInstanceId::HexStringValue() const {
+std::string CodetagInstanceId::HexText() const {
     static const char* const DIGITS = "0123456789abcdef";
     std::string out;
-    out.reserve(Buffer.size() * 2);
-    for (uint8_t b : Buffer) {
+    out.reserve(BytesValue.size() * 2);
+    for (uint8_t b : BytesValue) {
         out += DIGITS[b >> 4];
         out += DIGITS[b & 15];
     }
@@ -79,19 +79,19 @@ CodetagInstanceId ReadCodetagInstanceId(const nlohmann::json& v) {
     const nlohmann::json value = v.value("value", nlohmann::json());
     switch (id.DataType) {
         case CodetagDataType::BYTES:
-            if (!value.is_string() || !DecodeHex(value.get<std::string>(), id.Buffer))
+            if (!value.is_string() || !DecodeHex(value.get<std::string>(), id.BytesValue))
                 throw LoadError("a bytes ID needs hexadecimal text");
             break;
         case CodetagDataType::STRING:
             if (!value.is_string()) throw LoadError("a string ID needs text");
-            id.StringValue = value.get<std::string>();
+            id.TextValue = value.get<std::string>();
             break;
         case CodetagDataType::NUMERIC:
             if (value.is_number_unsigned() || (value.is_number_integer() && value.get<int64_t>() >= 0)) {
-                id.NumericValue = value.get<uint64_t>();
+                id.NumberValue = value.get<uint64_t>();
             } else if (value.is_string()) {
                 const std::string& s = value.get_ref<const std::string&>();
-                auto r = std::from_chars(s.data(), s.data() + s.size(), id.NumericValue);
+                auto r = std::from_chars(s.data(), s.data() + s.size(), id.NumberValue);
                 if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size())
                     throw LoadError("a numeric ID needs an unsigned 64-bit number");
             } else {
@@ -99,7 +99,7 @@ CodetagInstanceId ReadCodetagInstanceId(const nlohmann::json& v) {
             }
             break;
         default:
-            if (value.is_string()) id.StringValue = value.get<std::string>();
+            if (value.is_string()) id.TextValue = value.get<std::string>();
             break;
     }
     return id;
@@ -160,7 +160,7 @@ ZELTO_ENUM(CodetagDataType, "CodetagDataType",
             {"NUMERIC", CodetagDataType::NUMERIC}});
 
 ZELTO_COMPONENT(CodetagBehaviour, "CodetagBehaviour") {
-    t.Base<trekora::ObserverBehaviour>();
+    t.Base<trekora::Observer>();
     t.Field("InstanceId", &CodetagBehaviour::InstanceId);
     t.Field("InstanceImage", &CodetagBehaviour::InstanceImage);
     t.Field("PrintedSize", &CodetagBehaviour::PrintedSize);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "trekora/ObserverBehaviour.h"
+#include "trekora/Observer.h"
 #include "zelto/Math.h"
 #include "zelto/TypeRegistry.h"
 
@@ -21,12 +21,12 @@ enum class CodetagDataType : int { BYTES = 0, STRING = 1, NUMERIC = 2 };
 // An instance ID: its data type and value. Other data-type numbers may occur.
 struct CodetagInstanceId {
     CodetagDataType DataType = CodetagDataType::NUMERIC;
-    std::vector<uint8_t> Buffer;  // BYTES
-    std::string StringValue;      // STRING
-    uint64_t NumericValue = 0;    // NUMERIC
+    std::vector<uint8_t> BytesValue;  // BYTES
+    std::string TextValue;      // STRING
+    uint64_t NumberValue = 0;    // NUMERIC
 
     // The bytes as lower-case hexadecimal text ("0a1bff").
-    std::string HexStringValue() const;
+    std::string HexText() const;
     bool operator==(const CodetagInstanceId&) const = default;
 };
 
@@ -38,7 +38,7 @@ struct CodetagImage {
     bool operator==(const CodetagImage&) const = default;
 };
 
-class CodetagBehaviour : public ObserverBehaviour {
+class CodetagBehaviour : public Observer {
 public:
     CodetagInstanceId InstanceId;
     std::optional<CodetagImage> InstanceImage;  // absent when the engine gives none

@@ -1,7 +1,7 @@
 #include "trekora/DevicePoseBehaviour.h"
 
 #include "trekora/ArEngine.h"
-#include "zelto/GameObject.h"
+#include "zelto/SceneObject.h"
 #include "zelto/TypeRegistry.h"
 
 namespace trekora {
@@ -18,6 +18,6 @@ bool DevicePoseBehaviour::SetStaticMode(bool enable) {
 using trekora::DevicePoseBehaviour;
 
 ZELTO_COMPONENT(DevicePoseBehaviour, "DevicePoseBehaviour") {
-    t.Base<trekora::ObserverBehaviour>();
+    t.Base<trekora::Observer>();
     t.Operation("Reset", &DevicePoseBehaviour::Reset);
 }

@@ -4,11 +4,11 @@
 // through the observers' status event and moves its object with the device.
 // The AR camera component adds one to its object when the scene has none.
 
-#include "trekora/ObserverBehaviour.h"
+#include "trekora/Observer.h"
 
 namespace trekora {
 
-class DevicePoseBehaviour : public ObserverBehaviour {
+class DevicePoseBehaviour : public Observer {
 public:
     DevicePoseBehaviour() { TargetName = "DevicePose"; }
     ObserverKind kind() const override { return ObserverKind::DevicePose; }

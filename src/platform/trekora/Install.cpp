@@ -2,11 +2,11 @@
 
 #include "trekora/ArEngine.h"
 #include "trekora/Session.h"
-#include "zelto/Resources.h"
+#include "zelto/AssetStore.h"
 
 namespace trekora {
 
-std::filesystem::path DefaultSessionPath() { return zelto::Resources::Instance().root() / "sessions" / "demo.json"; }
+std::filesystem::path DefaultSessionPath() { return zelto::AssetStore::Instance().root() / "sessions" / "demo.json"; }
 
 std::optional<std::string> Install(zelto::Engine& engine, const InstallOptions& options) {
     const std::filesystem::path path = options.session.empty() ? DefaultSessionPath() : options.session;
@@ -17,10 +17,10 @@ std::optional<std::string> Install(zelto::Engine& engine, const InstallOptions& 
         return std::string(e.what());
     }
     ArEngine& ar = ArEngine::Of(engine);
-    PlayModeConfiguration& mode = ar.playModeConfiguration();
+    DesktopPlayMode& mode = ar.desktopPlayMode();
     mode.available = true;
-    mode.playModeType = PlayModeType::RECORDING;
-    mode.sequencePath = path.string();
+    mode.playMode = PlayMode::RECORDED_SESSION;
+    mode.sessionPath = path.string();
     ar.Preload(path, std::move(session));
     return std::nullopt;
 }

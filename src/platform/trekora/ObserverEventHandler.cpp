@@ -1,6 +1,6 @@
 #include "trekora/ObserverEventHandler.h"
 
-#include "zelto/GameObject.h"
+#include "zelto/SceneObject.h"
 #include "zelto/Log.h"
 #include "zelto/Text.h"
 #include "zelto/TypeRegistry.h"
@@ -12,50 +12,50 @@ namespace trekora {
 
 bool ObserverEventHandler::PassesFilter(Status status) const {
     switch (StatusFilter) {
-        case TrackingStatusFilter::Tracked: return status == Status::TRACKED;
-        case TrackingStatusFilter::Tracked_ExtendedTracked:
+        case FoundFilter::TrackedOnly: return status == Status::TRACKED;
+        case FoundFilter::TrackedOrExtended:
             return status == Status::TRACKED || status == Status::EXTENDED_TRACKED;
-        case TrackingStatusFilter::Tracked_ExtendedTracked_Limited:
+        case FoundFilter::TrackedExtendedOrLimited:
             return status == Status::TRACKED || status == Status::EXTENDED_TRACKED || status == Status::LIMITED;
     }
     return false;
 }
 
 void ObserverEventHandler::OnStart() {
-    ObserverBehaviour* observer = GetComponent<ObserverBehaviour>();
+    Observer* observer = FindComponent<Observer>();
     if (!observer) {
         zelto::Log::Error(zelto::Format("{0} on '{1}' needs an observer on the same object.", TypeName(),
-                                        gameObject().name()));
+                                        sceneObject().name()));
         return;
     }
-    mObserverBehaviour = observer;
+    mObserver = observer;
     mStatusToken = observer->OnTargetStatusChanged.Subscribe(
-        [this](ObserverBehaviour* behaviour, TargetStatus status) { OnObserverStatusChanged(behaviour, status); });
+        [this](Observer* behaviour, TargetStatus status) { HandleStatusReport(behaviour, status); });
     mDestroyedToken =
-        observer->OnBehaviourDestroyed.Subscribe([this](ObserverBehaviour* behaviour) { OnObserverDestroyed(behaviour); });
-    OnObserverStatusChanged(observer, observer->targetStatus());
+        observer->OnDestroyed.Subscribe([this](Observer* behaviour) { HandleObserverDestroyed(behaviour); });
+    HandleStatusReport(observer, observer->targetStatus());
 }
 
 void ObserverEventHandler::OnDestroy() { Unsubscribe(); }
 
 void ObserverEventHandler::Unsubscribe() {
-    if (ObserverBehaviour* observer = mObserverBehaviour.get()) {
+    if (Observer* observer = mObserver.get()) {
         observer->OnTargetStatusChanged.Unsubscribe(mStatusToken);
-        observer->OnBehaviourDestroyed.Unsubscribe(mDestroyedToken);
+        observer->OnDestroyed.Unsubscribe(mDestroyedToken);
     }
     mStatusToken = mDestroyedToken = 0;
 }
 
-void ObserverEventHandler::OnObserverDestroyed(ObserverBehaviour*) {
+void ObserverEventHandler::HandleObserverDestroyed(Observer*) {
     Unsubscribe();
-    mObserverBehaviour.reset();
+    mObserver.reset();
 }
 
-void ObserverEventHandler::OnObserverStatusChanged(ObserverBehaviour* behaviour, TargetStatus targetStatus) {
+void ObserverEventHandler::HandleStatusReport(Observer* behaviour, TargetStatus targetStatus) {
     zelto::Log::Info(zelto::Format("Target status: {0} {1} -- {2}", behaviour->TargetName, targetStatus.Status,
                                    targetStatus.StatusInfo));
     HandleTargetStatusChanged(mPreviousTargetStatus.Status, targetStatus.Status);
-    HandleTargetStatusInfoChanged(targetStatus.StatusInfo);
+    HandleStatusInfo(targetStatus.StatusInfo);
     mPreviousTargetStatus = targetStatus;
 }
 
@@ -65,16 +65,16 @@ void ObserverEventHandler::HandleTargetStatusChanged(Status previousStatus, Stat
     if (before != now) {
         if (now) OnTrackingFound();
         else OnTrackingLost();
-    } else if (!mCallbackReceivedOnce && !now) {
+    } else if (!mHadReport && !now) {
         // Content starts hidden.
         OnTrackingLost();
     }
-    mCallbackReceivedOnce = true;
+    mHadReport = true;
 }
 
-void ObserverEventHandler::HandleTargetStatusInfoChanged(StatusInfo newStatusInfo) {
+void ObserverEventHandler::HandleStatusInfo(StatusInfo newStatusInfo) {
     if (newStatusInfo != StatusInfo::WRONG_SCALE) return;
-    std::string name = mObserverBehaviour ? mObserverBehaviour->TargetName : gameObject().name();
+    std::string name = mObserver ? mObserver->TargetName : sceneObject().name();
     zelto::Log::Error(zelto::Format(
         "Target '{0}' is wrongly scaled: its size in the scene does not match the real object, so tracking may "
         "be unstable. Set the target's size to the physical size of the object.",
@@ -92,20 +92,20 @@ void ObserverEventHandler::OnTrackingLost() {
 }
 
 void ObserverEventHandler::SetContentEnabled(bool enabled) {
-    for (auto* r : GetComponentsInChildren<zelto::Renderer>(true)) r->SetEnabled(enabled);
-    for (auto* c : GetComponentsInChildren<zelto::Collider>(true)) c->SetEnabled(enabled);
-    for (auto* c : GetComponentsInChildren<zelto::Canvas>(true)) c->SetEnabled(enabled);
+    for (auto* r : FindAllInSubtree<zelto::Renderer>(true)) r->SetEnabled(enabled);
+    for (auto* c : FindAllInSubtree<zelto::Collider>(true)) c->SetEnabled(enabled);
+    for (auto* c : FindAllInSubtree<zelto::Canvas>(true)) c->SetEnabled(enabled);
 }
 
 }  // namespace trekora
 
 using trekora::ObserverEventHandler;
-using Filter = trekora::ObserverEventHandler::TrackingStatusFilter;
+using Filter = trekora::ObserverEventHandler::FoundFilter;
 
-ZELTO_ENUM(Filter, "TrackingStatusFilter",
-           {{"Tracked", Filter::Tracked},
-            {"Tracked_ExtendedTracked", Filter::Tracked_ExtendedTracked},
-            {"Tracked_ExtendedTracked_Limited", Filter::Tracked_ExtendedTracked_Limited}});
+ZELTO_ENUM(Filter, "FoundFilter",
+           {{"TrackedOnly", Filter::TrackedOnly},
+            {"TrackedOrExtended", Filter::TrackedOrExtended},
+            {"TrackedExtendedOrLimited", Filter::TrackedExtendedOrLimited}});
 
 ZELTO_COMPONENT(ObserverEventHandler, "ObserverEventHandler") {
     t.Field("StatusFilter", &ObserverEventHandler::StatusFilter);

@@ -5,11 +5,11 @@
 //
 // On each report, in this order: the log line "Target status: {0} {1} --
 // {2}" (target name, status, status info); HandleTargetStatusChanged(previous,
-// new); HandleTargetStatusInfoChanged(new info), which logs an error for a
+// new); HandleStatusInfo(new info), which logs an error for a
 // wrongly scaled target; then the new status is stored as the previous one.
 // So during the two steps mPreviousTargetStatus still holds the old pair.
 
-#include "trekora/ObserverBehaviour.h"
+#include "trekora/Observer.h"
 #include "trekora/TargetStatus.h"
 #include "zelto/Component.h"
 #include "zelto/Event.h"
@@ -17,16 +17,16 @@
 
 namespace trekora {
 
-class ObserverEventHandler : public zelto::Behaviour {
+class ObserverEventHandler : public zelto::SwitchableComponent {
 public:
     // Which statuses count as found.
-    enum class TrackingStatusFilter {
-        Tracked,                          // TRACKED
-        Tracked_ExtendedTracked,          // TRACKED, EXTENDED_TRACKED
-        Tracked_ExtendedTracked_Limited,  // TRACKED, EXTENDED_TRACKED, LIMITED
+    enum class FoundFilter {
+        TrackedOnly,                          // TRACKED
+        TrackedOrExtended,          // TRACKED, EXTENDED_TRACKED
+        TrackedExtendedOrLimited,  // TRACKED, EXTENDED_TRACKED, LIMITED
     };
 
-    TrackingStatusFilter StatusFilter = TrackingStatusFilter::Tracked_ExtendedTracked_Limited;
+    FoundFilter StatusFilter = FoundFilter::TrackedExtendedOrLimited;
     zelto::Event<> OnTargetFound;
     zelto::Event<> OnTargetLost;
 
@@ -36,24 +36,24 @@ public:
     void OnDestroy() override;
 
     bool PassesFilter(Status status) const;
-    ObserverBehaviour* observer() const { return mObserverBehaviour.get(); }
+    Observer* observer() const { return mObserver.get(); }
     const TargetStatus& previousTargetStatus() const { return mPreviousTargetStatus; }
 
 protected:
-    virtual void OnObserverStatusChanged(ObserverBehaviour* behaviour, TargetStatus targetStatus);
-    virtual void OnObserverDestroyed(ObserverBehaviour* behaviour);
+    virtual void HandleStatusReport(Observer* behaviour, TargetStatus targetStatus);
+    virtual void HandleObserverDestroyed(Observer* behaviour);
     // Found when the status starts to pass the filter, lost when it stops
     // passing, and lost at a first report that does not pass.
     virtual void HandleTargetStatusChanged(Status previousStatus, Status newStatus);
-    virtual void HandleTargetStatusInfoChanged(StatusInfo newStatusInfo);
+    virtual void HandleStatusInfo(StatusInfo newStatusInfo);
     // Enable (disable) every renderer, collider and canvas on this object and
     // below, then raise OnTargetFound (OnTargetLost).
     virtual void OnTrackingFound();
     virtual void OnTrackingLost();
 
-    zelto::Ref<ObserverBehaviour> mObserverBehaviour;
+    zelto::Ref<Observer> mObserver;
     TargetStatus mPreviousTargetStatus;
-    bool mCallbackReceivedOnce = false;
+    bool mHadReport = false;
 
 private:
     void SetContentEnabled(bool enabled);

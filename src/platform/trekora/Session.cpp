@@ -277,8 +277,8 @@ private:
                     std::string_view n = Str();
                     FocusMode m;
                     if (n == "NORMAL") m = FocusMode::NORMAL;
-                    else if (n == "TRIGGERAUTO") m = FocusMode::TRIGGERAUTO;
-                    else if (n == "CONTINUOUSAUTO") m = FocusMode::CONTINUOUSAUTO;
+                    else if (n == "ONE_RUN") m = FocusMode::ONE_RUN;
+                    else if (n == "CONTINUOUS") m = FocusMode::CONTINUOUS;
                     else FailAt(mat, "unknown focus mode '" + std::string(n) + "'");
                     d.camera.focusModes.push_back(m);
                 });
@@ -295,7 +295,7 @@ private:
             if (key == "recommendedFrameRate") {
                 int fps = Int();
                 if (fps <= 0) FailAt(at, "the recommended frame rate must be positive");
-                mSession->device.camera.recommendedFps = fps;
+                mSession->device.camera.recommendedFrameRate = fps;
             } else if (key == "width") {
                 c.width = Int();
             } else if (key == "height") {
@@ -502,14 +502,14 @@ private:
     void ParseIllumination() {
         SessionOp op;
         op.kind = SessionOp::Kind::Illumination;
-        IlluminationData data;
+        LightEstimate data;
         if (!mReader.Null()) {
             mReader.Object([&](std::string_view key) {
                 size_t at = mReader.offset();
                 if (key == "ambientIntensity") {
-                    if (!mReader.Null()) data.AmbientIntensity = NonNegative("ambientIntensity");
+                    if (!mReader.Null()) data.ambientIntensity = NonNegative("ambientIntensity");
                 } else if (key == "colorTemperature") {
-                    if (!mReader.Null()) data.AmbientColorTemperature = NonNegative("colorTemperature");
+                    if (!mReader.Null()) data.colorTemperature = NonNegative("colorTemperature");
                 } else {
                     UnknownKey(key, at, "an illumination estimate");
                 }
@@ -625,25 +625,25 @@ private:
         if (!hasValue) FailAt(start, "the ID has no \"value\"");
         switch (id.DataType) {
             case CodetagDataType::BYTES:
-                if (!valueIsText || !DecodeHex(text, id.Buffer))
+                if (!valueIsText || !DecodeHex(text, id.BytesValue))
                     FailAt(valueAt, "a bytes ID needs hexadecimal text");
                 break;
             case CodetagDataType::STRING:
                 if (!valueIsText) FailAt(valueAt, "a string ID needs text");
-                id.StringValue = text;
+                id.TextValue = text;
                 break;
             case CodetagDataType::NUMERIC:
                 if (valueIsText) {
-                    auto r = std::from_chars(text.data(), text.data() + text.size(), id.NumericValue);
+                    auto r = std::from_chars(text.data(), text.data() + text.size(), id.NumberValue);
                     if (r.ec != std::errc() || r.ptr != text.data() + text.size() || text.empty())
                         FailAt(valueAt, "a numeric ID needs an unsigned 64-bit number");
                 } else {
-                    id.NumericValue = number;
+                    id.NumberValue = number;
                 }
                 break;
             default:
                 // Another data type: keep the value as text, as the engine would give it.
-                id.StringValue = valueIsText ? text : std::to_string(number);
+                id.TextValue = valueIsText ? text : std::to_string(number);
                 break;
         }
         return id;

@@ -24,7 +24,7 @@
 #include "trekora/ArTypes.h"
 #include "trekora/CameraDevice.h"
 #include "trekora/CodetagBehaviour.h"
-#include "trekora/ObserverBehaviour.h"
+#include "trekora/Observer.h"
 #include "trekora/TargetStatus.h"
 #include "zelto/Math.h"
 
@@ -40,7 +40,7 @@ inline constexpr int SESSION_VERSION = 1;
 struct SessionDevice {
     std::string model;
     std::string platform;
-    FusionProviderType fusionProvider = FusionProviderType::TREKORA_FUSION;
+    FusionProvider fusionProvider = FusionProvider::TREKORA_FUSION;
     InitError initError = InitError::NONE;
     bool anchorsSupported = true;
     bool staticMode = true;  // accepts static mode
@@ -124,7 +124,7 @@ public:
     std::vector<SessionEntry> entries;
     std::vector<SessionOp> ops;
     std::vector<CodetagAppearance> appearances;
-    std::vector<IlluminationData> illuminations;
+    std::vector<LightEstimate> illuminations;
     std::vector<SessionExtension> extensions;
 
     static constexpr uint32_t DEVICE_SLOT = 0;

@@ -7,9 +7,9 @@
 #include "trekora/ArCameraBehaviour.h"
 #include "trekora/ArEngine.h"
 #include "trekora/CodetagBehaviour.h"
-#include "trekora/ObserverBehaviour.h"
+#include "trekora/Observer.h"
 #include "zelto/Engine.h"
-#include "zelto/Instantiate.h"
+#include "zelto/Duplicate.h"
 #include "zelto/Log.h"
 #include "zelto/Text.h"
 
@@ -48,7 +48,7 @@ void SessionPlayer::Load(std::shared_ptr<const Session> session) {
 
 void SessionPlayer::Unload() {
     for (auto& clone : mClones)
-        if (CodetagBehaviour* c = clone.get()) mEngine->engine().Destroy(&c->gameObject());
+        if (CodetagBehaviour* c = clone.get()) mEngine->engine().Destroy(&c->sceneObject());
     mSession.reset();
     mState.assign(1, {});
     mBound.clear();
@@ -170,12 +170,12 @@ void SessionPlayer::PushSlot(uint32_t slot) {
     if (slot >= mBound.size()) return;
     // By index: a status handler may bring observers into the list's slot.
     for (size_t i = 0; i < mBound[slot].size(); ++i) {
-        ObserverBehaviour* o = mBound[slot][i].get();
-        if (o && o->isActiveAndEnabled()) PushTo(o, mState[slot]);
+        Observer* o = mBound[slot][i].get();
+        if (o && o->activeAndEnabled()) PushTo(o, mState[slot]);
     }
 }
 
-void SessionPlayer::PushTo(ObserverBehaviour* observer, const SlotState& state) {
+void SessionPlayer::PushTo(Observer* observer, const SlotState& state) {
     if (state.hasPose) observer->ApplyPose(state.pose.position, state.pose.rotation);
     observer->ReportStatus(state.status);
 }
@@ -183,11 +183,11 @@ void SessionPlayer::PushTo(ObserverBehaviour* observer, const SlotState& state) 
 void SessionPlayer::PushCamera() {
     if (!mHasCameraPose) return;
     if (ArCameraBehaviour* camera = mEngine->arCamera())
-        camera->transform().SetPositionAndRotation(mCameraPose.position, mCameraPose.rotation);
+        camera->transform().SetPose(mCameraPose.position, mCameraPose.rotation);
 }
 
-void SessionPlayer::Sync(ObserverBehaviour* observer) {
-    if (!mSession || !observer->isActiveAndEnabled()) return;
+void SessionPlayer::Sync(Observer* observer) {
+    if (!mSession || !observer->activeAndEnabled()) return;
     if (mBindingsDirty) Rebind();
     int slot = SlotOf(*observer);
     if (slot >= 0) PushTo(observer, mState[static_cast<size_t>(slot)]);
@@ -197,7 +197,7 @@ void SessionPlayer::Sync(ObserverBehaviour* observer) {
 // Binding observers to slots
 // ---------------------------------------------------------------------------
 
-int SessionPlayer::SlotOf(const ObserverBehaviour& observer) const {
+int SessionPlayer::SlotOf(const Observer& observer) const {
     const ObserverKind kind = observer.kind();
     if (kind == ObserverKind::DevicePose) return static_cast<int>(Session::DEVICE_SLOT);
     if (kind == ObserverKind::Codetag) {
@@ -210,12 +210,12 @@ int SessionPlayer::SlotOf(const ObserverBehaviour& observer) const {
     if (slot < 0) return -1;
     const SessionTarget& target = mSession->TargetOfSlot(static_cast<uint32_t>(slot));
     if (target.kind != kind) {
-        auto& o = const_cast<ObserverBehaviour&>(observer);
+        auto& o = const_cast<Observer&>(observer);
         if (!o.mKindWarned) {
             o.mKindWarned = true;
             zelto::Log::Warning(zelto::Format(
                 "The {0} target observer '{1}' on '{2}' gets no reports: the session {3} records '{1}' as a {4} target.",
-                ToString(kind), observer.TargetName, observer.gameObject().name(), mSession->fileName(),
+                ToString(kind), observer.TargetName, observer.sceneObject().name(), mSession->fileName(),
                 ToString(target.kind)));
         }
         return -1;
@@ -228,7 +228,7 @@ void SessionPlayer::Rebind() {
     for (auto& list : mBound) list.clear();
     if (!mSession) return;
     for (const auto& ref : mEngine->observers()) {
-        ObserverBehaviour* o = ref.get();
+        Observer* o = ref.get();
         if (!o) continue;
         int slot = SlotOf(*o);
         if (slot >= 0) mBound[static_cast<size_t>(slot)].emplace_back(o);
@@ -243,8 +243,8 @@ CodetagBehaviour* SessionPlayer::FindTemplate(uint32_t targetSlot) const {
     CodetagBehaviour* fallback = nullptr;
     for (const auto& ref : mEngine->observers()) {
         auto* c = dynamic_cast<CodetagBehaviour*>(ref.get());
-        if (!c || c->isInstance() || c->TargetName != name || c->gameObject().destroyRequested()) continue;
-        if (c->gameObject().activeInHierarchy()) return c;
+        if (!c || c->isInstance() || c->TargetName != name || c->sceneObject().destroyRequested()) continue;
+        if (c->sceneObject().activeInTree()) return c;
         if (!fallback) fallback = c;
     }
     return fallback;
@@ -255,15 +255,15 @@ void SessionPlayer::BringIntoView(uint32_t a) {
     const CodetagAppearance& appearance = mSession->appearances[a];
     CodetagBehaviour* original = FindTemplate(appearance.target);
     if (!original) return;  // no template in the scene: the instance is followed without an object
-    CodetagBehaviour* clone = zelto::Instantiate(*original);
+    CodetagBehaviour* clone = zelto::Duplicate(*original);
     if (!clone) return;
     clone->mInstanceSlot = static_cast<int32_t>(appearance.slot);
     clone->InstanceId = appearance.id;
     clone->InstanceImage = appearance.image;
-    clone->gameObject().SetName(original->gameObject().name() + " " + appearance.key);
+    clone->sceneObject().SetName(original->sceneObject().name() + " " + appearance.key);
     mClones[a] = clone;
-    mBound[appearance.slot].assign(1, zelto::Ref<ObserverBehaviour>(clone));
-    if (clone->isActiveAndEnabled()) PushTo(clone, mState[appearance.slot]);
+    mBound[appearance.slot].assign(1, zelto::Ref<Observer>(clone));
+    if (clone->activeAndEnabled()) PushTo(clone, mState[appearance.slot]);
 }
 
 void SessionPlayer::TakeOutOfView(uint32_t a) {
@@ -274,7 +274,7 @@ void SessionPlayer::TakeOutOfView(uint32_t a) {
     if (!clone) return;
     clone->ReportStatus(TargetStatus::NotObserved());
     clone->mInstanceSlot = CodetagBehaviour::GONE;
-    mEngine->engine().Destroy(&clone->gameObject());
+    mEngine->engine().Destroy(&clone->sceneObject());
 }
 
 }  // namespace trekora

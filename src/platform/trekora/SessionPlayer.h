@@ -24,7 +24,7 @@
 namespace trekora {
 
 class ArEngine;
-class ObserverBehaviour;
+class Observer;
 class CodetagBehaviour;
 
 class SessionPlayer {
@@ -59,7 +59,7 @@ public:
     // Observers came or went: bind them to slots again at the next step.
     void MarkUnbound() { mBindingsDirty = true; }
     // An observer came (back) into use: give it the current state.
-    void Sync(ObserverBehaviour* observer);
+    void Sync(Observer* observer);
 
 private:
     struct SlotState {
@@ -72,14 +72,14 @@ private:
     void Apply(const SessionOp& op, bool report);
     void PushAll();
     void PushSlot(uint32_t slot);
-    void PushTo(ObserverBehaviour* observer, const SlotState& state);
+    void PushTo(Observer* observer, const SlotState& state);
     void PushCamera();
     void Rebind();
     void BringIntoView(uint32_t appearance);
     void TakeOutOfView(uint32_t appearance);
     CodetagBehaviour* FindTemplate(uint32_t targetSlot) const;
     void ApplyUpTo(double time, bool report);
-    int SlotOf(const ObserverBehaviour& observer) const;
+    int SlotOf(const Observer& observer) const;
 
     ArEngine* mEngine;
     std::shared_ptr<const Session> mSession;
@@ -90,12 +90,12 @@ private:
     bool mBindingsDirty = true;
 
     std::vector<SlotState> mState;                          // per slot
-    std::vector<std::vector<zelto::Ref<ObserverBehaviour>>> mBound;  // per slot
+    std::vector<std::vector<zelto::Ref<Observer>>> mBound;  // per slot
     std::vector<uint8_t> mInView;                            // per appearance
     std::vector<zelto::Ref<CodetagBehaviour>> mClones;       // per appearance
     Pose mCameraPose;
     bool mHasCameraPose = false;
-    IlluminationData mIllumination;
+    LightEstimate mIllumination;
 };
 
 }  // namespace trekora

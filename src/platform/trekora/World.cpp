@@ -4,10 +4,10 @@
 
 namespace trekora {
 
-std::vector<ObserverBehaviour*> World::AllObservers() const {
-    std::vector<ObserverBehaviour*> out;
+std::vector<Observer*> World::AllObservers() const {
+    std::vector<Observer*> out;
     for (const auto& ref : mEngine->observers())
-        if (ObserverBehaviour* o = ref.get()) out.push_back(o);
+        if (Observer* o = ref.get()) out.push_back(o);
     return out;
 }
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "trekora/ArTypes.h"
-#include "trekora/ObserverBehaviour.h"
+#include "trekora/Observer.h"
 
 namespace trekora {
 
@@ -16,31 +16,31 @@ class World {
 public:
     explicit World(ArEngine& engine) : mEngine(&engine) {}
 
-    bool AnchorsSupported() const { return mAnchorsSupported; }
-    const IlluminationData& GetIlluminationData() const { return mIllumination; }
+    bool anchorsSupported() const { return mAnchorsSupported; }
+    const LightEstimate& illumination() const { return mIllumination; }
 
     // Every live observer of type T registered with the engine, enabled or not.
     template <class T>
-    std::vector<T*> GetObserverBehaviours() const {
+    std::vector<T*> ObserversOfType() const {
         std::vector<T*> out;
-        for (ObserverBehaviour* o : AllObservers())
+        for (Observer* o : AllObservers())
             if (auto* t = dynamic_cast<T*>(o)) out.push_back(t);
         return out;
     }
-    std::vector<ObserverBehaviour*> AllObservers() const;
+    std::vector<Observer*> AllObservers() const;
 
     // How many image-based targets (images, Codetags) are tracked at once.
-    int GetMaximumSimultaneousImageTargets() const { return mMaxImages; }
-    void SetMaximumSimultaneousImageTargets(int count) { mMaxImages = count < 0 ? 0 : count; }
+    int maxImageTargets() const { return mMaxImages; }
+    void SetMaxImageTargets(int count) { mMaxImages = count < 0 ? 0 : count; }
 
     // --- set by the engine and its session ---
     void SetAnchorsSupported(bool supported) { mAnchorsSupported = supported; }
-    void SetIllumination(const IlluminationData& data) { mIllumination = data; }
+    void SetIllumination(const LightEstimate& data) { mIllumination = data; }
 
 private:
     ArEngine* mEngine;
     bool mAnchorsSupported = true;
-    IlluminationData mIllumination;
+    LightEstimate mIllumination;
     int mMaxImages = 4;
 };
 

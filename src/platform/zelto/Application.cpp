@@ -13,7 +13,7 @@
 #include "zelto/DeviceProfile.h"
 #include "zelto/Input.h"
 #include "zelto/Log.h"
-#include "zelto/Resources.h"
+#include "zelto/AssetStore.h"
 #include "zelto/Screen.h"
 #include "zelto/SystemInfo.h"
 #include "zelto/Text.h"
@@ -23,26 +23,26 @@ extern char** environ;
 
 namespace zelto {
 
-ZELTO_ENUM(RuntimePlatform, "RuntimePlatform",
-           {{"LinuxPlayer", RuntimePlatform::LinuxPlayer},
-            {"LinuxEditor", RuntimePlatform::LinuxEditor},
-            {"Android", RuntimePlatform::Android},
-            {"IPhonePlayer", RuntimePlatform::IPhonePlayer}});
+ZELTO_ENUM(DevicePlatform, "DevicePlatform",
+           {{"LinuxDesktop", DevicePlatform::LinuxDesktop},
+            {"DesktopEditor", DevicePlatform::DesktopEditor},
+            {"Android", DevicePlatform::Android},
+            {"IPhone", DevicePlatform::IPhone}});
 
-ZELTO_ENUM(ThreadPriority, "ThreadPriority",
-           {{"Low", ThreadPriority::Low},
-            {"BelowNormal", ThreadPriority::BelowNormal},
-            {"Normal", ThreadPriority::Normal},
-            {"High", ThreadPriority::High}});
+ZELTO_ENUM(LoadPriority, "LoadPriority",
+           {{"Low", LoadPriority::Low},
+            {"Reduced", LoadPriority::Reduced},
+            {"Normal", LoadPriority::Normal},
+            {"High", LoadPriority::High}});
 
-std::string_view RuntimePlatformName(RuntimePlatform platform) {
+std::string_view DevicePlatformName(DevicePlatform platform) {
     switch (platform) {
-        case RuntimePlatform::LinuxPlayer: return "LinuxPlayer";
-        case RuntimePlatform::LinuxEditor: return "LinuxEditor";
-        case RuntimePlatform::Android: return "Android";
-        case RuntimePlatform::IPhonePlayer: return "IPhonePlayer";
+        case DevicePlatform::LinuxDesktop: return "LinuxDesktop";
+        case DevicePlatform::DesktopEditor: return "DesktopEditor";
+        case DevicePlatform::Android: return "Android";
+        case DevicePlatform::IPhone: return "IPhone";
     }
-    return "LinuxPlayer";
+    return "LinuxDesktop";
 }
 
 namespace {
@@ -59,7 +59,7 @@ bool IsSchemeName(std::string_view s) {
     return true;
 }
 
-std::filesystem::path DefaultPersistentDataPath() {
+std::filesystem::path DefaultAppDataFolder() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && xdg[0] == '/')
         return std::filesystem::path(xdg) / "korvamo-ar";
     if (const char* home = std::getenv("HOME"); home && *home)
@@ -112,8 +112,8 @@ AppSettings AppSettings::Load(const std::filesystem::path& file) {
             if (!v.is_string() || v.get<std::string>().empty()) throw LoadError(f + ": " + k + ": expected a name");
             out = v.get<std::string>();
         };
-        if (k == "productName") text(s.productName);
-        else if (k == "companyName") text(s.companyName);
+        if (k == "appName") text(s.appName);
+        else if (k == "makerName") text(s.makerName);
         else if (k == "version") text(s.version);
         else if (k == "culture") text(s.culture);
         else if (k == "urlSchemes") {
@@ -127,7 +127,7 @@ AppSettings AppSettings::Load(const std::filesystem::path& file) {
             }
         } else if (k != "comment") {
             throw LoadError(f + ": unknown key '" + k +
-                            "' (productName, companyName, version, culture, urlSchemes)");
+                            "' (appName, makerName, version, culture, urlSchemes)");
         }
     }
     return s;
@@ -138,7 +138,7 @@ AppSettings AppSettings::Load(const std::filesystem::path& file) {
 // ---------------------------------------------------------------------------
 
 Application::Service::Service(Engine& engine, AppSettings s)
-    : settings(std::move(s)), persistentDataPath(DefaultPersistentDataPath()), mEngine(&engine) {}
+    : settings(std::move(s)), appDataFolder(DefaultAppDataFolder()), mEngine(&engine) {}
 
 Application::Service::~Service() = default;
 
@@ -148,16 +148,16 @@ void Application::Service::Quit(int exitCode) {
     mEngine->RequestQuit(exitCode);
 }
 
-bool Application::Service::OpenURL(const std::string& url) {
+bool Application::Service::OpenAddress(const std::string& url) {
     std::string why;
-    if (!IsAllowedURL(url, settings.urlSchemes, &why)) {
-        Log::Warning("Application.OpenURL refused '" + Printable(url) + "': " + why);
+    if (!IsAllowedAddress(url, settings.urlSchemes, &why)) {
+        Log::Warning("Application.OpenAddress refused '" + Printable(url) + "': " + why);
         return false;
     }
     openedUrls.push_back(url);
     if (printUrls) std::cout << "Opened URL: " << url << std::endl;
     if (opener && !opener(url)) {
-        Log::Warning("Application.OpenURL: no program took '" + url + "'");
+        Log::Warning("Application.OpenAddress: no program took '" + url + "'");
         return false;
     }
     return true;
@@ -172,7 +172,7 @@ Application::Service& Application::Current() {
     Engine& engine = Engine::Current();
     if (Service* existing = engine.Get<Service>()) return *existing;
     AppSettings settings;
-    const auto file = Resources::Instance().root() / "settings" / "app.json";
+    const auto file = AssetStore::Instance().root() / "settings" / "app.json";
     if (std::filesystem::exists(file)) {
         try {
             settings = AppSettings::Load(file);
@@ -187,7 +187,7 @@ Application::Service& Application::Current() {
 // Static front
 // ---------------------------------------------------------------------------
 
-bool Application::IsAllowedURL(std::string_view url, const std::vector<std::string>& schemes, std::string* why) {
+bool Application::IsAllowedAddress(std::string_view url, const std::vector<std::string>& schemes, std::string* why) {
     auto no = [why](const char* reason) {
         if (why) *why = reason;
         return false;
@@ -214,37 +214,37 @@ bool Application::IsAllowedURL(std::string_view url, const std::vector<std::stri
 }
 
 void Application::Quit() { Current().Quit(0); }
-void Application::OpenURL(std::string url) { Current().OpenURL(url); }
-bool Application::isEditor() { return Current().editor; }
+void Application::OpenAddress(std::string url) { Current().OpenAddress(url); }
+bool Application::inEditor() { return Current().editor; }
 void Application::SetEditorMode(bool editor) { Current().editor = editor; }
-RuntimePlatform Application::platform() {
+DevicePlatform Application::platform() {
     const Service& s = Current();
-    return s.editor ? RuntimePlatform::LinuxEditor : s.devicePlatform;
+    return s.editor ? DevicePlatform::DesktopEditor : s.devicePlatform;
 }
-bool Application::isMobilePlatform() {
-    RuntimePlatform p = platform();
-    return p == RuntimePlatform::Android || p == RuntimePlatform::IPhonePlayer;
+bool Application::onPhone() {
+    DevicePlatform p = platform();
+    return p == DevicePlatform::Android || p == DevicePlatform::IPhone;
 }
-std::string Application::productName() { return Current().settings.productName; }
-std::string Application::companyName() { return Current().settings.companyName; }
+std::string Application::appName() { return Current().settings.appName; }
+std::string Application::makerName() { return Current().settings.makerName; }
 std::string Application::version() { return Current().settings.version; }
-int Application::targetFrameRate() { return Current().targetFrameRate; }
-void Application::SetTargetFrameRate(int fps) { Current().targetFrameRate = fps; }
-ThreadPriority Application::backgroundLoadingPriority() { return Current().backgroundLoadingPriority; }
-void Application::SetBackgroundLoadingPriority(ThreadPriority p) { Current().backgroundLoadingPriority = p; }
-std::string Application::persistentDataPath() { return Current().persistentDataPath.string(); }
-void Application::SetPersistentDataPath(std::filesystem::path path) { Current().persistentDataPath = std::move(path); }
-std::string Application::dataPath() {
+int Application::requestedFrameRate() { return Current().requestedFrameRate; }
+void Application::SetRequestedFrameRate(int fps) { Current().requestedFrameRate = fps; }
+LoadPriority Application::sceneLoadPriority() { return Current().sceneLoadPriority; }
+void Application::SetSceneLoadPriority(LoadPriority p) { Current().sceneLoadPriority = p; }
+std::string Application::appDataFolder() { return Current().appDataFolder.string(); }
+void Application::SetAppDataFolder(std::filesystem::path path) { Current().appDataFolder = std::move(path); }
+std::string Application::assetsFolder() {
     std::error_code ec;
-    auto p = std::filesystem::absolute(Resources::Instance().root(), ec);
-    return (ec ? Resources::Instance().root() : p).lexically_normal().string();
+    auto p = std::filesystem::absolute(AssetStore::Instance().root(), ec);
+    return (ec ? AssetStore::Instance().root() : p).lexically_normal().string();
 }
 std::string Application::culture() { return std::string(Culture::Current().name()); }
 void Application::SetPaused(bool paused) {
     Engine& engine = Current().engine();
     if (engine.paused() != paused) engine.SetPaused(paused);
 }
-bool Application::isPaused() { return Current().engine().paused(); }
+bool Application::paused() { return Current().engine().paused(); }
 const std::vector<std::string>& Application::OpenedUrls() { return Current().openedUrls; }
 void Application::ClearOpenedUrls() { Current().openedUrls.clear(); }
 void Application::SetOpener(Opener opener) { Current().opener = std::move(opener); }
@@ -278,8 +278,8 @@ void Application::WaitForOpeners() { Reap(true); }
 // ---------------------------------------------------------------------------
 
 void InstallServices(Engine& engine, const ServiceOptions& options) {
-    if (!options.assetsRoot.empty()) Resources::Instance().SetRoot(options.assetsRoot);
-    const std::filesystem::path root = Resources::Instance().root();
+    if (!options.assetsRoot.empty()) AssetStore::Instance().SetRoot(options.assetsRoot);
+    const std::filesystem::path root = AssetStore::Instance().root();
 
     AppSettings settings;
     const auto settingsFile = options.settings.empty() ? root / "settings" / "app.json" : options.settings;
@@ -289,7 +289,7 @@ void InstallServices(Engine& engine, const ServiceOptions& options) {
 
     Application::Service& app = Application::Install(engine, settings);
     app.editor = options.editor;
-    if (!options.persistentDataPath.empty()) app.persistentDataPath = options.persistentDataPath;
+    if (!options.appDataFolder.empty()) app.appDataFolder = options.appDataFolder;
     app.printUrls = options.printUrls;
     if (options.desktopOpener) app.opener = Application::DesktopOpener(options.openerProgram);
 

@@ -25,13 +25,13 @@
 
 namespace zelto {
 
-enum class RuntimePlatform { LinuxPlayer, LinuxEditor, Android, IPhonePlayer };
-std::string_view RuntimePlatformName(RuntimePlatform platform);
+enum class DevicePlatform { LinuxDesktop, DesktopEditor, Android, IPhone };
+std::string_view DevicePlatformName(DevicePlatform platform);
 
 // The app's settings file, assets/settings/app.json.
 struct AppSettings {
-    std::string productName = "Korvamo AR";
-    std::string companyName = "Korvamo";
+    std::string appName = "Korvamo AR";
+    std::string makerName = "Korvamo";
     std::string version = "0.0.0";
     std::string culture = "en-US";
     std::vector<std::string> urlSchemes{"http", "https"};
@@ -58,10 +58,10 @@ public:
         Engine& engine() const { return *mEngine; }
         AppSettings settings;
         bool editor = false;
-        RuntimePlatform devicePlatform = RuntimePlatform::LinuxPlayer;  // what a profile says
-        int targetFrameRate = -1;
-        ThreadPriority backgroundLoadingPriority = ThreadPriority::Normal;
-        std::filesystem::path persistentDataPath;
+        DevicePlatform devicePlatform = DevicePlatform::LinuxDesktop;  // what a profile says
+        int requestedFrameRate = -1;
+        LoadPriority sceneLoadPriority = LoadPriority::Normal;
+        std::filesystem::path appDataFolder;
         bool printUrls = false;  // echo opened addresses to stdout
         Opener opener;           // none: addresses are only recorded
         std::vector<std::string> openedUrls;
@@ -69,7 +69,7 @@ public:
 
         void Quit(int exitCode);
         // False when the address was refused or the opener failed.
-        bool OpenURL(const std::string& url);
+        bool OpenAddress(const std::string& url);
 
     private:
         Engine* mEngine;
@@ -82,33 +82,33 @@ public:
     // Ends the run after this frame with exit code 0; does nothing in the editor.
     static void Quit();
     // Opens an absolute http or https address (or a scheme the settings allow).
-    static void OpenURL(std::string url);
+    static void OpenAddress(std::string url);
     // Whether an address would be opened; `why` says why not.
-    static bool IsAllowedURL(std::string_view url, const std::vector<std::string>& schemes, std::string* why = nullptr);
+    static bool IsAllowedAddress(std::string_view url, const std::vector<std::string>& schemes, std::string* why = nullptr);
 
-    static bool isEditor();
+    static bool inEditor();
     static void SetEditorMode(bool editor);
-    static RuntimePlatform platform();
-    static bool isMobilePlatform();
-    static std::string productName();
-    static std::string companyName();
+    static DevicePlatform platform();
+    static bool onPhone();
+    static std::string appName();
+    static std::string makerName();
     static std::string version();
     static std::string zeltoVersion() { return ZELTO_VERSION; }
-    static int targetFrameRate();
-    static void SetTargetFrameRate(int fps);
-    static ThreadPriority backgroundLoadingPriority();
-    static void SetBackgroundLoadingPriority(ThreadPriority priority);
+    static int requestedFrameRate();
+    static void SetRequestedFrameRate(int fps);
+    static LoadPriority sceneLoadPriority();
+    static void SetSceneLoadPriority(LoadPriority priority);
     // The app's own writable folder: $XDG_DATA_HOME/korvamo-ar, or
     // ~/.local/share/korvamo-ar; settable. It may not exist yet.
-    static std::string persistentDataPath();
-    static void SetPersistentDataPath(std::filesystem::path path);
+    static std::string appDataFolder();
+    static void SetAppDataFolder(std::filesystem::path path);
     // The assets folder.
-    static std::string dataPath();
+    static std::string assetsFolder();
     static std::string culture();
 
     // Pause and resume: the application-pause step of every live component.
     static void SetPaused(bool paused);
-    static bool isPaused();
+    static bool paused();
 
     // --- for tests ---
     static const std::vector<std::string>& OpenedUrls();
@@ -139,7 +139,7 @@ struct ServiceOptions {
     // The build list; empty takes assets/build.json (an empty build if missing).
     std::filesystem::path buildList;
     bool editor = false;
-    std::filesystem::path persistentDataPath;  // empty: the XDG default
+    std::filesystem::path appDataFolder;  // empty: the XDG default
     bool printUrls = false;
     // Hand opened addresses to the desktop's opener program.
     bool desktopOpener = false;

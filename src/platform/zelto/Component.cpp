@@ -1,7 +1,7 @@
 #include "zelto/Component.h"
 
 #include "zelto/Engine.h"
-#include "zelto/GameObject.h"
+#include "zelto/SceneObject.h"
 #include "zelto/Log.h"
 #include "zelto/TypeRegistry.h"
 
@@ -11,21 +11,21 @@ Component::~Component() = default;
 
 std::string_view Component::TypeName() const { return TypeRegistry::NameOf(*this); }
 
-Transform& Component::transform() const { return mGameObject->transform(); }
+Transform& Component::transform() const { return mSceneObject->transform(); }
 
-Engine& Component::engine() const { return mGameObject->engine(); }
+Engine& Component::engine() const { return mSceneObject->engine(); }
 
-bool Component::isActiveAndEnabled() const { return mEnabled && mGameObject && mGameObject->activeInHierarchy(); }
+bool Component::activeAndEnabled() const { return mEnabled && mSceneObject && mSceneObject->activeInTree(); }
 
 void Component::SetEnabledInternal(bool enabled) {
     if (mEnabled == enabled) return;
     mEnabled = enabled;
-    if (mGameObject) engine().OnEnabledChanged(this);
+    if (mSceneObject) engine().OnEnabledChanged(this);
 }
 
 RoutineHandle Component::StartRoutine(Routine routine) {
-    if (!mGameObject->activeInHierarchy()) {
-        Log::Error("Routine couldn't be started because the game object '" + mGameObject->name() + "' is inactive!");
+    if (!mSceneObject->activeInTree()) {
+        Log::Error("Routine couldn't be started because the game object '" + mSceneObject->name() + "' is inactive!");
         return {};
     }
     return engine().routines().Start(this, std::move(routine));

@@ -11,7 +11,7 @@
 
 namespace zelto {
 
-class GameObject;
+class SceneObject;
 class Transform;
 class Engine;
 
@@ -26,16 +26,16 @@ class Component : public Object {
 public:
     ~Component() override;
 
-    GameObject& gameObject() const { return *mGameObject; }
+    SceneObject& sceneObject() const { return *mSceneObject; }
     Transform& transform() const;
     Engine& engine() const;
 
     // The registered type name; empty for types that are not registered.
     virtual std::string_view TypeName() const;
 
-    // Enabled flag. Plain components are always enabled; Behaviour lets it be set.
+    // Enabled flag. Plain components are always enabled; SwitchableComponent lets it be set.
     bool enabled() const { return mEnabled; }
-    bool isActiveAndEnabled() const;
+    bool activeAndEnabled() const;
 
     // --- lifecycle steps, overridden by derived types ---
     virtual void OnCreate() {}
@@ -53,10 +53,10 @@ public:
     void StopAllRoutines();
 
     // --- searches, forwarded to the game object ---
-    template <class T> T* GetComponent() const;
-    template <class T> T* GetComponentInChildren(bool includeInactive = false) const;
-    template <class T> T* GetComponentInParent(bool includeInactive = false) const;
-    template <class T> std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    template <class T> T* FindComponent() const;
+    template <class T> T* FindInSubtree(bool includeInactive = false) const;
+    template <class T> T* FindInAncestors(bool includeInactive = false) const;
+    template <class T> std::vector<T*> FindAllInSubtree(bool includeInactive = false) const;
 
     // Steps the type T overrides, found at compile time from the member's type.
     template <class T>
@@ -76,11 +76,11 @@ protected:
     void SetEnabledInternal(bool enabled);
 
 private:
-    friend class GameObject;
+    friend class SceneObject;
     friend class Engine;
     friend class Lifecycle;
 
-    GameObject* mGameObject = nullptr;
+    SceneObject* mSceneObject = nullptr;
     uint8_t mSteps = STEP_NONE;
     bool mEnabled = true;
     bool mCreated = false;   // creation step ran
@@ -93,7 +93,7 @@ private:
 };
 
 // A component whose enabled flag can be set.
-class Behaviour : public Component {
+class SwitchableComponent : public Component {
 public:
     void SetEnabled(bool enabled) { SetEnabledInternal(enabled); }
 };

@@ -40,17 +40,17 @@ void ApplyFact(SystemInfo::Facts& f, const std::string& key, const Json& v, cons
     if (key == "deviceName") text(f.deviceName);
     else if (key == "deviceModel") text(f.deviceModel);
     else if (key == "operatingSystem") text(f.operatingSystem);
-    else if (key == "systemMemorySize") number(f.systemMemorySize);
+    else if (key == "systemMemoryMB") number(f.systemMemoryMB);
     else if (key == "processorCount") number(f.processorCount);
     else if (key == "processorFrequency") number(f.processorFrequency);
-    else if (key == "graphicsMemorySize") number(f.graphicsMemorySize);
-    else if (key == "graphicsDeviceName") text(f.graphicsDeviceName);
-    else if (key == "graphicsDeviceVendor") text(f.graphicsDeviceVendor);
-    else if (key == "graphicsDeviceVersion") text(f.graphicsDeviceVersion);
-    else if (key == "graphicsDeviceType") f.graphicsDeviceType = EnumValue<GraphicsDeviceType>(v, file, "system." + key);
-    else if (key == "graphicsMultiThreaded") {
+    else if (key == "graphicsMemoryMB") number(f.graphicsMemoryMB);
+    else if (key == "gpuName") text(f.gpuName);
+    else if (key == "gpuVendor") text(f.gpuVendor);
+    else if (key == "graphicsApiVersion") text(f.graphicsApiVersion);
+    else if (key == "graphicsApi") f.graphicsApi = EnumValue<GraphicsApi>(v, file, "system." + key);
+    else if (key == "multithreadedRendering") {
         if (!v.is_boolean()) Bad(file, "system." + key, "expected true or false");
-        f.graphicsMultiThreaded = v.get<bool>();
+        f.multithreadedRendering = v.get<bool>();
     } else {
         Bad(file, "system." + key, "unknown device fact");
     }
@@ -82,11 +82,11 @@ DeviceProfile DeviceProfile::Parse(const Json& j, const std::string& file) {
             if (!v.is_string()) Bad(file, k, "expected a string");
             p.name = v.get<std::string>();
         } else if (k == "platform") {
-            p.platform = EnumValue<RuntimePlatform>(v, file, k);
-            if (*p.platform == RuntimePlatform::LinuxEditor) Bad(file, k, "the editor is chosen with --editor");
-        } else if (k == "touchSupported") {
+            p.platform = EnumValue<DevicePlatform>(v, file, k);
+            if (*p.platform == DevicePlatform::DesktopEditor) Bad(file, k, "the editor is chosen with --editor");
+        } else if (k == "hasTouch") {
             if (!v.is_boolean()) Bad(file, k, "expected true or false");
-            p.touchSupported = v.get<bool>();
+            p.hasTouch = v.get<bool>();
         } else if (k == "screen") {
             if (!v.is_object()) Bad(file, k, "expected an object");
             for (auto s = v.begin(); s != v.end(); ++s) {
@@ -117,12 +117,12 @@ DeviceProfile DeviceProfile::Parse(const Json& j, const std::string& file) {
             for (auto s = v.begin(); s != v.end(); ++s) ApplyFact(check, s.key(), *s, file);
             p.system = v;
         } else {
-            Bad(file, k, "unknown key (name, platform, touchSupported, screen, system)");
+            Bad(file, k, "unknown key (name, platform, hasTouch, screen, system)");
         }
     }
     if (!safeAreaGiven) p.safeArea = Rect{0, 0, float(p.width), float(p.height)};
     const Rect& a = p.safeArea;
-    if (a.x < 0 || a.y < 0 || a.width <= 0 || a.height <= 0 || a.xMax() > p.width || a.yMax() > p.height)
+    if (a.x < 0 || a.y < 0 || a.width <= 0 || a.height <= 0 || a.rightEdge() > p.width || a.topEdge() > p.height)
         Bad(file, "screen.safeArea", "the safe area must lie inside the screen");
     return p;
 }
@@ -139,7 +139,7 @@ void DeviceProfile::ApplyTo(Engine& engine) const {
     screen.naturalSafeArea = safeArea;
     screen.dpi = dpi;
     screen.orientation = orientation;
-    Input::Install(engine).SetTouchSupported(touchSupported);
+    Input::Install(engine).SetHasTouch(hasTouch);
     if (platform) {
         Application::Service* app = engine.Get<Application::Service>();
         if (!app) app = &Application::Install(engine, AppSettings{});

@@ -4,11 +4,11 @@
 //
 //   {
 //     "name": "phone",
-//     "platform": "Android",              optional: LinuxPlayer, Android, IPhonePlayer
-//     "touchSupported": true,
+//     "platform": "Android",              optional: LinuxDesktop, Android, IPhone
+//     "hasTouch": true,
 //     "screen": {"width": 1080, "height": 2400, "dpi": 420,
 //                "safeArea": [0, 100, 1080, 2200], "orientation": "Portrait"},
-//     "system": {"deviceModel": "...", "systemMemorySize": 8192, ...}   optional overrides
+//     "system": {"deviceModel": "...", "systemMemoryMB": 8192, ...}   optional overrides
 //   }
 
 #include <filesystem>
@@ -26,8 +26,8 @@ namespace zelto {
 
 struct DeviceProfile {
     std::string name = "phone";
-    std::optional<RuntimePlatform> platform;
-    bool touchSupported = true;
+    std::optional<DevicePlatform> platform;
+    bool hasTouch = true;
     int width = 1080;
     int height = 2400;
     float dpi = 420;

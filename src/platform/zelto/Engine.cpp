@@ -18,7 +18,7 @@ Engine::Engine()
     : mRoutines(RoutineScheduler::Clock{mTime.timePtr(), mTime.realtimePtr(), mTime.framePtr()}),
       mTweens(mTime),
       mActiveScene(std::make_unique<Scene>("Untitled", "", -1)),
-      mPersistentScene(std::make_unique<Scene>("DontDestroyOnLoad", "", -1)) {
+      mPersistentScene(std::make_unique<Scene>("KeepAcrossLoads", "", -1)) {
     mPrevious = gCurrent;
     gCurrent = this;
     TimerService::SetCurrent(&mTimers);
@@ -27,9 +27,9 @@ Engine::Engine()
 Engine::~Engine() {
     // Objects go first so that their disable and destruction steps see a whole engine.
     for (Scene* s : {mActiveScene.get(), mPersistentScene.get()}) {
-        while (!s->mRoots.empty()) DestroyGameObjectNow(s->mRoots.back());
+        while (!s->mRoots.empty()) DestroySceneObjectNow(s->mRoots.back());
     }
-    while (!mObjects.empty()) DestroyGameObjectNow(mObjects.back().get());
+    while (!mObjects.empty()) DestroySceneObjectNow(mObjects.back().get());
     gCurrent = mPrevious;
     TimerService::SetCurrent(mPrevious ? &mPrevious->mTimers : nullptr);
 }
@@ -48,15 +48,15 @@ size_t Engine::NextServiceId() {
 
 Scene& Engine::ReplaceActiveScene(std::unique_ptr<Scene> scene) {
     Scene* old = mActiveScene.get();
-    while (!old->mRoots.empty()) DestroyGameObjectNow(old->mRoots.back());
+    while (!old->mRoots.empty()) DestroySceneObjectNow(old->mRoots.back());
     // Objects created into the new scene before the swap keep their place.
     mActiveScene = std::move(scene);
     return *mActiveScene;
 }
 
-void Engine::DontDestroyOnLoad(GameObject* go) {
+void Engine::KeepAcrossLoads(SceneObject* go) {
     if (!go) return;
-    GameObject* root = &go->transform().root().gameObject();
+    SceneObject* root = &go->transform().root().sceneObject();
     if (root->mScene == mPersistentScene.get()) return;
     root->mScene->RemoveRoot(root);
     mPersistentScene->AddRoot(root);
@@ -64,33 +64,33 @@ void Engine::DontDestroyOnLoad(GameObject* go) {
     while (!stack.empty()) {
         Transform* t = stack.back();
         stack.pop_back();
-        t->gameObject().mScene = mPersistentScene.get();
+        t->sceneObject().mScene = mPersistentScene.get();
         for (Transform* c : t->mChildren) stack.push_back(c);
     }
 }
 
-GameObject* Engine::CreateGameObject(std::string name, Transform* parent, std::unique_ptr<Transform> transform,
+SceneObject* Engine::CreateSceneObject(std::string name, Transform* parent, std::unique_ptr<Transform> transform,
                                      Scene* scene) {
     if (!transform) transform = std::make_unique<Transform>();
-    auto owned = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name), std::move(transform)));
-    GameObject* go = owned.get();
+    auto owned = std::unique_ptr<SceneObject>(new SceneObject(*this, std::move(name), std::move(transform)));
+    SceneObject* go = owned.get();
     go->mOwnerIndex = mObjects.size();
     mObjects.push_back(std::move(owned));
     if (parent) {
-        go->mScene = parent->gameObject().mScene;
+        go->mScene = parent->sceneObject().mScene;
         go->mTransform->mParent = parent;
         parent->mChildren.push_back(go->mTransform);
     } else {
         go->mScene = scene ? scene : mActiveScene.get();
         go->mScene->AddRoot(go);
     }
-    PropagateActive(go, parent ? parent->gameObject().mActiveInHierarchy : true);
+    PropagateActive(go, parent ? parent->sceneObject().mActiveInTree : true);
     return go;
 }
 
 void Engine::Destroy(Object* object, float delaySeconds) {
     if (!object) return;
-    if (auto* go = dynamic_cast<GameObject*>(object)) {
+    if (auto* go = dynamic_cast<SceneObject*>(object)) {
         if (go->mDestroyRequested || go->mDestroying) return;
         if (delaySeconds <= 0) go->mDestroyRequested = true;
     } else if (dynamic_cast<Transform*>(object)) {
@@ -100,10 +100,10 @@ void Engine::Destroy(Object* object, float delaySeconds) {
     mDestroyQueue.push_back(Pending{object->handle(), mTime.time() + std::max(0.0f, delaySeconds)});
 }
 
-void Engine::DestroyImmediate(Object* object) {
+void Engine::DestroyNow(Object* object) {
     if (!object) return;
-    if (auto* go = dynamic_cast<GameObject*>(object)) {
-        DestroyGameObjectNow(go);
+    if (auto* go = dynamic_cast<SceneObject*>(object)) {
+        DestroySceneObjectNow(go);
     } else if (auto* c = dynamic_cast<Component*>(object)) {
         if (dynamic_cast<Transform*>(c)) {
             Log::Error("Can't destroy a Transform; destroy its game object instead.");
@@ -124,33 +124,33 @@ void Engine::FlushDestroyed() {
                 continue;
             }
             any = true;
-            if (Object* o = ObjectDB::Get(p.handle)) DestroyImmediate(o);
+            if (Object* o = ObjectTable::Get(p.handle)) DestroyNow(o);
         }
         mDestroyScratch.clear();
         if (!any) break;
     }
 }
 
-void Engine::DestroyGameObjectNow(GameObject* go) {
+void Engine::DestroySceneObjectNow(SceneObject* go) {
     if (go->mDestroying) return;
     // Collect the subtree in hierarchy order.
-    std::vector<GameObject*> subtree;
+    std::vector<SceneObject*> subtree;
     std::vector<Transform*> stack{go->mTransform};
     while (!stack.empty()) {
         Transform* t = stack.back();
         stack.pop_back();
-        subtree.push_back(&t->gameObject());
-        t->gameObject().mDestroying = true;
+        subtree.push_back(&t->sceneObject());
+        t->sceneObject().mDestroying = true;
         for (auto it = t->mChildren.rbegin(); it != t->mChildren.rend(); ++it) stack.push_back(*it);
     }
     // Disable, then the destruction steps, parents first.
-    for (GameObject* g : subtree) {
-        if (g->mActiveInHierarchy) {
-            g->mActiveInHierarchy = false;
+    for (SceneObject* g : subtree) {
+        if (g->mActiveInTree) {
+            g->mActiveInTree = false;
             Deactivate(g);
         }
     }
-    for (GameObject* g : subtree) {
+    for (SceneObject* g : subtree) {
         for (size_t i = 0; i < g->mComponents.size(); ++i) {
             Component* c = g->mComponents[i].get();
             mRoutines.StopAll(c);
@@ -169,7 +169,7 @@ void Engine::DestroyGameObjectNow(GameObject* go) {
         go->mScene->RemoveRoot(go);
     t->mParent = nullptr;
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
-        GameObject* g = *it;
+        SceneObject* g = *it;
         g->mTransform->mChildren.clear();
         size_t idx = g->mOwnerIndex;
         if (idx < mObjects.size() && mObjects[idx].get() == g) {
@@ -182,7 +182,7 @@ void Engine::DestroyGameObjectNow(GameObject* go) {
 
 void Engine::DestroyComponentNow(Component* c) {
     if (c->mDestroying) return;
-    GameObject* go = c->mGameObject;
+    SceneObject* go = c->mSceneObject;
     ComponentGoesDown(c);
     mRoutines.StopAll(c);
     c->mDestroying = true;
@@ -197,67 +197,67 @@ void Engine::DestroyComponentNow(Component* c) {
 // ---------------------------------------------------------------------------
 
 void Engine::OnComponentAdded(Component* c) {
-    GameObject* go = c->mGameObject;
-    if (!go->mActiveInHierarchy) return;  // its steps wait for activation
+    SceneObject* go = c->mSceneObject;
+    if (!go->mActiveInTree) return;  // its steps wait for activation
     c->mCreated = true;
     c->OnCreate();
-    if (c->mEnabled && go->mActiveInHierarchy && !c->mDestroying) ComponentGoesLive(c);
+    if (c->mEnabled && go->mActiveInTree && !c->mDestroying) ComponentGoesLive(c);
 }
 
-void Engine::OnActiveChanged(GameObject* go) {
+void Engine::OnActiveChanged(SceneObject* go) {
     Transform* parent = go->mTransform->mParent;
-    PropagateActive(go, parent ? parent->gameObject().mActiveInHierarchy : true);
+    PropagateActive(go, parent ? parent->sceneObject().mActiveInTree : true);
 }
 
 void Engine::OnEnabledChanged(Component* c) {
-    GameObject* go = c->mGameObject;
-    if (!go->mActiveInHierarchy || c->mDestroying) return;
+    SceneObject* go = c->mSceneObject;
+    if (!go->mActiveInTree || c->mDestroying) return;
     if (c->mEnabled && !c->mLive)
         ComponentGoesLive(c);
     else if (!c->mEnabled && c->mLive)
         ComponentGoesDown(c);
 }
 
-void Engine::PropagateActive(GameObject* go, bool parentActive) {
+void Engine::PropagateActive(SceneObject* go, bool parentActive) {
     // The whole subtree's flags change first, so that a creation or enable step
-    // already sees its children active, as the engine's scene loads do; then
-    // the steps run in hierarchy order.
-    std::vector<GameObject*> changed;
+    // already sees its children active (a component may look for one in its
+    // creation step); then the steps run in hierarchy order.
+    std::vector<SceneObject*> changed;
     CollectActiveChanges(go, parentActive, changed);
-    for (GameObject* g : changed) {
+    for (SceneObject* g : changed) {
         if (g->mDestroying) continue;
-        if (g->mActiveInHierarchy)
+        if (g->mActiveInTree)
             Activate(g);
         else
             Deactivate(g);
     }
 }
 
-void Engine::CollectActiveChanges(GameObject* go, bool parentActive, std::vector<GameObject*>& changed) {
+void Engine::CollectActiveChanges(SceneObject* go, bool parentActive, std::vector<SceneObject*>& changed) {
     if (go->mDestroying) return;
-    const bool active = parentActive && go->mActiveSelf && !go->mHeld;
-    if (active != go->mActiveInHierarchy) {
-        go->mActiveInHierarchy = active;
+    const bool active = parentActive && go->mSelfActive && !go->mHeld;
+    if (active != go->mActiveInTree) {
+        go->mActiveInTree = active;
         changed.push_back(go);
     }
     for (Transform* child : go->mTransform->mChildren)
-        CollectActiveChanges(&child->gameObject(), go->mActiveInHierarchy, changed);
+        CollectActiveChanges(&child->sceneObject(), go->mActiveInTree, changed);
 }
 
-void Engine::Activate(GameObject* go) {
+void Engine::Activate(SceneObject* go) {
     for (size_t i = 0; i < go->mComponents.size(); ++i) {
         Component* c = go->mComponents[i].get();
-        if (!go->mActiveInHierarchy) return;  // a step deactivated it again
+        if (!go->mActiveInTree) return;  // a step deactivated it again
         if (c->mDestroying) continue;
         if (!c->mCreated) {
             c->mCreated = true;
             c->OnCreate();
         }
-        if (c->mEnabled && !c->mLive && go->mActiveInHierarchy) ComponentGoesLive(c);
+        if (c->mEnabled && !c->mLive && go->mActiveInTree) ComponentGoesLive(c);
     }
 }
 
-void Engine::Deactivate(GameObject* go) {
+void Engine::Deactivate(SceneObject* go) {
     for (size_t i = 0; i < go->mComponents.size(); ++i) {
         Component* c = go->mComponents[i].get();
         ComponentGoesDown(c);
@@ -363,7 +363,7 @@ void Engine::RunStarts() {
     while (!mStartQueue.empty()) {
         mStartScratch.swap(mStartQueue);
         for (Handle h : mStartScratch) {
-            auto* c = static_cast<Component*>(ObjectDB::Get(h));
+            auto* c = static_cast<Component*>(ObjectTable::Get(h));
             if (!c) continue;
             c->mStartQueued = false;
             if (!c->mLive || c->mStarted) continue;
@@ -420,7 +420,7 @@ void Engine::RunHooks(FramePhase phase) {
 void Engine::Step(float unscaledDelta) {
     mStage = Stage::Timers;
     mTime.Advance(unscaledDelta);
-    mTimers.Advance(mTime.realtimeSinceStartup());
+    mTimers.Advance(mTime.realTime());
 
     mStage = Stage::Hooks;
     RunHooks(FramePhase::Input);
@@ -455,7 +455,7 @@ void Engine::SetPaused(bool paused) {
         for (auto& c : go->mComponents)
             if (c->mLive) live.push_back(c->handle());
     for (Handle h : live)
-        if (auto* c = static_cast<Component*>(ObjectDB::Get(h))) c->OnAppPause(paused);
+        if (auto* c = static_cast<Component*>(ObjectTable::Get(h))) c->OnAppPause(paused);
 }
 
 }  // namespace zelto

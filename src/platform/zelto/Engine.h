@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "zelto/Component.h"
-#include "zelto/GameObject.h"
+#include "zelto/SceneObject.h"
 #include "zelto/Routine.h"
 #include "zelto/Scene.h"
 #include "zelto/Time.h"
@@ -57,27 +57,27 @@ public:
     Scene& persistentScene() { return *mPersistentScene; }
     // Makes a new empty scene active; the old one is unloaded.
     Scene& ReplaceActiveScene(std::unique_ptr<Scene> scene);
-    void DontDestroyOnLoad(GameObject* go);
+    void KeepAcrossLoads(SceneObject* go);
 
     template <class T>
-    T* FindObjectOfType(bool includeInactive = false) {
-        if (auto* t = mActiveScene->FindObjectOfType<T>(includeInactive)) return t;
-        return mPersistentScene->FindObjectOfType<T>(includeInactive);
+    T* FindFirst(bool includeInactive = false) {
+        if (auto* t = mActiveScene->FindFirst<T>(includeInactive)) return t;
+        return mPersistentScene->FindFirst<T>(includeInactive);
     }
     template <class T>
-    std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+    std::vector<T*> FindAll(bool includeInactive = false) {
         std::vector<T*> out;
-        mActiveScene->FindObjectsOfType<T>(out, includeInactive);
-        mPersistentScene->FindObjectsOfType<T>(out, includeInactive);
+        mActiveScene->FindAll<T>(out, includeInactive);
+        mPersistentScene->FindAll<T>(out, includeInactive);
         return out;
     }
 
     // --- objects ---
-    GameObject* CreateGameObject(std::string name, Transform* parent = nullptr,
+    SceneObject* CreateSceneObject(std::string name, Transform* parent = nullptr,
                                  std::unique_ptr<Transform> transform = nullptr, Scene* scene = nullptr);
     // Deferred to the end of the frame; with a delay, after that many seconds of game time.
     void Destroy(Object* object, float delaySeconds = 0);
-    void DestroyImmediate(Object* object);
+    void DestroyNow(Object* object);
 
     // --- the frame ---
     void Step(float unscaledDelta);
@@ -126,9 +126,9 @@ public:
     size_t updateCount() const { return mUpdateList.size() - mUpdateHoles; }
     size_t lateUpdateCount() const { return mLateList.size() - mLateHoles; }
 
-    // --- lifecycle plumbing used by GameObject, Component and Transform ---
+    // --- lifecycle plumbing used by SceneObject, Component and Transform ---
     void OnComponentAdded(Component* c);
-    void OnActiveChanged(GameObject* go);
+    void OnActiveChanged(SceneObject* go);
     void OnEnabledChanged(Component* c);
 
 private:
@@ -139,8 +139,8 @@ private:
         return id;
     }
 
-    void Activate(GameObject* go);
-    void Deactivate(GameObject* go);
+    void Activate(SceneObject* go);
+    void Deactivate(SceneObject* go);
     void ComponentGoesLive(Component* c);
     void ComponentGoesDown(Component* c);
     void AddToLists(Component* c);
@@ -150,11 +150,11 @@ private:
     void RunList(std::vector<Component*>& list, size_t& holes, bool late);
     void CompactList(std::vector<Component*>& list, size_t& holes, bool late);
     void FlushDestroyed();
-    void DestroyGameObjectNow(GameObject* go);
+    void DestroySceneObjectNow(SceneObject* go);
     void DestroyComponentNow(Component* c);
     void RunHooks(FramePhase phase);
-    void PropagateActive(GameObject* go, bool parentActive);
-    void CollectActiveChanges(GameObject* go, bool parentActive, std::vector<GameObject*>& changed);
+    void PropagateActive(SceneObject* go, bool parentActive);
+    void CollectActiveChanges(SceneObject* go, bool parentActive, std::vector<SceneObject*>& changed);
 
     Time mTime;
     RoutineScheduler mRoutines;
@@ -164,7 +164,7 @@ private:
     std::unique_ptr<Scene> mPersistentScene;
 
     // Root ownership of every game object, keyed by object.
-    std::vector<std::unique_ptr<GameObject>> mObjects;
+    std::vector<std::unique_ptr<SceneObject>> mObjects;
 
     std::vector<Component*> mUpdateList;
     std::vector<Component*> mLateList;
@@ -201,16 +201,16 @@ private:
     Engine* mPrevious = nullptr;
 };
 
-// Engine-wide helpers in the engine's own words.
+// Shorthands for the current engine's operations.
 inline void Destroy(Object* object, float delaySeconds = 0) { Engine::Current().Destroy(object, delaySeconds); }
-inline void DestroyImmediate(Object* object) { Engine::Current().DestroyImmediate(object); }
+inline void DestroyNow(Object* object) { Engine::Current().DestroyNow(object); }
 template <class T>
-T* FindObjectOfType(bool includeInactive = false) {
-    return Engine::Current().FindObjectOfType<T>(includeInactive);
+T* FindFirst(bool includeInactive = false) {
+    return Engine::Current().FindFirst<T>(includeInactive);
 }
 template <class T>
-std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
-    return Engine::Current().FindObjectsOfType<T>(includeInactive);
+std::vector<T*> FindAll(bool includeInactive = false) {
+    return Engine::Current().FindAll<T>(includeInactive);
 }
 
 }  // namespace zelto

@@ -100,11 +100,11 @@ public:
     ListenerId AddListener(Fn fn) { return mRuntime.Subscribe(std::move(fn)); }
     bool RemoveListener(ListenerId id) { return mRuntime.Unsubscribe(id); }
     // Removes the run-time listeners; persistent calls stay, as in the editor.
-    void RemoveAllListeners() { mRuntime.Clear(); }
+    void ClearListeners() { mRuntime.Clear(); }
 
     void AddPersistentCall(PersistentCall<Args...> call) { mPersistent.push_back(std::move(call)); }
     const std::vector<PersistentCall<Args...>>& persistentCalls() const { return mPersistent; }
-    int GetPersistentEventCount() const { return static_cast<int>(mPersistent.size()); }
+    int persistentCallCount() const { return static_cast<int>(mPersistent.size()); }
     void ClearPersistentCalls() { mPersistent.clear(); }
     size_t listenerCount() const { return mRuntime.size(); }
 
@@ -113,10 +113,10 @@ public:
         const size_t n = mPersistent.size();
         for (size_t i = 0; i < n && i < mPersistent.size(); ++i) {
             PersistentCall<Args...> call = mPersistent[i];  // the call may change the list
-            Object* o = ObjectDB::Get(call.target);
+            Object* o = ObjectTable::Get(call.target);
             if (!o) continue;
             if (call.callWithObject)
-                call.callWithObject(*o, ObjectDB::Get(call.argObject), args...);
+                call.callWithObject(*o, ObjectTable::Get(call.argObject), args...);
             else
                 call.call(*o, args...);
         }

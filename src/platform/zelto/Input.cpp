@@ -2,41 +2,33 @@
 
 #include <algorithm>
 
-#include "zelto/GameObject.h"
+#include "zelto/SceneObject.h"
 #include "zelto/Scene.h"
 #include "zelto/Time.h"
 #include "zelto/TypeRegistry.h"
 
 namespace zelto {
 
-ZELTO_ENUM(TouchPhase, "TouchPhase",
-           {{"Began", TouchPhase::Began},
-            {"Moved", TouchPhase::Moved},
-            {"Stationary", TouchPhase::Stationary},
-            {"Ended", TouchPhase::Ended},
-            {"Canceled", TouchPhase::Canceled}});
+ZELTO_ENUM(FingerPhase, "FingerPhase",
+           {{"Down", FingerPhase::Down},
+            {"Moving", FingerPhase::Moving},
+            {"Resting", FingerPhase::Resting},
+            {"Lifted", FingerPhase::Lifted},
+            {"Cancelled", FingerPhase::Cancelled}});
 
-ZELTO_ENUM(KeyCode, "KeyCode",
-           {{"None", KeyCode::None},
-            {"Escape", KeyCode::Escape},
-            {"Return", KeyCode::Return},
-            {"JoystickButton0", KeyCode::JoystickButton0},
-            {"Space", KeyCode::Space},
-            {"Backspace", KeyCode::Backspace},
-            {"Tab", KeyCode::Tab},
-            {"Delete", KeyCode::Delete},
-            {"UpArrow", KeyCode::UpArrow},
-            {"DownArrow", KeyCode::DownArrow},
-            {"LeftArrow", KeyCode::LeftArrow},
-            {"RightArrow", KeyCode::RightArrow},
-            {"KeypadEnter", KeyCode::KeypadEnter}});
+ZELTO_ENUM(InputKey, "InputKey",
+           {{"None", InputKey::None},
+            {"Escape", InputKey::Escape},
+            {"Return", InputKey::Return},
+            {"GamePadButton0", InputKey::GamePadButton0},
+            {"Space", InputKey::Space}});
 
 namespace {
-constexpr std::pair<std::string_view, KeyCode> kKeyNames[] = {
-    {"escape", KeyCode::Escape},       {"return", KeyCode::Return},        {"joystick0", KeyCode::JoystickButton0},
-    {"space", KeyCode::Space},         {"backspace", KeyCode::Backspace},  {"tab", KeyCode::Tab},
-    {"delete", KeyCode::Delete},       {"up", KeyCode::UpArrow},           {"down", KeyCode::DownArrow},
-    {"left", KeyCode::LeftArrow},      {"right", KeyCode::RightArrow},     {"enter", KeyCode::KeypadEnter},
+constexpr std::pair<std::string_view, InputKey> kKeyNames[] = {
+    {"escape", InputKey::Escape},
+    {"return", InputKey::Return},
+    {"gamepad0", InputKey::GamePadButton0},
+    {"space", InputKey::Space},
 };
 
 Input::PathResolver& Resolver() {
@@ -45,13 +37,13 @@ Input::PathResolver& Resolver() {
 }
 }  // namespace
 
-KeyCode KeyCodeFromName(std::string_view name) {
+InputKey KeyFromName(std::string_view name) {
     for (auto& [n, k] : kKeyNames)
         if (n == name) return k;
-    return KeyCode::None;
+    return InputKey::None;
 }
 
-std::string_view KeyCodeName(KeyCode key) {
+std::string_view KeyName(InputKey key) {
     for (auto& [n, k] : kKeyNames)
         if (k == key) return n;
     return "none";
@@ -72,16 +64,16 @@ Input& Input::Install(Engine& engine) {
 
 Input& Input::Current() { return Install(Engine::Current()); }
 
-Touch Input::GetTouch(int index) const {
-    if (index < 0 || index >= touchCount()) return Touch{};
+Touch Input::TouchAt(int index) const {
+    if (index < 0 || index >= fingerCount()) return Touch{};
     return mTouches[index];
 }
 
-bool Input::GetMouseButtonDown(int button) const {
-    return button >= 0 && button < kMouseButtons && mButtonDown[button];
+bool Input::PointerWentDown(int button) const {
+    return button >= 0 && button < POINTER_BUTTONS && mButtonDown[button];
 }
-bool Input::GetMouseButton(int button) const { return button >= 0 && button < kMouseButtons && mButtonHeld[button]; }
-bool Input::GetMouseButtonUp(int button) const { return button >= 0 && button < kMouseButtons && mButtonUp[button]; }
+bool Input::PointerHeld(int button) const { return button >= 0 && button < POINTER_BUTTONS && mButtonHeld[button]; }
+bool Input::PointerWentUp(int button) const { return button >= 0 && button < POINTER_BUTTONS && mButtonUp[button]; }
 
 // --- injections ---
 
@@ -99,48 +91,48 @@ void Input::SetTouch(Touch touch) {
     Queue(std::move(i));
 }
 
-void Input::PressKey(KeyCode key) {
+void Input::PressKey(InputKey key) {
     Injection i(Injection::KeyPress);
     i.key = key;
     Queue(std::move(i));
 }
 
-void Input::HoldKey(KeyCode key) {
+void Input::HoldKey(InputKey key) {
     Injection i(Injection::KeyHold);
     i.key = key;
     Queue(std::move(i));
 }
 
-void Input::ReleaseKey(KeyCode key) {
+void Input::ReleaseKey(InputKey key) {
     Injection i(Injection::KeyRelease);
     i.key = key;
     Queue(std::move(i));
 }
 
-void Input::KeyUp(KeyCode key) {
+void Input::KeyUp(InputKey key) {
     Injection i(Injection::KeyUpOnly);
     i.key = key;
     Queue(std::move(i));
 }
 
-void Input::SetMouse(Vector2 position, bool pressed) {
-    Injection i(Injection::Mouse);
+void Input::SetPointer(Vector2 position, bool pressed) {
+    Injection i(Injection::PointerMove);
     i.position = position;
     i.pressed = pressed;
     Queue(std::move(i));
 }
 
-void Input::SetMouseButton(int button, bool pressed) {
-    Injection i(Injection::MouseButton);
+void Input::SetPointerButton(int button, bool pressed) {
+    Injection i(Injection::PointerButton);
     i.button = button;
     i.pressed = pressed;
     Queue(std::move(i));
 }
 
-void Input::Tap(Vector2 position, int tapCount) {
+void Input::Tap(Vector2 position, int taps) {
     Injection i(Injection::TapBegin);
     i.position = position;
-    i.touch = Touch{0, position, Vector2::zero(), TouchPhase::Began, tapCount};
+    i.touch = Touch{0, position, Vector2::zero(), FingerPhase::Down, taps};
     Queue(std::move(i));
 }
 
@@ -150,13 +142,13 @@ void Input::Reset() {
     mTouches.clear();
     mKeyDown = mKeyHeld = mKeyUp = KeySet{};
     mButtonDown = mButtonHeld = mButtonUp = {};
-    mMousePosition = Vector2::zero();
+    mPointerPosition = Vector2::zero();
 }
 
 // --- the frame ---
 
 void Input::SetButton(int button, bool pressed) {
-    if (button < 0 || button >= kMouseButtons) return;
+    if (button < 0 || button >= POINTER_BUTTONS) return;
     if (pressed && !mButtonHeld[button]) mButtonDown[button] = true;
     if (!pressed && mButtonHeld[button]) mButtonUp[button] = true;
     mButtonHeld[button] = pressed;
@@ -164,14 +156,14 @@ void Input::SetButton(int button, bool pressed) {
 
 void Input::Apply(Injection& in) {
     const auto k = static_cast<size_t>(in.key);
-    const bool validKey = in.key != KeyCode::None && k < mKeyHeld.size();
+    const bool validKey = in.key != InputKey::None && k < mKeyHeld.size();
     switch (in.kind) {
         case Injection::Touches:
             mTouches = std::move(in.touches);
             break;
         case Injection::OneTouch: {
             auto it = std::find_if(mTouches.begin(), mTouches.end(),
-                                   [&](const Touch& t) { return t.fingerId == in.touch.fingerId; });
+                                   [&](const Touch& t) { return t.finger == in.touch.finger; });
             if (it != mTouches.end())
                 *it = in.touch;
             else
@@ -203,30 +195,30 @@ void Input::Apply(Injection& in) {
             mKeyHeld[k] = false;
             mKeyUp[k] = true;
             break;
-        case Injection::Mouse:
-            mMousePosition = in.position;
+        case Injection::PointerMove:
+            mPointerPosition = in.position;
             SetButton(0, in.pressed);
             break;
-        case Injection::MouseButton:
+        case Injection::PointerButton:
             SetButton(in.button, in.pressed);
             break;
         case Injection::TapBegin: {
-            mMousePosition = in.position;
+            mPointerPosition = in.position;
             SetButton(0, true);
             mTouches.clear();
             mTouches.push_back(in.touch);
             Injection end(Injection::TapEnd);
             end.position = in.position;
             end.touch = in.touch;
-            end.touch.phase = TouchPhase::Ended;
+            end.touch.phase = FingerPhase::Lifted;
             mNextFrame.push_back(std::move(end));
             break;
         }
         case Injection::TapEnd: {
-            mMousePosition = in.position;
+            mPointerPosition = in.position;
             SetButton(0, false);
             auto it = std::find_if(mTouches.begin(), mTouches.end(),
-                                   [&](const Touch& t) { return t.fingerId == in.touch.fingerId; });
+                                   [&](const Touch& t) { return t.finger == in.touch.finger; });
             if (it != mTouches.end())
                 *it = in.touch;
             else
@@ -241,10 +233,10 @@ void Input::BeginFrame(const Time& time) {
     mKeyDown = mKeyUp = KeySet{};
     mButtonDown = mButtonUp = {};
     std::erase_if(mTouches,
-                  [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+                  [](const Touch& t) { return t.phase == FingerPhase::Lifted || t.phase == FingerPhase::Cancelled; });
     for (Touch& t : mTouches) {
-        t.phase = TouchPhase::Stationary;
-        t.deltaPosition = Vector2::zero();
+        t.phase = FingerPhase::Resting;
+        t.movement = Vector2::zero();
     }
 
     // Second halves of last frame's presses and taps, then the source, then
@@ -264,7 +256,7 @@ void Input::SetPathResolver(PathResolver resolver) { Resolver() = std::move(reso
 const Input::PathResolver& Input::GetPathResolver() { return Resolver(); }
 
 std::optional<Vector2> Input::ScreenPointOf(Engine& engine, std::string_view path, std::string& error) {
-    GameObject* go = engine.activeScene().Find(path);
+    SceneObject* go = engine.activeScene().Find(path);
     if (!go) go = engine.persistentScene().Find(path);
     if (!go) {
         error = "no object at '" + std::string(path) + "' in scene '" + engine.activeScene().name() + "'";

@@ -2,8 +2,8 @@
 // Input: touches, keys and the pointer, as one engine service.
 //
 //   auto& input = zelto::Input::Current();
-//   if (input.GetKeyUp(zelto::KeyCode::Escape)) ...
-//   if (input.touchCount() > 0 && input.GetTouch(0).phase == zelto::TouchPhase::Moved) ...
+//   if (input.KeyWentUp(zelto::InputKey::Escape)) ...
+//   if (input.fingerCount() > 0 && input.TouchAt(0).phase == zelto::FingerPhase::Moving) ...
 //
 // The state of a frame is built in the engine's input phase (FramePhase::Input):
 // last frame's one-frame events are cleared, the source (a scripted timeline
@@ -25,40 +25,32 @@
 
 namespace zelto {
 
-class GameObject;
+class SceneObject;
 class Input;
 class Time;
 
-enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+enum class FingerPhase { Down, Moving, Resting, Lifted, Cancelled };
 
 struct Touch {
-    int fingerId = 0;
+    int finger = 0;
     Vector2 position;       // screen pixels, origin bottom-left
-    Vector2 deltaPosition;  // movement since the last frame
-    TouchPhase phase = TouchPhase::Began;
-    int tapCount = 1;
+    Vector2 movement;  // movement since the last frame
+    FingerPhase phase = FingerPhase::Down;
+    int taps = 1;
 };
 
-enum class KeyCode {
+enum class InputKey {
     None,
     Escape,  // the device's back key arrives as escape
     Return,
-    JoystickButton0,
+    GamePadButton0,
     Space,
-    Backspace,
-    Tab,
-    Delete,
-    UpArrow,
-    DownArrow,
-    LeftArrow,
-    RightArrow,
-    KeypadEnter,
     Count
 };
 
-// "escape", "return", "joystick0", "space"... (lower case); KeyCode::None for an unknown name.
-KeyCode KeyCodeFromName(std::string_view name);
-std::string_view KeyCodeName(KeyCode key);
+// "escape", "return", "gamepad0", "space"... (lower case); InputKey::None for an unknown name.
+InputKey KeyFromName(std::string_view name);
+std::string_view KeyName(InputKey key);
 
 // Feeds the input service once per frame, in the input phase.
 class InputSource {
@@ -69,7 +61,7 @@ public:
 
 class Input {
 public:
-    static constexpr int kMouseButtons = 3;
+    static constexpr int POINTER_BUTTONS = 3;
 
     explicit Input(Engine& engine);
     ~Input();
@@ -82,17 +74,17 @@ public:
     static Input& Install(Engine& engine);
 
     // --- what components read ---
-    int touchCount() const { return static_cast<int>(mTouches.size()); }
-    Touch GetTouch(int index) const;
+    int fingerCount() const { return static_cast<int>(mTouches.size()); }
+    Touch TouchAt(int index) const;
     const std::vector<Touch>& touches() const { return mTouches; }
-    bool touchSupported() const { return mTouchSupported; }
-    bool GetKeyDown(KeyCode key) const { return Has(mKeyDown, key); }
-    bool GetKey(KeyCode key) const { return Has(mKeyHeld, key); }
-    bool GetKeyUp(KeyCode key) const { return Has(mKeyUp, key); }
-    bool GetMouseButtonDown(int button) const;
-    bool GetMouseButton(int button) const;
-    bool GetMouseButtonUp(int button) const;
-    Vector3 mousePosition() const { return Vector3::From(mMousePosition); }
+    bool hasTouch() const { return mHasTouch; }
+    bool KeyWentDown(InputKey key) const { return Has(mKeyDown, key); }
+    bool KeyHeld(InputKey key) const { return Has(mKeyHeld, key); }
+    bool KeyWentUp(InputKey key) const { return Has(mKeyUp, key); }
+    bool PointerWentDown(int button) const;
+    bool PointerHeld(int button) const;
+    bool PointerWentUp(int button) const;
+    Vector3 pointerPosition() const { return Vector3::From(mPointerPosition); }
 
     // --- what sources and tests inject (applied in the next input phase) ---
     // Replaces every touch; afterwards a touch that is not ended carries on as
@@ -101,18 +93,18 @@ public:
     // Adds or updates one finger, leaving the others.
     void SetTouch(Touch touch);
     // Down in the next frame, up in the frame after.
-    void PressKey(KeyCode key);
+    void PressKey(InputKey key);
     // Down and held until released.
-    void HoldKey(KeyCode key);
-    void ReleaseKey(KeyCode key);
+    void HoldKey(InputKey key);
+    void ReleaseKey(InputKey key);
     // A key-up event alone, for one frame.
-    void KeyUp(KeyCode key);
-    void SetMouse(Vector2 position, bool pressed);
-    void SetMouseButton(int button, bool pressed);
+    void KeyUp(InputKey key);
+    void SetPointer(Vector2 position, bool pressed);
+    void SetPointerButton(int button, bool pressed);
     // A one-frame press of the primary pointer with a single touch that
     // begins there, then the release with the touch ended, in the next frame.
-    void Tap(Vector2 position, int tapCount = 1);
-    void SetTouchSupported(bool supported) { mTouchSupported = supported; }
+    void Tap(Vector2 position, int taps = 1);
+    void SetHasTouch(bool supported) { mHasTouch = supported; }
     // Drops all state and pending injections.
     void Reset();
 
@@ -121,7 +113,7 @@ public:
 
     // --- taps on UI objects by their path of names ---
     // The UI layer tells where an object sits on screen (none when it has no place).
-    using PathResolver = std::function<std::optional<Vector2>(GameObject&)>;
+    using PathResolver = std::function<std::optional<Vector2>(SceneObject&)>;
     static void SetPathResolver(PathResolver resolver);
     static const PathResolver& GetPathResolver();
     // The screen point of the object at `path` ("Canvas/Menu/StartButton") in the
@@ -132,16 +124,16 @@ public:
     void BeginFrame(const Time& time);
 
 private:
-    using KeySet = std::array<bool, static_cast<size_t>(KeyCode::Count)>;
-    static bool Has(const KeySet& set, KeyCode key) {
+    using KeySet = std::array<bool, static_cast<size_t>(InputKey::Count)>;
+    static bool Has(const KeySet& set, InputKey key) {
         auto i = static_cast<size_t>(key);
         return i < set.size() && set[i];
     }
     struct Injection {
-        enum Kind { Touches, OneTouch, KeyPress, KeyHold, KeyRelease, KeyUpOnly, Mouse, MouseButton, TapBegin, TapEnd };
+        enum Kind { Touches, OneTouch, KeyPress, KeyHold, KeyRelease, KeyUpOnly, PointerMove, PointerButton, TapBegin, TapEnd };
         explicit Injection(Kind k) : kind(k) {}
         Kind kind;
-        KeyCode key = KeyCode::None;
+        InputKey key = InputKey::None;
         int button = 0;
         bool pressed = false;
         Vector2 position;
@@ -160,9 +152,9 @@ private:
     std::vector<Injection> mScratch;
     std::vector<Touch> mTouches;
     KeySet mKeyDown{}, mKeyHeld{}, mKeyUp{};
-    std::array<bool, kMouseButtons> mButtonDown{}, mButtonHeld{}, mButtonUp{};
-    Vector2 mMousePosition;
-    bool mTouchSupported = true;
+    std::array<bool, POINTER_BUTTONS> mButtonDown{}, mButtonHeld{}, mButtonUp{};
+    Vector2 mPointerPosition;
+    bool mHasTouch = true;
 };
 
 }  // namespace zelto

@@ -37,14 +37,14 @@ InputScript::Point ReadPoint(const Json& v, const char* what) {
     return p;
 }
 
-TouchPhase ReadPhase(const Json& v) {
+FingerPhase ReadPhase(const Json& v) {
     if (!v.is_string()) throw LoadError("a touch phase is a name, got " + v.dump());
     const std::string s = Lower(v.get<std::string>());
-    if (s == "began") return TouchPhase::Began;
-    if (s == "moved") return TouchPhase::Moved;
-    if (s == "stationary") return TouchPhase::Stationary;
-    if (s == "ended") return TouchPhase::Ended;
-    if (s == "canceled" || s == "cancelled") return TouchPhase::Canceled;
+    if (s == "began") return FingerPhase::Down;
+    if (s == "moved") return FingerPhase::Moving;
+    if (s == "stationary") return FingerPhase::Resting;
+    if (s == "ended") return FingerPhase::Lifted;
+    if (s == "canceled" || s == "cancelled") return FingerPhase::Cancelled;
     throw LoadError("unknown touch phase " + v.dump() + " (began, moved, stationary, ended, canceled)");
 }
 
@@ -55,10 +55,10 @@ int ReadInt(const Json& v, const char* what, int min) {
     return v.get<int>();
 }
 
-KeyCode ReadKey(const Json& v) {
+InputKey ReadKey(const Json& v) {
     if (!v.is_string()) throw LoadError("a key is a name, got " + v.dump());
-    KeyCode k = KeyCodeFromName(Lower(v.get<std::string>()));
-    if (k == KeyCode::None) throw LoadError("unknown key " + v.dump() + " (escape, return, joystick0, space...)");
+    InputKey k = KeyFromName(Lower(v.get<std::string>()));
+    if (k == InputKey::None) throw LoadError("unknown key " + v.dump() + " (escape, return, gamepad0, space...)");
     return k;
 }
 
@@ -69,11 +69,11 @@ Touch ReadTouch(const Json& v, bool& hasDelta) {
     bool hasPos = false, hasPhase = false;
     for (auto it = v.begin(); it != v.end(); ++it) {
         const std::string& k = it.key();
-        if (k == "id") t.fingerId = ReadInt(*it, "a touch id", 0);
+        if (k == "id") t.finger = ReadInt(*it, "a touch id", 0);
         else if (k == "phase") t.phase = ReadPhase(*it), hasPhase = true;
         else if (k == "pos") t.position = ReadVector2(*it, "a touch pos"), hasPos = true;
-        else if (k == "delta") t.deltaPosition = ReadVector2(*it, "a touch delta"), hasDelta = true;
-        else if (k == "taps") t.tapCount = ReadInt(*it, "taps", 1);
+        else if (k == "delta") t.movement = ReadVector2(*it, "a touch delta"), hasDelta = true;
+        else if (k == "taps") t.taps = ReadInt(*it, "taps", 1);
         else throw LoadError("unknown touch key '" + k + "' (id, phase, pos, delta, taps)");
     }
     if (!hasPos || !hasPhase) throw LoadError("a touch needs a phase and a pos");
@@ -109,7 +109,7 @@ InputScript::Event ReadEvent(const Json& j) {
                 try {
                     Touch touch = ReadTouch(v[i], hasDelta);
                     // A finger without a given delta moves by the difference to its last position.
-                    if (!hasDelta) touch.deltaPosition = Vector2{NAN, NAN};
+                    if (!hasDelta) touch.movement = Vector2{NAN, NAN};
                     e.touches.push_back(touch);
                 } catch (const LoadError& err) {
                     throw LoadError("touch " + std::to_string(i) + ": " + err.what());
@@ -142,7 +142,7 @@ InputScript::Event ReadEvent(const Json& j) {
     if (kinds != 1) throw LoadError(kinds == 0 ? "no event (tap, key, touches, drag, pointer)" : "more than one event");
     if (j.contains("count")) {
         if (e.kind != InputScript::Event::Tap) throw LoadError("\"count\" belongs to a tap");
-        e.tapCount = ReadInt(j["count"], "\"count\"", 1);
+        e.taps = ReadInt(j["count"], "\"count\"", 1);
     }
     if (j.contains("pressed")) {
         if (e.kind != InputScript::Event::Pointer) throw LoadError("\"pressed\" belongs to a pointer");
@@ -222,32 +222,32 @@ void InputScript::Fire(const Event& e, Input& input, double now) {
     switch (e.kind) {
         case Event::Tap: {
             Vector2 at;
-            if (ResolvePoint(e.point, e, at)) input.Tap(at, e.tapCount);
+            if (ResolvePoint(e.point, e, at)) input.Tap(at, e.taps);
             break;
         }
         case Event::Key: input.PressKey(e.key); break;
         case Event::KeyDown: input.HoldKey(e.key); break;
         case Event::KeyUp: input.KeyUp(e.key); break;
-        case Event::Pointer: input.SetMouse(e.point.position, e.pressed); break;
+        case Event::Pointer: input.SetPointer(e.point.position, e.pressed); break;
         case Event::Touches:
             for (Touch t : e.touches) {
-                if (std::isnan(t.deltaPosition.x)) {
-                    t.deltaPosition = Vector2::zero();
+                if (std::isnan(t.movement.x)) {
+                    t.movement = Vector2::zero();
                     for (const Touch& old : input.touches())
-                        if (old.fingerId == t.fingerId) t.deltaPosition = t.position - old.position;
+                        if (old.finger == t.finger) t.movement = t.position - old.position;
                 }
                 input.SetTouch(t);
                 // The primary pointer follows the first finger, as on a device.
-                if (t.fingerId == 0)
-                    input.SetMouse(t.position, t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled);
+                if (t.finger == 0)
+                    input.SetPointer(t.position, t.phase != FingerPhase::Lifted && t.phase != FingerPhase::Cancelled);
             }
             break;
         case Event::Drag: {
             ActiveDrag d{&e, now, {}, {}, {}};
             if (!ResolvePoint(e.point, e, d.from) || !ResolvePoint(e.to, e, d.to)) break;
             d.last = d.from;
-            input.SetTouch(Touch{e.finger, d.from, Vector2::zero(), TouchPhase::Began, 1});
-            if (e.finger == 0) input.SetMouse(d.from, true);
+            input.SetTouch(Touch{e.finger, d.from, Vector2::zero(), FingerPhase::Down, 1});
+            if (e.finger == 0) input.SetPointer(d.from, true);
             mDrags.push_back(d);
             break;
         }
@@ -259,16 +259,16 @@ void InputScript::StepDrags(Input& input, double now) {
         ActiveDrag& d = *it;
         const int finger = d.event->finger;
         if (d.ending) {
-            input.SetTouch(Touch{finger, d.to, Vector2::zero(), TouchPhase::Ended, 1});
-            if (finger == 0) input.SetMouse(d.to, false);
+            input.SetTouch(Touch{finger, d.to, Vector2::zero(), FingerPhase::Lifted, 1});
+            if (finger == 0) input.SetPointer(d.to, false);
             it = mDrags.erase(it);
             continue;
         }
         const double duration = d.event->duration;
         const float f = duration <= 0 ? 1.0f : static_cast<float>(std::min(1.0, (now - d.start) / duration));
         const Vector2 pos = f >= 1.0f ? d.to : d.from + (d.to - d.from) * f;
-        input.SetTouch(Touch{finger, pos, pos - d.last, TouchPhase::Moved, 1});
-        if (finger == 0) input.SetMouse(pos, true);
+        input.SetTouch(Touch{finger, pos, pos - d.last, FingerPhase::Moving, 1});
+        if (finger == 0) input.SetPointer(pos, true);
         d.last = pos;
         if (f >= 1.0f) d.ending = true;
         ++it;
@@ -278,9 +278,9 @@ void InputScript::StepDrags(Input& input, double now) {
 void InputScript::Poll(Input& input, const Time& time) {
     if (!mStarted) {
         mStarted = true;
-        mStart = time.realtimeSinceStartup() - time.unscaledDeltaTime();
+        mStart = time.realTime() - time.unscaledFrameTime();
     }
-    const double now = time.realtimeSinceStartup() - mStart;
+    const double now = time.realTime() - mStart;
     StepDrags(input, now);
     while (mNext < mEvents.size() && mEvents[mNext].t <= now + 1e-6) Fire(mEvents[mNext++], input, now);
 }

@@ -40,9 +40,9 @@ public:
         Point to;              // Drag
         double duration = 0;   // Drag
         int finger = 0;        // Drag
-        int tapCount = 1;      // Tap
+        int taps = 1;      // Tap
         bool pressed = false;  // Pointer
-        KeyCode key = KeyCode::None;
+        InputKey key = InputKey::None;
         std::vector<Touch> touches;
     };
 

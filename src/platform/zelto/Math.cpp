@@ -50,7 +50,7 @@ float WrapDegrees(double deg) {
 
 }  // namespace
 
-float Mathf::Round(float f) {
+float math::Round(float f) {
     const float floor = std::floor(f);
     const float frac = f - floor;  // exact for floats
     float result;
@@ -77,29 +77,29 @@ float& Vector2::operator[](int i) {
 float Vector2::operator[](int i) const { return const_cast<Vector2&>(*this)[i]; }
 
 Vector2 Vector2::normalized() const {
-    const float mag = magnitude();
-    return mag > kNormalizeEpsilon ? *this / mag : zero();
+    const float mag = length();
+    return mag > MIN_NORMALIZE_LENGTH ? *this / mag : zero();
 }
 
-float Vector2::Distance(Vector2 a, Vector2 b) { return (a - b).magnitude(); }
+float Vector2::Distance(Vector2 a, Vector2 b) { return (a - b).length(); }
 
 float Vector2::Angle(Vector2 from, Vector2 to) {
-    const float denom = std::sqrt(from.sqrMagnitude() * to.sqrMagnitude());
+    const float denom = std::sqrt(from.lengthSquared() * to.lengthSquared());
     if (denom < 1e-15f) return 0.0f;
-    return std::acos(Mathf::Clamp(Dot(from, to) / denom, -1.0f, 1.0f)) * Mathf::Rad2Deg;
+    return std::acos(math::Clamp(Dot(from, to) / denom, -1.0f, 1.0f)) * math::RAD_TO_DEG;
 }
 
-Vector2 Vector2::ClampMagnitude(Vector2 v, float maxLength) {
-    return v.sqrMagnitude() > maxLength * maxLength ? v.normalized() * maxLength : v;
+Vector2 Vector2::ClampLength(Vector2 v, float maxLength) {
+    return v.lengthSquared() > maxLength * maxLength ? v.normalized() * maxLength : v;
 }
 
-Vector2 Vector2::MoveTowards(Vector2 current, Vector2 target, float maxDistanceDelta) {
+Vector2 Vector2::StepTowards(Vector2 current, Vector2 target, float maxStep) {
     const Vector2 to = target - current;
-    const float sqrDist = to.sqrMagnitude();
-    if (sqrDist == 0.0f || (maxDistanceDelta >= 0.0f && sqrDist <= maxDistanceDelta * maxDistanceDelta)) {
+    const float distSq = to.lengthSquared();
+    if (distSq == 0.0f || (maxStep >= 0.0f && distSq <= maxStep * maxStep)) {
         return target;
     }
-    return current + to / std::sqrt(sqrDist) * maxDistanceDelta;
+    return current + to / std::sqrt(distSq) * maxStep;
 }
 
 // ---- Vector3 ----
@@ -115,46 +115,46 @@ float& Vector3::operator[](int i) {
 float Vector3::operator[](int i) const { return const_cast<Vector3&>(*this)[i]; }
 
 Vector3 Vector3::normalized() const {
-    const float mag = magnitude();
-    return mag > kNormalizeEpsilon ? *this / mag : zero();
+    const float mag = length();
+    return mag > MIN_NORMALIZE_LENGTH ? *this / mag : zero();
 }
 
-float Vector3::Distance(Vector3 a, Vector3 b) { return (a - b).magnitude(); }
+float Vector3::Distance(Vector3 a, Vector3 b) { return (a - b).length(); }
 
 float Vector3::Angle(Vector3 from, Vector3 to) {
-    const float denom = std::sqrt(from.sqrMagnitude() * to.sqrMagnitude());
+    const float denom = std::sqrt(from.lengthSquared() * to.lengthSquared());
     if (denom < 1e-15f) return 0.0f;
-    return std::acos(Mathf::Clamp(Dot(from, to) / denom, -1.0f, 1.0f)) * Mathf::Rad2Deg;
+    return std::acos(math::Clamp(Dot(from, to) / denom, -1.0f, 1.0f)) * math::RAD_TO_DEG;
 }
 
-float Vector3::SignedAngle(Vector3 from, Vector3 to, Vector3 axis) {
+float Vector3::AngleAbout(Vector3 from, Vector3 to, Vector3 axis) {
     const float angle = Angle(from, to);
     return Dot(axis, Cross(from, to)) < 0.0f ? -angle : angle;
 }
 
-Vector3 Vector3::ClampMagnitude(Vector3 v, float maxLength) {
-    return v.sqrMagnitude() > maxLength * maxLength ? v.normalized() * maxLength : v;
+Vector3 Vector3::ClampLength(Vector3 v, float maxLength) {
+    return v.lengthSquared() > maxLength * maxLength ? v.normalized() * maxLength : v;
 }
 
-Vector3 Vector3::MoveTowards(Vector3 current, Vector3 target, float maxDistanceDelta) {
+Vector3 Vector3::StepTowards(Vector3 current, Vector3 target, float maxStep) {
     const Vector3 to = target - current;
-    const float sqrDist = to.sqrMagnitude();
-    if (sqrDist == 0.0f || (maxDistanceDelta >= 0.0f && sqrDist <= maxDistanceDelta * maxDistanceDelta)) {
+    const float distSq = to.lengthSquared();
+    if (distSq == 0.0f || (maxStep >= 0.0f && distSq <= maxStep * maxStep)) {
         return target;
     }
-    return current + to / std::sqrt(sqrDist) * maxDistanceDelta;
+    return current + to / std::sqrt(distSq) * maxStep;
 }
 
-Vector3 Vector3::Project(Vector3 v, Vector3 onNormal) {
-    const float sqrMag = Dot(onNormal, onNormal);
-    if (sqrMag < Mathf::Epsilon) return zero();
-    return onNormal * (Dot(v, onNormal) / sqrMag);
+Vector3 Vector3::Project(Vector3 v, Vector3 onto) {
+    const float lengthSq = Dot(onto, onto);
+    if (lengthSq < math::SMALLEST_POSITIVE) return zero();
+    return onto * (Dot(v, onto) / lengthSq);
 }
 
-Vector3 Vector3::ProjectOnPlane(Vector3 v, Vector3 planeNormal) {
-    const float sqrMag = Dot(planeNormal, planeNormal);
-    if (sqrMag < Mathf::Epsilon) return v;
-    return v - planeNormal * (Dot(v, planeNormal) / sqrMag);
+Vector3 Vector3::FlattenOnPlane(Vector3 v, Vector3 planeNormal) {
+    const float lengthSq = Dot(planeNormal, planeNormal);
+    if (lengthSq < math::SMALLEST_POSITIVE) return v;
+    return v - planeNormal * (Dot(v, planeNormal) / lengthSq);
 }
 
 // ---- Vector4 ----
@@ -171,11 +171,11 @@ float& Vector4::operator[](int i) {
 float Vector4::operator[](int i) const { return const_cast<Vector4&>(*this)[i]; }
 
 Vector4 Vector4::normalized() const {
-    const float mag = magnitude();
-    return mag > kNormalizeEpsilon ? *this / mag : zero();
+    const float mag = length();
+    return mag > MIN_NORMALIZE_LENGTH ? *this / mag : zero();
 }
 
-float Vector4::Distance(Vector4 a, Vector4 b) { return (a - b).magnitude(); }
+float Vector4::Distance(Vector4 a, Vector4 b) { return (a - b).length(); }
 
 // ---- Quaternion ----
 
@@ -186,16 +186,16 @@ Vector3 operator*(Quaternion q, Vector3 v) {
     return v + q.w * t + Vector3::Cross(u, t);
 }
 
-Quaternion Quaternion::AngleAxis(float angle, Vector3 axis) {
-    const float mag = axis.magnitude();
-    if (mag < kNormalizeEpsilon) return identity();
-    const float half = angle * Mathf::Deg2Rad * 0.5f;
+Quaternion Quaternion::AroundAxis(float angle, Vector3 axis) {
+    const float mag = axis.length();
+    if (mag < MIN_NORMALIZE_LENGTH) return identity();
+    const float half = angle * math::DEG_TO_RAD * 0.5f;
     const Vector3 a = axis * (std::sin(half) / mag);
     return {a.x, a.y, a.z, std::cos(half)};
 }
 
 Quaternion Quaternion::Euler(float x, float y, float z) {
-    return AngleAxis(y, Vector3::up()) * AngleAxis(x, Vector3::right()) * AngleAxis(z, Vector3::forward());
+    return AroundAxis(y, Vector3::up()) * AroundAxis(x, Vector3::right()) * AroundAxis(z, Vector3::forward());
 }
 
 Vector3 Quaternion::eulerAngles() const {
@@ -221,18 +221,18 @@ Vector3 Quaternion::eulerAngles() const {
         ey = std::atan2(-m20, m00);
         ez = 0.0;
     }
-    constexpr double kRad2Deg = 180.0 / 3.14159265358979323846;
-    return {WrapDegrees(ex * kRad2Deg), WrapDegrees(ey * kRad2Deg), WrapDegrees(ez * kRad2Deg)};
+    constexpr double RAD_TO_DEG_EXACT = 180.0 / 3.14159265358979323846;
+    return {WrapDegrees(ex * RAD_TO_DEG_EXACT), WrapDegrees(ey * RAD_TO_DEG_EXACT), WrapDegrees(ez * RAD_TO_DEG_EXACT)};
 }
 
-void Quaternion::ToAngleAxis(float& angle, Vector3& axis) const {
+void Quaternion::GetAngleAndAxis(float& angle, Vector3& axis) const {
     const Quaternion q = Normalize(*this);
-    angle = 2.0f * std::acos(Mathf::Clamp(q.w, -1.0f, 1.0f)) * Mathf::Rad2Deg;
-    const float s = std::sqrt(Mathf::Max(0.0f, 1.0f - q.w * q.w));
+    angle = 2.0f * std::acos(math::Clamp(q.w, -1.0f, 1.0f)) * math::RAD_TO_DEG;
+    const float s = std::sqrt(math::Max(0.0f, 1.0f - q.w * q.w));
     axis = s > 1e-6f ? Vector3{q.x / s, q.y / s, q.z / s} : Vector3::right();
 }
 
-Quaternion Quaternion::FromToRotation(Vector3 from, Vector3 to) {
+Quaternion Quaternion::RotationBetween(Vector3 from, Vector3 to) {
     const Vector3 f = from.normalized();
     const Vector3 t = to.normalized();
     if (f == Vector3::zero() || t == Vector3::zero()) return identity();
@@ -241,41 +241,41 @@ Quaternion Quaternion::FromToRotation(Vector3 from, Vector3 to) {
     if (d <= -1.0f + 1e-6f) {
         // Opposite: any perpendicular axis works for the half turn.
         Vector3 axis = Vector3::Cross(Vector3::right(), f);
-        if (axis.sqrMagnitude() < 1e-6f) axis = Vector3::Cross(Vector3::up(), f);
-        return AngleAxis(180.0f, axis);
+        if (axis.lengthSquared() < 1e-6f) axis = Vector3::Cross(Vector3::up(), f);
+        return AroundAxis(180.0f, axis);
     }
     const Vector3 c = Vector3::Cross(f, t);
     const float s = std::sqrt((1.0f + d) * 2.0f);
     return Normalize({c.x / s, c.y / s, c.z / s, s * 0.5f});
 }
 
-Quaternion Quaternion::LookRotation(Vector3 forward, Vector3 up) {
+Quaternion Quaternion::Facing(Vector3 forward, Vector3 up) {
     const Vector3 f = forward.normalized();
     if (f == Vector3::zero()) return identity();
     const Vector3 r = Vector3::Cross(up.normalized(), f);
-    if (r.sqrMagnitude() < 1e-10f) return FromToRotation(Vector3::forward(), f);
+    if (r.lengthSquared() < 1e-10f) return RotationBetween(Vector3::forward(), f);
     const Vector3 right = r.normalized();
     return FromBasis(right, Vector3::Cross(f, right), f);
 }
 
 Quaternion Quaternion::Inverse(Quaternion q) {
     const float n = Dot(q, q);
-    if (n < Mathf::Epsilon) return identity();
+    if (n < math::SMALLEST_POSITIVE) return identity();
     return {-q.x / n, -q.y / n, -q.z / n, q.w / n};
 }
 
 Quaternion Quaternion::Normalize(Quaternion q) {
     const float mag = std::sqrt(Dot(q, q));
-    if (mag < Mathf::Epsilon) return identity();
+    if (mag < math::SMALLEST_POSITIVE) return identity();
     return Scaled(q, 1.0f / mag);
 }
 
 float Quaternion::Angle(Quaternion a, Quaternion b) {
-    const float d = Mathf::Min(Mathf::Abs(Dot(a, b)), 1.0f);
-    return d > 0.999999f ? 0.0f : std::acos(d) * 2.0f * Mathf::Rad2Deg;
+    const float d = math::Min(math::Abs(Dot(a, b)), 1.0f);
+    return d > 0.999999f ? 0.0f : std::acos(d) * 2.0f * math::RAD_TO_DEG;
 }
 
-Quaternion Quaternion::SlerpUnclamped(Quaternion a, Quaternion b, float t) {
+Quaternion Quaternion::SlerpRaw(Quaternion a, Quaternion b, float t) {
     float d = Dot(a, b);
     if (d < 0.0f) {  // take the short way round
         b = Scaled(b, -1.0f);
@@ -290,51 +290,51 @@ Quaternion Quaternion::SlerpUnclamped(Quaternion a, Quaternion b, float t) {
 }
 
 Quaternion Quaternion::Slerp(Quaternion a, Quaternion b, float t) {
-    return SlerpUnclamped(a, b, Mathf::Clamp01(t));
+    return SlerpRaw(a, b, math::ClampToUnit(t));
 }
 
-Quaternion Quaternion::LerpUnclamped(Quaternion a, Quaternion b, float t) {
+Quaternion Quaternion::LerpRaw(Quaternion a, Quaternion b, float t) {
     if (Dot(a, b) < 0.0f) b = Scaled(b, -1.0f);
     return Normalize(Added(Scaled(a, 1.0f - t), Scaled(b, t)));
 }
 
 Quaternion Quaternion::Lerp(Quaternion a, Quaternion b, float t) {
-    return LerpUnclamped(a, b, Mathf::Clamp01(t));
+    return LerpRaw(a, b, math::ClampToUnit(t));
 }
 
-Quaternion Quaternion::RotateTowards(Quaternion from, Quaternion to, float maxDegreesDelta) {
+Quaternion Quaternion::TurnTowards(Quaternion from, Quaternion to, float maxDegrees) {
     const float angle = Angle(from, to);
     if (angle == 0.0f) return to;
-    return SlerpUnclamped(from, to, Mathf::Min(1.0f, maxDegreesDelta / angle));
+    return SlerpRaw(from, to, math::Min(1.0f, maxDegrees / angle));
 }
 
-// ---- Matrix4x4 ----
+// ---- Matrix4 ----
 
-Matrix4x4 Matrix4x4::FromColumns(Vector4 c0, Vector4 c1, Vector4 c2, Vector4 c3) {
-    Matrix4x4 r;
-    r.SetColumn(0, c0);
-    r.SetColumn(1, c1);
-    r.SetColumn(2, c2);
-    r.SetColumn(3, c3);
+Matrix4 Matrix4::FromColumns(Vector4 c0, Vector4 c1, Vector4 c2, Vector4 c3) {
+    Matrix4 r;
+    r.ReplaceColumn(0, c0);
+    r.ReplaceColumn(1, c1);
+    r.ReplaceColumn(2, c2);
+    r.ReplaceColumn(3, c3);
     return r;
 }
 
-Matrix4x4 Matrix4x4::Translate(Vector3 v) {
-    Matrix4x4 r = identity();
+Matrix4 Matrix4::Translate(Vector3 v) {
+    Matrix4 r = identity();
     r.m[12] = v.x;
     r.m[13] = v.y;
     r.m[14] = v.z;
     return r;
 }
 
-Matrix4x4 Matrix4x4::Rotate(Quaternion q) {
+Matrix4 Matrix4::Rotate(Quaternion q) {
     // Dividing by the norm keeps slightly denormalised quaternions a pure rotation.
     const float n = Quaternion::Dot(q, q);
     const float s = n > 0.0f ? 2.0f / n : 0.0f;
     const float xx = q.x * q.x * s, yy = q.y * q.y * s, zz = q.z * q.z * s;
     const float xy = q.x * q.y * s, xz = q.x * q.z * s, yz = q.y * q.z * s;
     const float wx = q.w * q.x * s, wy = q.w * q.y * s, wz = q.w * q.z * s;
-    Matrix4x4 r = identity();
+    Matrix4 r = identity();
     r(0, 0) = 1.0f - (yy + zz);
     r(0, 1) = xy - wz;
     r(0, 2) = xz + wy;
@@ -347,16 +347,16 @@ Matrix4x4 Matrix4x4::Rotate(Quaternion q) {
     return r;
 }
 
-Matrix4x4 Matrix4x4::Scale(Vector3 v) {
-    Matrix4x4 r = identity();
+Matrix4 Matrix4::Scale(Vector3 v) {
+    Matrix4 r = identity();
     r.m[0] = v.x;
     r.m[5] = v.y;
     r.m[10] = v.z;
     return r;
 }
 
-Matrix4x4 Matrix4x4::TRS(Vector3 pos, Quaternion rot, Vector3 scale) {
-    Matrix4x4 r = Rotate(rot);
+Matrix4 Matrix4::Compose(Vector3 pos, Quaternion rot, Vector3 scale) {
+    Matrix4 r = Rotate(rot);
     for (int row = 0; row < 3; ++row) {
         r(row, 0) *= scale.x;
         r(row, 1) *= scale.y;
@@ -368,10 +368,10 @@ Matrix4x4 Matrix4x4::TRS(Vector3 pos, Quaternion rot, Vector3 scale) {
     return r;
 }
 
-Matrix4x4 Matrix4x4::Perspective(float fovDegrees, float aspect, float zNear, float zFar) {
-    const float f = 1.0f / std::tan(fovDegrees * Mathf::Deg2Rad * 0.5f);
+Matrix4 Matrix4::Perspective(float fovDegrees, float aspect, float zNear, float zFar) {
+    const float f = 1.0f / std::tan(fovDegrees * math::DEG_TO_RAD * 0.5f);
     const float depth = zNear - zFar;
-    Matrix4x4 r;
+    Matrix4 r;
     r(0, 0) = f / aspect;
     r(1, 1) = f;
     r(2, 2) = (zFar + zNear) / depth;
@@ -380,8 +380,8 @@ Matrix4x4 Matrix4x4::Perspective(float fovDegrees, float aspect, float zNear, fl
     return r;
 }
 
-Matrix4x4 Matrix4x4::Ortho(float left, float right, float bottom, float top, float zNear, float zFar) {
-    Matrix4x4 r = identity();
+Matrix4 Matrix4::Ortho(float left, float right, float bottom, float top, float zNear, float zFar) {
+    Matrix4 r = identity();
     r(0, 0) = 2.0f / (right - left);
     r(1, 1) = 2.0f / (top - bottom);
     r(2, 2) = -2.0f / (zFar - zNear);
@@ -391,36 +391,36 @@ Matrix4x4 Matrix4x4::Ortho(float left, float right, float bottom, float top, flo
     return r;
 }
 
-Matrix4x4 Matrix4x4::LookAt(Vector3 from, Vector3 to, Vector3 up) {
-    Matrix4x4 r = Rotate(Quaternion::LookRotation(to - from, up));
+Matrix4 Matrix4::LookAt(Vector3 from, Vector3 to, Vector3 up) {
+    Matrix4 r = Rotate(Quaternion::Facing(to - from, up));
     r.m[12] = from.x;
     r.m[13] = from.y;
     r.m[14] = from.z;
     return r;
 }
 
-float& Matrix4x4::operator()(int row, int col) {
-    if (row < 0 || row > 3 || col < 0 || col > 3) ThrowIndex("Matrix4x4");
+float& Matrix4::operator()(int row, int col) {
+    if (row < 0 || row > 3 || col < 0 || col > 3) ThrowIndex("Matrix4");
     return m[col * 4 + row];
 }
-float Matrix4x4::operator()(int row, int col) const { return const_cast<Matrix4x4&>(*this)(row, col); }
+float Matrix4::operator()(int row, int col) const { return const_cast<Matrix4&>(*this)(row, col); }
 
-float& Matrix4x4::operator[](int index) {
-    if (index < 0 || index > 15) ThrowIndex("Matrix4x4");
+float& Matrix4::operator[](int index) {
+    if (index < 0 || index > 15) ThrowIndex("Matrix4");
     return m[index];
 }
-float Matrix4x4::operator[](int index) const { return const_cast<Matrix4x4&>(*this)[index]; }
+float Matrix4::operator[](int index) const { return const_cast<Matrix4&>(*this)[index]; }
 
-Vector4 Matrix4x4::GetColumn(int i) const {
+Vector4 Matrix4::ColumnAt(int i) const {
     return {(*this)(0, i), (*this)(1, i), (*this)(2, i), (*this)(3, i)};
 }
-void Matrix4x4::SetColumn(int i, Vector4 c) {
+void Matrix4::ReplaceColumn(int i, Vector4 c) {
     for (int row = 0; row < 4; ++row) (*this)(row, i) = c[row];
 }
-Vector4 Matrix4x4::GetRow(int i) const {
+Vector4 Matrix4::RowAt(int i) const {
     return {(*this)(i, 0), (*this)(i, 1), (*this)(i, 2), (*this)(i, 3)};
 }
-void Matrix4x4::SetRow(int i, Vector4 r) {
+void Matrix4::ReplaceRow(int i, Vector4 r) {
     for (int col = 0; col < 4; ++col) (*this)(i, col) = r[col];
 }
 
@@ -428,7 +428,7 @@ namespace {
 
 // Gauss-Jordan elimination with partial pivoting in double. Returns the determinant and,
 // when `inv` is given and the matrix is invertible, writes the inverse there.
-double Eliminate(const Matrix4x4& src, Matrix4x4* inv) {
+double Eliminate(const Matrix4& src, Matrix4* inv) {
     double a[4][8];
     for (int r = 0; r < 4; ++r) {
         for (int c = 0; c < 4; ++c) {
@@ -466,63 +466,63 @@ double Eliminate(const Matrix4x4& src, Matrix4x4* inv) {
 
 }  // namespace
 
-Matrix4x4 Matrix4x4::inverse() const {
-    Matrix4x4 r;
+Matrix4 Matrix4::inverse() const {
+    Matrix4 r;
     if (Eliminate(*this, &r) == 0.0) return zero();
     return r;
 }
 
-float Matrix4x4::determinant() const { return static_cast<float>(Eliminate(*this, nullptr)); }
+float Matrix4::determinant() const { return static_cast<float>(Eliminate(*this, nullptr)); }
 
-Matrix4x4 Matrix4x4::transpose() const {
-    Matrix4x4 r;
+Matrix4 Matrix4::transpose() const {
+    Matrix4 r;
     for (int row = 0; row < 4; ++row) {
         for (int col = 0; col < 4; ++col) r(col, row) = (*this)(row, col);
     }
     return r;
 }
 
-bool Matrix4x4::isIdentity() const {
-    const Matrix4x4 id = identity();
+bool Matrix4::isIdentity() const {
+    const Matrix4 id = identity();
     for (int i = 0; i < 16; ++i) {
         if (m[i] != id.m[i]) return false;
     }
     return true;
 }
 
-Vector3 Matrix4x4::lossyScale() const {
+Vector3 Matrix4::approxScale() const {
     const Vector3 c0{m[0], m[1], m[2]}, c1{m[4], m[5], m[6]}, c2{m[8], m[9], m[10]};
     const float det3 = Vector3::Dot(Vector3::Cross(c0, c1), c2);
-    const float sx = c0.magnitude();
-    return {det3 < 0.0f ? -sx : sx, c1.magnitude(), c2.magnitude()};
+    const float sx = c0.length();
+    return {det3 < 0.0f ? -sx : sx, c1.length(), c2.length()};
 }
 
-Quaternion Matrix4x4::rotation() const {
-    const Vector3 s = lossyScale();
-    if (Mathf::Abs(s.x) < 1e-8f || s.y < 1e-8f || s.z < 1e-8f) return Quaternion::identity();
+Quaternion Matrix4::rotation() const {
+    const Vector3 s = approxScale();
+    if (math::Abs(s.x) < 1e-8f || s.y < 1e-8f || s.z < 1e-8f) return Quaternion::identity();
     return FromBasis(Vector3{m[0], m[1], m[2]} / s.x, Vector3{m[4], m[5], m[6]} / s.y,
                      Vector3{m[8], m[9], m[10]} / s.z);
 }
 
-Vector3 Matrix4x4::MultiplyPoint(Vector3 p) const {
+Vector3 Matrix4::ProjectPoint(Vector3 p) const {
     const Vector4 r = *this * Vector4{p.x, p.y, p.z, 1.0f};
     return Vector3{r.x, r.y, r.z} / r.w;
 }
 
-Vector3 Matrix4x4::MultiplyPoint3x4(Vector3 p) const {
+Vector3 Matrix4::ApplyToPoint(Vector3 p) const {
     return {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12],
             m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
             m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]};
 }
 
-Vector3 Matrix4x4::MultiplyVector(Vector3 v) const {
+Vector3 Matrix4::ApplyToDirection(Vector3 v) const {
     return {m[0] * v.x + m[4] * v.y + m[8] * v.z,
             m[1] * v.x + m[5] * v.y + m[9] * v.z,
             m[2] * v.x + m[6] * v.y + m[10] * v.z};
 }
 
-Matrix4x4 operator*(const Matrix4x4& a, const Matrix4x4& b) {
-    Matrix4x4 r;
+Matrix4 operator*(const Matrix4& a, const Matrix4& b) {
+    Matrix4 r;
     for (int row = 0; row < 4; ++row) {
         for (int col = 0; col < 4; ++col) {
             float sum = 0.0f;
@@ -533,16 +533,16 @@ Matrix4x4 operator*(const Matrix4x4& a, const Matrix4x4& b) {
     return r;
 }
 
-Vector4 operator*(const Matrix4x4& m, Vector4 v) {
+Vector4 operator*(const Matrix4& m, Vector4 v) {
     return {m.m[0] * v.x + m.m[4] * v.y + m.m[8] * v.z + m.m[12] * v.w,
             m.m[1] * v.x + m.m[5] * v.y + m.m[9] * v.z + m.m[13] * v.w,
             m.m[2] * v.x + m.m[6] * v.y + m.m[10] * v.z + m.m[14] * v.w,
             m.m[3] * v.x + m.m[7] * v.y + m.m[11] * v.z + m.m[15] * v.w};
 }
 
-bool operator==(const Matrix4x4& a, const Matrix4x4& b) {
+bool operator==(const Matrix4& a, const Matrix4& b) {
     for (int i = 0; i < 4; ++i) {
-        if (!(a.GetColumn(i) == b.GetColumn(i))) return false;
+        if (!(a.ColumnAt(i) == b.ColumnAt(i))) return false;
     }
     return true;
 }
@@ -560,24 +560,24 @@ float& Color::operator[](int i) {
 }
 float Color::operator[](int i) const { return const_cast<Color&>(*this)[i]; }
 
-uint8_t& Color32::operator[](int i) {
+uint8_t& ColorBytes::operator[](int i) {
     switch (i) {
         case 0: return r;
         case 1: return g;
         case 2: return b;
         case 3: return a;
     }
-    ThrowIndex("Color32");
+    ThrowIndex("ColorBytes");
 }
-uint8_t Color32::operator[](int i) const { return const_cast<Color32&>(*this)[i]; }
+uint8_t ColorBytes::operator[](int i) const { return const_cast<ColorBytes&>(*this)[i]; }
 
-Color32 Color32::From(Color c) {
-    const auto toByte = [](float v) { return static_cast<uint8_t>(Mathf::Round(Mathf::Clamp01(v) * 255.0f)); };
+ColorBytes ColorBytes::From(Color c) {
+    const auto toByte = [](float v) { return static_cast<uint8_t>(math::Round(math::ClampToUnit(v) * 255.0f)); };
     return {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)};
 }
 
-Color32 Color32::Lerp(Color32 a, Color32 b, float t) {
-    t = Mathf::Clamp01(t);
+ColorBytes ColorBytes::Lerp(ColorBytes a, ColorBytes b, float t) {
+    t = math::ClampToUnit(t);
     const auto mix = [t](uint8_t from, uint8_t to) {
         return static_cast<uint8_t>(from + (to - from) * t);
     };
@@ -586,24 +586,24 @@ Color32 Color32::Lerp(Color32 a, Color32 b, float t) {
 
 // ---- Random ----
 
-void Random::InitState(uint32_t seed) {
+void Random::Reseed(uint32_t seed) {
     // Spreads the seed over the state like MT19937's initialiser; the state is never all zero.
-    s_[0] = seed;
-    for (int i = 1; i < 4; ++i) s_[i] = s_[i - 1] * 1812433253u + 1u;
+    mState[0] = seed;
+    for (int i = 1; i < 4; ++i) mState[i] = mState[i - 1] * 1812433253u + 1u;
 }
 
-uint32_t Random::NextUInt() {
-    uint32_t t = s_[0] ^ (s_[0] << 11);
-    s_[0] = s_[1];
-    s_[1] = s_[2];
-    s_[2] = s_[3];
-    s_[3] = s_[3] ^ (s_[3] >> 19) ^ t ^ (t >> 8);
-    return s_[3];
+uint32_t Random::NextBits() {
+    uint32_t t = mState[0] ^ (mState[0] << 11);
+    mState[0] = mState[1];
+    mState[1] = mState[2];
+    mState[2] = mState[3];
+    mState[3] = mState[3] ^ (mState[3] >> 19) ^ t ^ (t >> 8);
+    return mState[3];
 }
 
 float Random::value() {
     // 23 bits over (2^23 - 1): exact in float and reaches both 0 and 1.
-    return static_cast<float>(NextUInt() & 0x7FFFFFu) / 8388607.0f;
+    return static_cast<float>(NextBits() & 0x7FFFFFu) / 8388607.0f;
 }
 
 float Random::Range(float min, float max) {
@@ -619,25 +619,25 @@ int Random::Range(int min, int max) {
     const uint64_t limit = (uint64_t{1} << 32) / span * span;
     uint64_t r;
     do {
-        r = NextUInt();
+        r = NextBits();
     } while (r >= limit);
     return static_cast<int>(static_cast<int64_t>(min) + static_cast<int64_t>(r % span));
 }
 
-Vector3 Random::onUnitSphere() {
+Vector3 Random::PointOnSphere() {
     const float z = Range(-1.0f, 1.0f);
-    const float phi = Range(0.0f, 2.0f * Mathf::PI);
-    const float rxy = std::sqrt(Mathf::Max(0.0f, 1.0f - z * z));
+    const float phi = Range(0.0f, 2.0f * math::PI);
+    const float rxy = std::sqrt(math::Max(0.0f, 1.0f - z * z));
     return Vector3{rxy * std::cos(phi), rxy * std::sin(phi), z}.normalized();
 }
 
-Vector3 Random::insideUnitSphere() {
+Vector3 Random::PointInBall() {
     // Cube root of the radius keeps the density uniform over the volume.
-    return onUnitSphere() * std::cbrt(value());
+    return PointOnSphere() * std::cbrt(value());
 }
 
-Vector2 Random::insideUnitCircle() {
-    const float phi = Range(0.0f, 2.0f * Mathf::PI);
+Vector2 Random::PointInDisc() {
+    const float phi = Range(0.0f, 2.0f * math::PI);
     const float radius = std::sqrt(value());
     return {radius * std::cos(phi), radius * std::sin(phi)};
 }
@@ -645,8 +645,8 @@ Vector2 Random::insideUnitCircle() {
 Quaternion Random::rotation() {
     // Shoemake's method: uniform over SO(3).
     const float u1 = value();
-    const float a = 2.0f * Mathf::PI * value();
-    const float b = 2.0f * Mathf::PI * value();
+    const float a = 2.0f * math::PI * value();
+    const float b = 2.0f * math::PI * value();
     const float s1 = std::sqrt(1.0f - u1), s2 = std::sqrt(u1);
     return Quaternion::Normalize({s1 * std::sin(a), s1 * std::cos(a), s2 * std::sin(b), s2 * std::cos(b)});
 }
@@ -663,16 +663,16 @@ std::ostream& operator<<(std::ostream& os, Vector4 v) {
 std::ostream& operator<<(std::ostream& os, Quaternion q) {
     return os << '(' << q.x << ", " << q.y << ", " << q.z << ", " << q.w << ')';
 }
-std::ostream& operator<<(std::ostream& os, const Matrix4x4& m) {
+std::ostream& operator<<(std::ostream& os, const Matrix4& m) {
     for (int row = 0; row < 4; ++row) {
-        os << (row == 0 ? "[" : " ") << m.GetRow(row) << (row == 3 ? "]" : "\n");
+        os << (row == 0 ? "[" : " ") << m.RowAt(row) << (row == 3 ? "]" : "\n");
     }
     return os;
 }
 std::ostream& operator<<(std::ostream& os, Color c) {
     return os << "RGBA(" << c.r << ", " << c.g << ", " << c.b << ", " << c.a << ')';
 }
-std::ostream& operator<<(std::ostream& os, Color32 c) {
+std::ostream& operator<<(std::ostream& os, ColorBytes c) {
     return os << "RGBA(" << unsigned{c.r} << ", " << unsigned{c.g} << ", " << unsigned{c.b} << ", "
               << unsigned{c.a} << ')';
 }

@@ -2,18 +2,18 @@
 
 namespace zelto {
 
-std::vector<ObjectDB::Slot>& ObjectDB::Slots() {
+std::vector<ObjectTable::Slot>& ObjectTable::Slots() {
     // Slot 0 stays empty so that a zero handle means none.
     static std::vector<Slot> slots(1);
     return slots;
 }
 
-std::vector<uint32_t>& ObjectDB::FreeList() {
+std::vector<uint32_t>& ObjectTable::FreeList() {
     static std::vector<uint32_t> freeList;
     return freeList;
 }
 
-Handle ObjectDB::Register(Object* object) {
+Handle ObjectTable::Register(Object* object) {
     auto& slots = Slots();
     auto& freeList = FreeList();
     uint32_t index;
@@ -28,7 +28,7 @@ Handle ObjectDB::Register(Object* object) {
     return Handle{index, slots[index].generation};
 }
 
-void ObjectDB::Unregister(Handle handle) {
+void ObjectTable::Unregister(Handle handle) {
     auto& slots = Slots();
     if (handle.index == 0 || handle.index >= slots.size()) return;
     Slot& s = slots[handle.index];
@@ -38,15 +38,15 @@ void ObjectDB::Unregister(Handle handle) {
     FreeList().push_back(handle.index);
 }
 
-size_t ObjectDB::LiveCount() {
+size_t ObjectTable::LiveCount() {
     size_t n = 0;
     for (const Slot& s : Slots())
         if (s.object) ++n;
     return n;
 }
 
-Object::Object() : mHandle(ObjectDB::Register(this)) {}
+Object::Object() : mHandle(ObjectTable::Register(this)) {}
 
-Object::~Object() { ObjectDB::Unregister(mHandle); }
+Object::~Object() { ObjectTable::Unregister(mHandle); }
 
 }  // namespace zelto

@@ -23,7 +23,7 @@ struct Handle {
 class Object;
 
 // The process's object table. Main thread only.
-class ObjectDB {
+class ObjectTable {
 public:
     static Handle Register(Object* object);
     static void Unregister(Handle handle);
@@ -54,7 +54,7 @@ public:
     void SetName(std::string name) { mName = std::move(name); }
     Handle handle() const { return mHandle; }
     // Unique among live and past objects of this run.
-    int64_t GetInstanceID() const { return (int64_t(mHandle.generation) << 32) | mHandle.index; }
+    int64_t uniqueId() const { return (int64_t(mHandle.generation) << 32) | mHandle.index; }
 
 protected:
     Object();
@@ -75,7 +75,7 @@ public:
         requires(std::is_base_of_v<T, U> && !std::is_same_v<T, U>)
     Ref(const Ref<U>& other) : Ref(other.get()) {}
 
-    T* get() const { return static_cast<T*>(ObjectDB::Get(mHandle)); }
+    T* get() const { return static_cast<T*>(ObjectTable::Get(mHandle)); }
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }
     explicit operator bool() const { return get() != nullptr; }

@@ -54,7 +54,7 @@ void EndOfFrame::await_suspend(Routine::handle_type h) const noexcept {
     rec.frame = *s->mClock.frame + (s->mInEndOfFrame ? 1 : 0);
 }
 
-void WaitForSeconds::await_suspend(Routine::handle_type h) const noexcept {
+void WaitSeconds::await_suspend(Routine::handle_type h) const noexcept {
     auto& rec = RoutineScheduler::RecordOf(h);
     auto* s = h.promise().scheduler;
     rec.wait = WaitKind::Seconds;
@@ -62,7 +62,7 @@ void WaitForSeconds::await_suspend(Routine::handle_type h) const noexcept {
     rec.frame = *s->mClock.frame + 1;
 }
 
-void WaitForSecondsRealtime::await_suspend(Routine::handle_type h) const noexcept {
+void WaitRealSeconds::await_suspend(Routine::handle_type h) const noexcept {
     auto& rec = RoutineScheduler::RecordOf(h);
     auto* s = h.promise().scheduler;
     rec.wait = WaitKind::RealSeconds;
@@ -70,7 +70,7 @@ void WaitForSecondsRealtime::await_suspend(Routine::handle_type h) const noexcep
     rec.frame = *s->mClock.frame + 1;
 }
 
-void WaitUntil::Awaiter::await_suspend(Routine::handle_type h) const noexcept {
+void WaitCondition::Awaiter::await_suspend(Routine::handle_type h) const noexcept {
     auto& rec = RoutineScheduler::RecordOf(h);
     auto* s = h.promise().scheduler;
     rec.wait = WaitKind::Until;

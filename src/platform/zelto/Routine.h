@@ -3,7 +3,7 @@
 //
 //   zelto::Routine Fade() {
 //       while (alpha > 0) { ...; co_await zelto::NextFrame{}; }
-//       co_await zelto::WaitForSeconds{1.0f};
+//       co_await zelto::WaitSeconds{1.0f};
 //       co_await OtherRoutine();   // nested: runs to its end first
 //   }
 //
@@ -108,7 +108,7 @@ struct EndOfFrame {
 };
 
 // Seconds of scaled game time.
-struct WaitForSeconds {
+struct WaitSeconds {
     float seconds;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::handle_type h) const noexcept;
@@ -116,7 +116,7 @@ struct WaitForSeconds {
 };
 
 // Seconds of unscaled real time.
-struct WaitForSecondsRealtime {
+struct WaitRealSeconds {
     float seconds;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::handle_type h) const noexcept;
@@ -125,16 +125,16 @@ struct WaitForSecondsRealtime {
 
 // Checked once per frame after the per-frame step; resumes when it holds.
 // Await it as a named local:
-//   zelto::WaitUntil ready{[&] { return op->isDone(); }};
+//   zelto::WaitCondition ready{[&] { return op->isFinished(); }};
 //   co_await ready;
 // g++ 12 destroys the temporaries of a co_await expression twice when the
 // routine is stopped while suspended in it, so awaiting a temporary (and the
 // lambda it holds) is refused at compile time.
-struct WaitUntil {
+struct WaitCondition {
     std::function<bool()> condition;
 
     struct Awaiter {
-        const WaitUntil* wait;
+        const WaitCondition* wait;
         bool await_ready() const { return wait->condition(); }
         void await_suspend(Routine::handle_type h) const noexcept;
         void await_resume() const noexcept {}
@@ -168,10 +168,10 @@ private:
     friend class Routine;
     friend struct NextFrame;
     friend struct EndOfFrame;
-    friend struct WaitForSeconds;
-    friend struct WaitForSecondsRealtime;
-    friend struct WaitUntil;
-    friend struct WaitUntil::Awaiter;
+    friend struct WaitSeconds;
+    friend struct WaitRealSeconds;
+    friend struct WaitCondition;
+    friend struct WaitCondition::Awaiter;
 
     struct Record {
         uint32_t generation = 1;
@@ -184,7 +184,7 @@ private:
         Routine::handle_type leaf;  // innermost routine, the one to resume
         double until = 0;
         int64_t frame = 0;          // earliest frame to resume in
-        const WaitUntil* condition = nullptr;
+        const WaitCondition* condition = nullptr;
         int32_t activeIndex = -1;
     };
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "zelto/GameObject.h"
+#include "zelto/SceneObject.h"
 
 namespace zelto {
 
@@ -22,34 +22,34 @@ public:
     bool isLoaded() const { return mLoaded; }
     void SetLoaded(bool loaded) { mLoaded = loaded; }
 
-    const std::vector<GameObject*>& GetRootGameObjects() const { return mRoots; }
+    const std::vector<SceneObject*>& rootObjects() const { return mRoots; }
     int rootCount() const { return static_cast<int>(mRoots.size()); }
 
     // Searches in hierarchy order: depth first, each object before its children.
     template <class T>
-    T* FindObjectOfType(bool includeInactive = false) const {
-        for (GameObject* root : mRoots)
-            if (auto* t = root->GetComponentInChildren<T>(includeInactive)) return t;
+    T* FindFirst(bool includeInactive = false) const {
+        for (SceneObject* root : mRoots)
+            if (auto* t = root->FindInSubtree<T>(includeInactive)) return t;
         return nullptr;
     }
     template <class T>
-    void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const {
-        for (GameObject* root : mRoots) root->GetComponentsInChildren<T>(out, includeInactive);
+    void FindAll(std::vector<T*>& out, bool includeInactive = false) const {
+        for (SceneObject* root : mRoots) root->FindAllInSubtree<T>(out, includeInactive);
     }
     // Finds an object by a path of names from a root ("Canvas/Menu/Start").
-    GameObject* Find(std::string_view path) const;
+    SceneObject* Find(std::string_view path) const;
 
 private:
     friend class Engine;
     friend class Transform;
-    void AddRoot(GameObject* go) { mRoots.push_back(go); }
-    void RemoveRoot(GameObject* go);
+    void AddRoot(SceneObject* go) { mRoots.push_back(go); }
+    void RemoveRoot(SceneObject* go);
 
     std::string mName;
     std::string mPath;
     int mBuildIndex;
     bool mLoaded = true;
-    std::vector<GameObject*> mRoots;
+    std::vector<SceneObject*> mRoots;
 };
 
 }  // namespace zelto

@@ -6,8 +6,8 @@
 #include <unordered_map>
 
 #include "zelto/Engine.h"
-#include "zelto/GameObject.h"
-#include "zelto/Resources.h"
+#include "zelto/SceneObject.h"
+#include "zelto/AssetStore.h"
 #include "zelto/Transform.h"
 
 namespace zelto {
@@ -108,7 +108,7 @@ void SceneDocument::ParseObject(const Json& json, int parent, const std::string&
 
     ObjectDesc desc;
     desc.parent = parent;
-    desc.name = "GameObject";
+    desc.name = "SceneObject";
     if (auto it = json.find("name"); it != json.end()) {
         if (!it->is_string()) Fail(file, where, "\"name\" must be a string, got " + JsonKindName(*it));
         desc.name = it->get<std::string>();
@@ -242,17 +242,17 @@ public:
     }
 
     std::shared_ptr<void> LoadAsset(std::type_index kind, const std::string& name) override {
-        auto asset = Resources::Instance().Load(kind, name);
-        if (!asset && !Resources::Instance().lastError().empty())
-            throw LoadError("asset '" + name + "' failed to load: " + Resources::Instance().lastError());
+        auto asset = AssetStore::Instance().Load(kind, name);
+        if (!asset && !AssetStore::Instance().lastError().empty())
+            throw LoadError("asset '" + name + "' failed to load: " + AssetStore::Instance().lastError());
         return asset;
     }
 
-    std::vector<GameObject*> Build(Engine& engine, Scene* scene, Transform* outerParent) {
+    std::vector<SceneObject*> Build(Engine& engine, Scene* scene, Transform* outerParent) {
         const auto& descs = mDoc.mObjects;
         objects.assign(descs.size(), nullptr);
         components.assign(descs.size(), {});
-        std::vector<GameObject*> roots;
+        std::vector<SceneObject*> roots;
         roots.reserve(mDoc.mRoots.size());
         try {
             for (size_t i = 0; i < descs.size(); ++i) {
@@ -264,7 +264,7 @@ public:
                     if (transform) made.release();
                 }
                 Transform* parent = d.parent >= 0 ? &objects[d.parent]->transform() : outerParent;
-                GameObject* go = engine.CreateGameObject(d.name, parent, std::move(transform), scene);
+                SceneObject* go = engine.CreateSceneObject(d.name, parent, std::move(transform), scene);
                 if (d.parent < 0) {
                     go->SetHeld(true);  // no step runs until the caller releases it
                     roots.push_back(go);
@@ -276,9 +276,9 @@ public:
                 auto& comps = components[i];
                 comps.reserve(d.components.size());
                 for (const SceneDocument::ComponentDesc& c : d.components) {
-                    Component* made = TypeRegistry::AddComponent(*go, *c.type);
+                    Component* made = TypeRegistry::Attach(*go, *c.type);
                     if (c.enabled >= 0) {
-                        auto* behaviour = dynamic_cast<Behaviour*>(made);
+                        auto* behaviour = dynamic_cast<SwitchableComponent*>(made);
                         if (!behaviour) Fail(mDoc.mFileName, d.path, c.type->name + ": has no enabled flag");
                         behaviour->SetEnabled(c.enabled == 1);
                     }
@@ -296,13 +296,13 @@ public:
                         Read(f, dynamic_cast<void*>(components[i][c]), d.path, d.components[c].type->name);
             }
         } catch (...) {
-            for (GameObject* root : roots) engine.DestroyImmediate(root);
+            for (SceneObject* root : roots) engine.DestroyNow(root);
             throw;
         }
         return roots;
     }
 
-    std::vector<GameObject*> objects;
+    std::vector<SceneObject*> objects;
     std::vector<std::vector<Component*>> components;
 
 private:
@@ -318,7 +318,7 @@ private:
     const SceneDocument& mDoc;
 };
 
-std::vector<GameObject*> SceneDocument::Build(Engine& engine, Scene* scene, Transform* parent) const {
+std::vector<SceneObject*> SceneDocument::Build(Engine& engine, Scene* scene, Transform* parent) const {
     DocumentBuilder builder(*this);
     return builder.Build(engine, scene, parent);
 }

@@ -4,7 +4,7 @@
 //
 //   {"objects": [
 //     {"name": "Canvas", "id": "canvas", "active": true, "layer": 5,
-//      "transform": {"type": "RectTransform", "position": [0, 0, 0], "anchorMin": [0, 0]},
+//      "transform": {"type": "RectTransform", "position": [0, 0, 0], "lowerLeftAnchor": [0, 0]},
 //      "components": [{"type": "SceneFader", "id": "fader", "fields": {"fadeSpeed": 0.8}}],
 //      "children": [...]}
 //   ]}
@@ -47,7 +47,7 @@ public:
     // Makes the objects: roots go under `parent`, or into `scene` (the active
     // scene when null). Every root is returned held; the caller releases them
     // (SetHeld(false)) to run their creation and enable steps.
-    std::vector<GameObject*> Build(Engine& engine, Scene* scene = nullptr, Transform* parent = nullptr) const;
+    std::vector<SceneObject*> Build(Engine& engine, Scene* scene = nullptr, Transform* parent = nullptr) const;
 
     struct FieldValue {
         const FieldInfo* field;
@@ -66,7 +66,7 @@ public:
         int parent = -1;
         bool active = true;
         int layer = 0;
-        std::string tag = "Untagged";
+        std::string tag = "NoTag";
         const TypeInfo* transformType = nullptr;  // null: a plain Transform
         std::vector<FieldValue> transformFields;
         std::vector<ComponentDesc> components;
@@ -88,7 +88,7 @@ private:
 };
 
 // A template asset ("StatusMessage", "MessageBox", button templates): one
-// object tree in assets/templates/NAME.json, cloned by Instantiate.
+// object tree in assets/templates/NAME.json, cloned by Duplicate.
 class Template {
 public:
     Template(std::string name, std::shared_ptr<const SceneDocument> document)

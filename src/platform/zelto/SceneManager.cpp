@@ -5,7 +5,7 @@
 
 #include "zelto/Application.h"
 #include "zelto/Log.h"
-#include "zelto/Resources.h"
+#include "zelto/AssetStore.h"
 #include "zelto/SceneLoader.h"
 #include "zelto/TypeRegistry.h"
 
@@ -14,12 +14,12 @@ namespace zelto {
 namespace {
 
 // Frames a background load takes to reach 0.9, by priority.
-int StepsFor(ThreadPriority p) {
+int StepsFor(LoadPriority p) {
     switch (p) {
-        case ThreadPriority::High: return 1;
-        case ThreadPriority::Normal: return 2;
-        case ThreadPriority::BelowNormal: return 3;
-        case ThreadPriority::Low: return 4;
+        case LoadPriority::High: return 1;
+        case LoadPriority::Normal: return 2;
+        case LoadPriority::Reduced: return 3;
+        case LoadPriority::Low: return 4;
     }
     return 2;
 }
@@ -41,8 +41,8 @@ SceneManager::SceneManager(Engine& engine) : mEngine(&engine) {
 SceneManager::~SceneManager() {
     for (auto& op : mAsync)
         if (op->mStaged) {
-            auto roots = op->mStaged->GetRootGameObjects();
-            for (GameObject* root : roots) mEngine->DestroyImmediate(root);
+            auto roots = op->mStaged->rootObjects();
+            for (SceneObject* root : roots) mEngine->DestroyNow(root);
         }
     mEngine->RemoveHook(mHook);
 }
@@ -50,7 +50,7 @@ SceneManager::~SceneManager() {
 SceneManager& SceneManager::Install(Engine& engine) {
     if (SceneManager* existing = engine.Get<SceneManager>()) return *existing;
     SceneManager& sm = engine.Set(std::make_shared<SceneManager>(engine));
-    const auto file = Resources::Instance().root() / "build.json";
+    const auto file = AssetStore::Instance().root() / "build.json";
     if (std::filesystem::exists(file)) {
         try {
             sm.LoadBuildList(file);
@@ -100,8 +100,8 @@ void SceneManager::LoadBuildList(const std::filesystem::path& file) {
 
 void SceneManager::SetBuildList(std::vector<BuildEntry> scenes) { mBuild = std::move(scenes); }
 
-std::string SceneManager::ScenePathByBuildIndex(int buildIndex) const {
-    if (buildIndex < 0 || buildIndex >= sceneCountInBuildSettings()) return {};
+std::string SceneManager::ScenePathAt(int buildIndex) const {
+    if (buildIndex < 0 || buildIndex >= buildSceneCount()) return {};
     return mBuild[buildIndex].file;
 }
 
@@ -114,15 +114,15 @@ int SceneManager::BuildIndexByName(std::string_view name) const {
 std::filesystem::path SceneManager::FileOf(const std::string& file) const {
     // Build list files name paths inside the assets folder; a list set in code may name any file.
     std::filesystem::path p(file);
-    return p.is_absolute() ? p : Resources::Instance().root() / p;
+    return p.is_absolute() ? p : AssetStore::Instance().root() / p;
 }
 
 // --- loading ---
 
 bool SceneManager::Resolve(int buildIndex, const char* what) {
-    if (buildIndex >= 0 && buildIndex < sceneCountInBuildSettings()) return true;
+    if (buildIndex >= 0 && buildIndex < buildSceneCount()) return true;
     Fail(std::string(what) + ": build index " + std::to_string(buildIndex) + " is out of range; the build list has " +
-         std::to_string(sceneCountInBuildSettings()) + " scenes.");
+         std::to_string(buildSceneCount()) + " scenes.");
     return false;
 }
 
@@ -157,22 +157,22 @@ void SceneManager::LoadScene(int buildIndex) {
     }
 }
 
-std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(std::string name) {
+std::shared_ptr<BackgroundLoad> SceneManager::LoadSceneInBackground(std::string name) {
     int index = BuildIndexByName(name);
     if (index < 0) {
         LogUnknownName(name);
         return nullptr;
     }
-    return LoadSceneAsync(index);
+    return LoadSceneInBackground(index);
 }
 
-std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex) {
+std::shared_ptr<BackgroundLoad> SceneManager::LoadSceneInBackground(int buildIndex) {
     if (!Resolve(buildIndex, "Cannot load scene in the background")) return nullptr;
-    auto op = std::make_shared<AsyncOperation>();
+    auto op = std::make_shared<BackgroundLoad>();
     op->mName = mBuild[buildIndex].name;
     op->mPath = mBuild[buildIndex].file;
     op->mBuildIndex = buildIndex;
-    op->mSteps = StepsFor(Application::backgroundLoadingPriority());
+    op->mSteps = StepsFor(Application::sceneLoadPriority());
     op->mOrder = mNextOrder++;
     mAsync.push_back(op);
     return op;
@@ -206,8 +206,8 @@ void SceneManager::Activate(std::unique_ptr<Scene> scene) {
     // The old scene's objects are disabled and destroyed, then the new ones are
     // created and enabled; they start before their first update.
     Scene& active = mEngine->ReplaceActiveScene(std::move(scene));
-    std::vector<GameObject*> roots = active.GetRootGameObjects();
-    std::vector<Ref<GameObject>> refs(roots.begin(), roots.end());
+    std::vector<SceneObject*> roots = active.rootObjects();
+    std::vector<Ref<SceneObject>> refs(roots.begin(), roots.end());
     for (auto& root : refs)
         if (root) root->SetHeld(false);
     mLoading = false;
@@ -217,7 +217,7 @@ void SceneManager::Activate(std::unique_ptr<Scene> scene) {
 void SceneManager::Step() {
     if (mPendingIndex >= 0) {
         const int index = std::exchange(mPendingIndex, -1);
-        if (index < sceneCountInBuildSettings()) LoadNow(mBuild[index].name, mBuild[index].file, index);
+        if (index < buildSceneCount()) LoadNow(mBuild[index].name, mBuild[index].file, index);
     }
     StepAsync();
 }
@@ -228,14 +228,14 @@ void SceneManager::StepAsync() {
     auto it = std::min_element(mAsync.begin(), mAsync.end(), [](auto& a, auto& b) {
         return a->priority != b->priority ? a->priority > b->priority : a->mOrder < b->mOrder;
     });
-    std::shared_ptr<AsyncOperation> op = *it;
+    std::shared_ptr<BackgroundLoad> op = *it;
     auto fail = [&](const std::string& error) {
         op->mError = error;
         op->mDone = true;
         Fail("Failed to load scene '" + op->mName + "': " + error);
         if (op->mStaged) {
-            auto roots = op->mStaged->GetRootGameObjects();
-            for (GameObject* root : roots) mEngine->DestroyImmediate(root);
+            auto roots = op->mStaged->rootObjects();
+            for (SceneObject* root : roots) mEngine->DestroyNow(root);
             op->mStaged.reset();
         }
         mAsync.erase(std::find(mAsync.begin(), mAsync.end(), op));
@@ -257,7 +257,7 @@ void SceneManager::StepAsync() {
         // Reaching 0.9 with activation allowed finishes at once.
         if (op->mStep < op->mSteps) return;
     }
-    if (!op->allowSceneActivation) return;
+    if (!op->activateWhenReady) return;
     mAsync.erase(std::find(mAsync.begin(), mAsync.end(), op));
     std::unique_ptr<Scene> staged = std::move(op->mStaged);
     op->mDocument.reset();

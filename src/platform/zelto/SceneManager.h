@@ -5,8 +5,8 @@
 //
 //   auto& scenes = zelto::SceneManager::Current();
 //   scenes.LoadScene("MainMenu");
-//   auto op = scenes.LoadSceneAsync("3-ImageTargets");
-//   op->allowSceneActivation = false;   // progress stops at 0.9
+//   auto op = scenes.LoadSceneInBackground("3-ImageTargets");
+//   op->activateWhenReady = false;   // progress stops at 0.9
 //
 // When loads happen: a load requested while a frame runs is carried out in
 // the next frame's scene-load phase (FramePhase::SceneLoad), so the
@@ -35,16 +35,16 @@ namespace zelto {
 class SceneDocument;
 
 // The priority a background load runs at; lower priorities spread a load over more frames.
-enum class ThreadPriority { Low = 0, BelowNormal = 1, Normal = 2, High = 4 };
+enum class LoadPriority { Low = 0, Reduced = 1, Normal = 2, High = 4 };
 
 // A background scene load.
-class AsyncOperation {
+class BackgroundLoad {
 public:
     // 0 to 1; stops at 0.9 while activation is not allowed.
     float progress() const { return mProgress; }
-    bool isDone() const { return mDone; }
+    bool isFinished() const { return mDone; }
     // False keeps the loaded scene waiting at 0.9.
-    bool allowSceneActivation = true;
+    bool activateWhenReady = true;
     // Among queued loads the higher priority goes first.
     int priority = 0;
 
@@ -90,9 +90,9 @@ public:
     void LoadBuildList(const std::filesystem::path& file);
     void SetBuildList(std::vector<BuildEntry> scenes);
     const std::vector<BuildEntry>& buildList() const { return mBuild; }
-    int sceneCountInBuildSettings() const { return static_cast<int>(mBuild.size()); }
+    int buildSceneCount() const { return static_cast<int>(mBuild.size()); }
     // The file of the scene at a build index ("" when out of range).
-    std::string ScenePathByBuildIndex(int buildIndex) const;
+    std::string ScenePathAt(int buildIndex) const;
     // -1 when the build lacks the name.
     int BuildIndexByName(std::string_view name) const;
 
@@ -100,13 +100,13 @@ public:
     void LoadScene(std::string name);
     void LoadScene(int buildIndex);
     // Null when the build lacks the scene (an error is logged).
-    std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string name);
-    std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex);
+    std::shared_ptr<BackgroundLoad> LoadSceneInBackground(std::string name);
+    std::shared_ptr<BackgroundLoad> LoadSceneInBackground(int buildIndex);
     // Loads a scene file that is not in the build list, at once; false (with
     // an error logged) when it fails and the current scene stays.
     bool LoadSceneFile(const std::filesystem::path& file, std::string name = {});
 
-    Scene& GetActiveScene() { return mEngine->activeScene(); }
+    Scene& ActiveScene() { return mEngine->activeScene(); }
     // Why the last load that failed did ("" after a load that worked).
     const std::string& lastError() const { return mLastError; }
     // True while a load waits for its scene-load phase or a background load runs.
@@ -134,7 +134,7 @@ private:
     Engine::HookId mHook = 0;
     std::vector<BuildEntry> mBuild;
     int mPendingIndex = -1;  // a synchronous load waiting for the next scene-load phase
-    std::vector<std::shared_ptr<AsyncOperation>> mAsync;
+    std::vector<std::shared_ptr<BackgroundLoad>> mAsync;
     uint64_t mNextOrder = 0;
     bool mLoading = false;  // a scene is being swapped in
     std::string mLastError;

@@ -75,7 +75,7 @@ void Screen::SetNaturalResolution(int width, int height) {
 
 void Screen::SetNaturalSafeArea(Rect safeArea) { Current().naturalSafeArea = safeArea; }
 
-void Screen::DeviceRotated(ScreenOrientation orientation) {
+void Screen::DeviceTurned(ScreenOrientation orientation) {
     State& s = Current();
     if (s.autoRotation && orientation != ScreenOrientation::AutoRotation) s.orientation = orientation;
 }
@@ -83,7 +83,7 @@ void Screen::DeviceRotated(ScreenOrientation orientation) {
 Rect Screen::RotateSafeArea(Rect natural, int naturalWidth, int naturalHeight, ScreenOrientation orientation) {
     // Insets from each edge of the natural (portrait) screen.
     const float left = natural.x, bottom = natural.y;
-    const float right = naturalWidth - natural.xMax(), top = naturalHeight - natural.yMax();
+    const float right = naturalWidth - natural.rightEdge(), top = naturalHeight - natural.topEdge();
     float l = left, b = bottom, r = right, t = top;
     float w = static_cast<float>(naturalWidth), h = static_cast<float>(naturalHeight);
     switch (orientation) {

@@ -40,7 +40,7 @@ public:
     static Rect safeArea();
 
     // A request from the app: a fixed orientation turns the screen at once;
-    // AutoRotation lets the device's turns (DeviceRotated) through.
+    // AutoRotation lets the device's turns (DeviceTurned) through.
     static void SetOrientation(ScreenOrientation orientation);
     static bool autoRotation();
 
@@ -49,7 +49,7 @@ public:
     static void SetNaturalResolution(int width, int height);
     static void SetNaturalSafeArea(Rect safeArea);
     // The device was turned; the screen follows only under auto-rotation.
-    static void DeviceRotated(ScreenOrientation orientation);
+    static void DeviceTurned(ScreenOrientation orientation);
 
     // The safe area of a natural-orientation screen seen in `orientation`.
     static Rect RotateSafeArea(Rect natural, int naturalWidth, int naturalHeight, ScreenOrientation orientation);

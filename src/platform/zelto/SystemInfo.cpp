@@ -12,20 +12,13 @@
 
 namespace zelto {
 
-ZELTO_ENUM(GraphicsDeviceType, "GraphicsDeviceType",
-           {{"Null", GraphicsDeviceType::Null},
-            {"OpenGLES3", GraphicsDeviceType::OpenGLES3},
-            {"Vulkan", GraphicsDeviceType::Vulkan},
-            {"OpenGLCore", GraphicsDeviceType::OpenGLCore},
-            {"Metal", GraphicsDeviceType::Metal}});
+ZELTO_ENUM(GraphicsApi, "GraphicsApi",
+           {{"Null", GraphicsApi::Null}, {"Vulkan", GraphicsApi::Vulkan}});
 
-std::string_view GraphicsDeviceTypeName(GraphicsDeviceType type) {
+std::string_view GraphicsApiName(GraphicsApi type) {
     switch (type) {
-        case GraphicsDeviceType::Null: return "Null";
-        case GraphicsDeviceType::OpenGLES3: return "OpenGLES3";
-        case GraphicsDeviceType::Vulkan: return "Vulkan";
-        case GraphicsDeviceType::OpenGLCore: return "OpenGLCore";
-        case GraphicsDeviceType::Metal: return "Metal";
+        case GraphicsApi::Null: return "Null";
+        case GraphicsApi::Vulkan: return "Vulkan";
     }
     return "Null";
 }
@@ -102,7 +95,7 @@ SystemInfo::Facts ReadHost() {
     }
     std::string model = Trim(ReadText("/sys/devices/virtual/dmi/id/product_name"));
     f.deviceModel = model.empty() ? "PC (" + machine + ")" : model;
-    f.systemMemorySize = SystemInfo::ParseMemInfoMB(ReadText("/proc/meminfo"));
+    f.systemMemoryMB = SystemInfo::ParseMemInfoMB(ReadText("/proc/meminfo"));
     f.processorCount = static_cast<int>(std::thread::hardware_concurrency());
     f.processorFrequency = SystemInfo::ParseCpuInfoMHz(ReadText("/proc/cpuinfo"));
     if (f.processorFrequency == 0) {

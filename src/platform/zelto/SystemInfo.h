@@ -9,8 +9,8 @@
 
 namespace zelto {
 
-enum class GraphicsDeviceType { Null, OpenGLES3, Vulkan, OpenGLCore, Metal };
-std::string_view GraphicsDeviceTypeName(GraphicsDeviceType type);
+enum class GraphicsApi { Null, Vulkan };
+std::string_view GraphicsApiName(GraphicsApi type);
 
 class SystemInfo {
 public:
@@ -18,15 +18,15 @@ public:
         std::string deviceName;
         std::string deviceModel;
         std::string operatingSystem;
-        int systemMemorySize = 0;    // MB
+        int systemMemoryMB = 0;    // MB
         int processorCount = 0;
         int processorFrequency = 0;  // MHz
-        int graphicsMemorySize = 0;  // MB
-        std::string graphicsDeviceName = "Null Device";
-        std::string graphicsDeviceVendor = "Zelto";
-        GraphicsDeviceType graphicsDeviceType = GraphicsDeviceType::Null;
-        std::string graphicsDeviceVersion = "NULL 1.0 [1.0]";
-        bool graphicsMultiThreaded = false;
+        int graphicsMemoryMB = 0;  // MB
+        std::string gpuName = "Null Device";
+        std::string gpuVendor = "Zelto";
+        GraphicsApi graphicsApi = GraphicsApi::Null;
+        std::string graphicsApiVersion = "NULL 1.0 [1.0]";
+        bool multithreadedRendering = false;
 
         // What the host says about itself.
         static Facts FromHost();
@@ -39,15 +39,15 @@ public:
     static std::string deviceName() { return Current().deviceName; }
     static std::string deviceModel() { return Current().deviceModel; }
     static std::string operatingSystem() { return Current().operatingSystem; }
-    static int systemMemorySize() { return Current().systemMemorySize; }
+    static int systemMemoryMB() { return Current().systemMemoryMB; }
     static int processorCount() { return Current().processorCount; }
     static int processorFrequency() { return Current().processorFrequency; }
-    static int graphicsMemorySize() { return Current().graphicsMemorySize; }
-    static std::string graphicsDeviceName() { return Current().graphicsDeviceName; }
-    static std::string graphicsDeviceVendor() { return Current().graphicsDeviceVendor; }
-    static GraphicsDeviceType graphicsDeviceType() { return Current().graphicsDeviceType; }
-    static std::string graphicsDeviceVersion() { return Current().graphicsDeviceVersion; }
-    static bool graphicsMultiThreaded() { return Current().graphicsMultiThreaded; }
+    static int graphicsMemoryMB() { return Current().graphicsMemoryMB; }
+    static std::string gpuName() { return Current().gpuName; }
+    static std::string gpuVendor() { return Current().gpuVendor; }
+    static GraphicsApi graphicsApi() { return Current().graphicsApi; }
+    static std::string graphicsApiVersion() { return Current().graphicsApiVersion; }
+    static bool multithreadedRendering() { return Current().multithreadedRendering; }
 
     // --- host readers, split out so tests can feed them text ---
     // Megabytes of "MemTotal" in a /proc/meminfo text (0 when absent).

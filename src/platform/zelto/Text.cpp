@@ -29,14 +29,15 @@ constexpr std::string_view kNaN = "NaN";
 constexpr std::string_view kInfinity = "\u221E";
 constexpr std::string_view kNegativeInfinity = "-\u221E";
 
-// Significant digits kept before the runtime switches to scientific notation
-// when the shortest text has fewer digits than this.
+// Significant digits kept before switching to scientific notation when the
+// shortest text has fewer digits than this: a float's 7 and a double's 15
+// are the digits each always holds exactly.
 constexpr int kFloatGeneralDigits = 7;
 constexpr int kDoubleGeneralDigits = 15;
 
-// Lays out shortest digits the way the runtime's general format does:
-// fixed unless the point would sit beyond max(digits, generalDigits) or more
-// than three zeros would follow it.
+// Lays out shortest digits in our general format: fixed unless the point
+// would sit beyond max(digits, generalDigits) or more than three zeros would
+// follow it, so everyday values never turn into exponents.
 template <class T>
 std::string GeneralText(T v, int generalDigits) {
     if (std::isnan(v)) return std::string(kNaN);
@@ -134,7 +135,7 @@ size_t CodePoints(std::string_view s) {
     return static_cast<size_t>(std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
 }
 
-// Reads up to six decimal digits at s[i]; the runtime caps indexes and widths below a million too.
+// Reads up to six decimal digits at s[i]; indexes and widths stay below a million, so a bad pattern cannot ask for a huge pad.
 bool ParseNumber(std::string_view s, size_t& i, int& value) {
     const size_t start = i;
     value = 0;
@@ -184,12 +185,12 @@ std::string ToStringFixed(double v, int decimals) {
     // Print every digit of the exact binary value (a double has at most
     // 53 - exponent fractional bits, each adding one decimal digit), so the
     // first dropped digit alone decides the rounding.
-    const double magnitude = std::fabs(v);
+    const double length = std::fabs(v);
     int binaryExponent = 0;
-    std::frexp(magnitude, &binaryExponent);
+    std::frexp(length, &binaryExponent);
     const int precision = std::max(decimals + 1, std::numeric_limits<double>::digits - binaryExponent);
     std::string exact(static_cast<size_t>(precision) + 330, '\0');
-    const auto res = std::to_chars(exact.data(), exact.data() + exact.size(), magnitude,
+    const auto res = std::to_chars(exact.data(), exact.data() + exact.size(), length,
                                    std::chars_format::fixed, precision);
     exact.resize(static_cast<size_t>(res.ptr - exact.data()));
 
@@ -273,7 +274,7 @@ std::string Join(const std::vector<std::string>& parts, std::string_view separat
 
 namespace detail {
 
-// Strings, chars and bools ignore the format, as in the runtime.
+// Strings, chars and bools ignore the format: only numbers have one.
 bool AppendText(std::string& out, std::string_view v, std::string_view) {
     out.append(v);
     return true;

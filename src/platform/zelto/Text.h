@@ -1,7 +1,8 @@
 #pragma once
 
-// Number and string helpers whose output matches what the app's log lines
-// have always shown: .NET Core 3.0+ default formatting, culture aware.
+// Number and string helpers for the app's log lines and about texts: the
+// shortest text that reads back as the same value, culture aware, so a value
+// prints the same on every device and in every test.
 
 #include <array>
 #include <concepts>

@@ -18,17 +18,17 @@ int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
 }
 }  // namespace
 
-double DateTime::ToSeconds() const {
+double CalendarTime::ToSeconds() const {
     int64_t days = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
     return double(days) * 86400.0 + hour * 3600.0 + minute * 60.0 + second + millisecond / 1000.0;
 }
 
-DateTime DateTime::FromSeconds(double seconds) {
+CalendarTime CalendarTime::FromSeconds(double seconds) {
     std::chrono::sys_seconds whole{std::chrono::seconds(static_cast<int64_t>(std::floor(seconds)))};
     auto days = std::chrono::floor<std::chrono::days>(whole);
     std::chrono::year_month_day ymd{days};
     std::chrono::hh_mm_ss hms{whole - days};
-    DateTime dt;
+    CalendarTime dt;
     dt.year = int(ymd.year());
     dt.month = int(unsigned(ymd.month()));
     dt.day = int(unsigned(ymd.day()));
@@ -43,17 +43,17 @@ void Time::SetWallClockStartToHost() {
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    DateTime dt{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, 0};
+    CalendarTime dt{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, 0};
     mWallStart = dt.ToSeconds();
 }
 
 void Time::Advance(float unscaledDelta) {
     if (unscaledDelta < 0) unscaledDelta = 0;
-    mUnscaledDeltaTime = unscaledDelta;
-    mDeltaTime = unscaledDelta * mTimeScale;
-    mUnscaledTime += unscaledDelta;
+    mUnscaledFrameTime = unscaledDelta;
+    mFrameTime = unscaledDelta * mTimeScale;
+    mUnscaledGameTime += unscaledDelta;
     mRealtime += unscaledDelta;
-    mTime += mDeltaTime;
+    mTime += mFrameTime;
     ++mFrameCount;
 }
 

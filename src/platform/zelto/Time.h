@@ -8,29 +8,29 @@
 namespace zelto {
 
 // A local date and time.
-struct DateTime {
+struct CalendarTime {
     int year = 2000, month = 1, day = 1;
     int hour = 0, minute = 0, second = 0, millisecond = 0;
     // Seconds since the Unix epoch, as local time without zone arithmetic.
     double ToSeconds() const;
-    static DateTime FromSeconds(double seconds);
-    bool operator==(const DateTime&) const = default;
+    static CalendarTime FromSeconds(double seconds);
+    bool operator==(const CalendarTime&) const = default;
 };
 
 class Time {
 public:
     // --- values read by components ---
-    float deltaTime() const { return mDeltaTime; }            // scaled
-    float unscaledDeltaTime() const { return mUnscaledDeltaTime; }
+    float frameTime() const { return mFrameTime; }            // scaled
+    float unscaledFrameTime() const { return mUnscaledFrameTime; }
     double time() const { return mTime; }                    // scaled game time
-    double unscaledTime() const { return mUnscaledTime; }
-    double realtimeSinceStartup() const { return mRealtime; }
+    double unscaledGameTime() const { return mUnscaledGameTime; }
+    double realTime() const { return mRealtime; }
     int64_t frameCount() const { return mFrameCount; }
     float timeScale() const { return mTimeScale; }
     void SetTimeScale(float scale) { mTimeScale = scale < 0 ? 0 : scale; }
     // Local wall-clock time: the start time plus the time the clock has run.
-    DateTime Now() const { return DateTime::FromSeconds(mWallStart + mRealtime); }
-    void SetWallClockStart(DateTime start) { mWallStart = start.ToSeconds(); }
+    CalendarTime Now() const { return CalendarTime::FromSeconds(mWallStart + mRealtime); }
+    void SetWallClockStart(CalendarTime start) { mWallStart = start.ToSeconds(); }
     void SetWallClockStartToHost();
 
     // --- advanced by the engine at the start of each frame ---
@@ -42,10 +42,10 @@ public:
     const int64_t* framePtr() const { return &mFrameCount; }
 
 private:
-    float mDeltaTime = 0;
-    float mUnscaledDeltaTime = 0;
+    float mFrameTime = 0;
+    float mUnscaledFrameTime = 0;
     double mTime = 0;
-    double mUnscaledTime = 0;
+    double mUnscaledGameTime = 0;
     double mRealtime = 0;
     int64_t mFrameCount = 0;
     float mTimeScale = 1;

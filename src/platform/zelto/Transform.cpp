@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "zelto/Engine.h"
-#include "zelto/GameObject.h"
+#include "zelto/SceneObject.h"
 #include "zelto/Log.h"
 #include "zelto/Scene.h"
 
@@ -20,7 +20,7 @@ Transform* Transform::GetChild(int index) const {
     return mChildren[index];
 }
 
-bool Transform::IsChildOf(const Transform& ancestor) const {
+bool Transform::IsBelow(const Transform& ancestor) const {
     for (const Transform* t = this; t; t = t->mParent)
         if (t == &ancestor) return true;
     return false;
@@ -29,58 +29,58 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
 void Transform::DetachFromParent() {
     if (mParent)
         std::erase(mParent->mChildren, this);
-    else if (gameObject().scene())
-        gameObject().scene()->RemoveRoot(&gameObject());
+    else if (sceneObject().scene())
+        sceneObject().scene()->RemoveRoot(&sceneObject());
     mParent = nullptr;
 }
 
-void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+void Transform::SetParent(Transform* parent, bool keepWorldPose) {
     if (parent == mParent) return;
-    if (parent && parent->IsChildOf(*this)) {
-        Log::Error("Can't parent '" + gameObject().name() + "' under its own descendant '" +
-                   parent->gameObject().name() + "'.");
+    if (parent && parent->IsBelow(*this)) {
+        Log::Error("Can't parent '" + sceneObject().name() + "' under its own descendant '" +
+                   parent->sceneObject().name() + "'.");
         return;
     }
     const Vector3 pos = position();
     const Quaternion rot = rotation();
-    const Vector3 scale = lossyScale();
+    const Vector3 scale = approxScale();
 
     DetachFromParent();
-    GameObject& go = gameObject();
+    SceneObject& go = sceneObject();
     if (parent) {
         mParent = parent;
         parent->mChildren.push_back(this);
-        Scene* scene = parent->gameObject().scene();
+        Scene* scene = parent->sceneObject().scene();
         std::vector<Transform*> stack{this};
         while (!stack.empty()) {
             Transform* t = stack.back();
             stack.pop_back();
-            t->gameObject().mScene = scene;
+            t->sceneObject().mScene = scene;
             for (Transform* c : t->mChildren) stack.push_back(c);
         }
     } else if (go.scene()) {
         go.scene()->AddRoot(&go);
     }
 
-    if (worldPositionStays) {
+    if (keepWorldPose) {
         SetPosition(pos);
         SetRotation(rot);
-        Vector3 ps = mParent ? mParent->lossyScale() : Vector3::one();
+        Vector3 ps = mParent ? mParent->approxScale() : Vector3::one();
         localScale = Vector3{ps.x != 0 ? scale.x / ps.x : scale.x, ps.y != 0 ? scale.y / ps.y : scale.y,
                              ps.z != 0 ? scale.z / ps.z : scale.z};
     }
     go.engine().OnActiveChanged(&go);
 }
 
-int Transform::GetSiblingIndex() const {
+int Transform::childIndex() const {
     const std::vector<Transform*>* list = mParent ? &mParent->mChildren : nullptr;
     if (list) {
         auto it = std::find(list->begin(), list->end(), this);
         return it == list->end() ? 0 : static_cast<int>(it - list->begin());
     }
-    if (Scene* s = gameObject().scene()) {
-        const auto& roots = s->GetRootGameObjects();
-        auto it = std::find(roots.begin(), roots.end(), &gameObject());
+    if (Scene* s = sceneObject().scene()) {
+        const auto& roots = s->rootObjects();
+        auto it = std::find(roots.begin(), roots.end(), &sceneObject());
         return it == roots.end() ? 0 : static_cast<int>(it - roots.begin());
     }
     return 0;
@@ -97,15 +97,15 @@ void MoveTo(std::vector<T*>& list, T* item, int index) {
 }
 }  // namespace
 
-void Transform::SetSiblingIndex(int index) {
+void Transform::SetChildIndex(int index) {
     if (mParent) {
         MoveTo(mParent->mChildren, this, index);
-    } else if (Scene* s = gameObject().scene()) {
-        MoveTo(s->mRoots, &gameObject(), index);
+    } else if (Scene* s = sceneObject().scene()) {
+        MoveTo(s->mRoots, &sceneObject(), index);
     }
 }
 
-void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+void Transform::MoveToLast() { SetChildIndex(1 << 30); }
 
 Transform* Transform::Find(std::string_view path) const {
     const Transform* t = this;
@@ -114,7 +114,7 @@ Transform* Transform::Find(std::string_view path) const {
         std::string_view part = path.substr(0, slash);
         const Transform* next = nullptr;
         for (Transform* c : t->mChildren)
-            if (c->gameObject().name() == part && !c->gameObject().destroyRequested()) {
+            if (c->sceneObject().name() == part && !c->sceneObject().destroyRequested()) {
                 next = c;
                 break;
             }
@@ -125,16 +125,16 @@ Transform* Transform::Find(std::string_view path) const {
     return const_cast<Transform*>(t);
 }
 
-Matrix4x4 Transform::localToWorldMatrix() const {
-    Matrix4x4 m = localMatrix();
-    return mParent ? mParent->localToWorldMatrix() * m : m;
+Matrix4 Transform::toWorldMatrix() const {
+    Matrix4 m = localMatrix();
+    return mParent ? mParent->toWorldMatrix() * m : m;
 }
 
 Vector3 Transform::position() const {
-    return mParent ? mParent->localToWorldMatrix().MultiplyPoint3x4(localPosition) : localPosition;
+    return mParent ? mParent->toWorldMatrix().ApplyToPoint(localPosition) : localPosition;
 }
 
-void Transform::SetPosition(Vector3 p) { localPosition = mParent ? mParent->InverseTransformPoint(p) : p; }
+void Transform::SetPosition(Vector3 p) { localPosition = mParent ? mParent->PointToLocal(p) : p; }
 
 Quaternion Transform::rotation() const { return mParent ? mParent->rotation() * localRotation : localRotation; }
 
@@ -142,13 +142,13 @@ void Transform::SetRotation(Quaternion q) {
     localRotation = mParent ? Quaternion::Inverse(mParent->rotation()) * q : q;
 }
 
-Vector3 Transform::lossyScale() const {
+Vector3 Transform::approxScale() const {
     if (!mParent) return localScale;
-    return Vector3::Scale(mParent->lossyScale(), localScale);
+    return Vector3::Scale(mParent->approxScale(), localScale);
 }
 
 void Transform::Translate(Vector3 delta, Space relativeTo) {
-    SetPosition(position() + (relativeTo == Space::Self ? TransformDirection(delta) : delta));
+    SetPosition(position() + (relativeTo == Space::Self ? DirectionToWorld(delta) : delta));
 }
 
 void Transform::Rotate(Vector3 eulers, Space relativeTo) {
@@ -160,20 +160,20 @@ void Transform::Rotate(Vector3 eulers, Space relativeTo) {
 }
 
 void Transform::Rotate(Vector3 axis, float angle, Space relativeTo) {
-    Vector3 worldAxis = relativeTo == Space::Self ? TransformDirection(axis) : axis;
-    SetRotation(Quaternion::AngleAxis(angle, worldAxis) * rotation());
+    Vector3 worldAxis = relativeTo == Space::Self ? DirectionToWorld(axis) : axis;
+    SetRotation(Quaternion::AroundAxis(angle, worldAxis) * rotation());
 }
 
-void Transform::RotateAround(Vector3 point, Vector3 axis, float angle) {
-    Quaternion q = Quaternion::AngleAxis(angle, axis);
+void Transform::OrbitAround(Vector3 point, Vector3 axis, float angle) {
+    Quaternion q = Quaternion::AroundAxis(angle, axis);
     SetPosition(point + q * (position() - point));
     SetRotation(q * rotation());
 }
 
 void Transform::LookAt(Vector3 worldPosition, Vector3 worldUp) {
     Vector3 forward = worldPosition - position();
-    if (forward.sqrMagnitude() < 1e-12f) return;
-    SetRotation(Quaternion::LookRotation(forward, worldUp));
+    if (forward.lengthSquared() < 1e-12f) return;
+    SetRotation(Quaternion::Facing(forward, worldUp));
 }
 
 }  // namespace zelto

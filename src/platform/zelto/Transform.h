@@ -23,14 +23,14 @@ public:
     // --- hierarchy ---
     Transform* parent() const { return mParent; }
     Transform& root();
-    void SetParent(Transform* parent, bool worldPositionStays = true);
+    void SetParent(Transform* parent, bool keepWorldPose = true);
     int childCount() const { return static_cast<int>(mChildren.size()); }
     Transform* GetChild(int index) const;
-    int GetSiblingIndex() const;
-    void SetSiblingIndex(int index);
-    void SetAsFirstSibling() { SetSiblingIndex(0); }
-    void SetAsLastSibling();
-    bool IsChildOf(const Transform& ancestor) const;
+    int childIndex() const;
+    void SetChildIndex(int index);
+    void MoveToFirst() { SetChildIndex(0); }
+    void MoveToLast();
+    bool IsBelow(const Transform& ancestor) const;
     // Finds a descendant by a path of names ("Panel/Button").
     Transform* Find(std::string_view path) const;
 
@@ -39,12 +39,12 @@ public:
     void SetPosition(Vector3 p);
     Quaternion rotation() const;
     void SetRotation(Quaternion q);
-    Vector3 lossyScale() const;
+    Vector3 approxScale() const;
     Vector3 eulerAngles() const { return rotation().eulerAngles(); }
     void SetEulerAngles(Vector3 e) { SetRotation(Quaternion::Euler(e)); }
     Vector3 localEulerAngles() const { return localRotation.eulerAngles(); }
     void SetLocalEulerAngles(Vector3 e) { localRotation = Quaternion::Euler(e); }
-    void SetPositionAndRotation(Vector3 p, Quaternion q) {
+    void SetPose(Vector3 p, Quaternion q) {
         SetPosition(p);
         SetRotation(q);
     }
@@ -53,16 +53,16 @@ public:
     Vector3 up() const { return rotation() * Vector3::up(); }
     Vector3 forward() const { return rotation() * Vector3::forward(); }
 
-    Matrix4x4 localMatrix() const { return Matrix4x4::TRS(localPosition, localRotation, localScale); }
-    Matrix4x4 localToWorldMatrix() const;
-    Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
+    Matrix4 localMatrix() const { return Matrix4::Compose(localPosition, localRotation, localScale); }
+    Matrix4 toWorldMatrix() const;
+    Matrix4 toLocalMatrix() const { return toWorldMatrix().inverse(); }
 
-    Vector3 TransformPoint(Vector3 p) const { return localToWorldMatrix().MultiplyPoint3x4(p); }
-    Vector3 InverseTransformPoint(Vector3 p) const { return worldToLocalMatrix().MultiplyPoint3x4(p); }
-    Vector3 TransformDirection(Vector3 d) const { return rotation() * d; }
-    Vector3 InverseTransformDirection(Vector3 d) const { return Quaternion::Inverse(rotation()) * d; }
-    Vector3 TransformVector(Vector3 v) const { return localToWorldMatrix().MultiplyVector(v); }
-    Vector3 InverseTransformVector(Vector3 v) const { return worldToLocalMatrix().MultiplyVector(v); }
+    Vector3 PointToWorld(Vector3 p) const { return toWorldMatrix().ApplyToPoint(p); }
+    Vector3 PointToLocal(Vector3 p) const { return toLocalMatrix().ApplyToPoint(p); }
+    Vector3 DirectionToWorld(Vector3 d) const { return rotation() * d; }
+    Vector3 DirectionToLocal(Vector3 d) const { return Quaternion::Inverse(rotation()) * d; }
+    Vector3 VectorToWorld(Vector3 v) const { return toWorldMatrix().ApplyToDirection(v); }
+    Vector3 VectorToLocal(Vector3 v) const { return toLocalMatrix().ApplyToDirection(v); }
 
     // --- movement ---
     void Translate(Vector3 delta, Space relativeTo = Space::Self);
@@ -72,12 +72,12 @@ public:
         Rotate(Vector3{xAngle, yAngle, zAngle}, relativeTo);
     }
     void Rotate(Vector3 axis, float angle, Space relativeTo = Space::Self);
-    void RotateAround(Vector3 point, Vector3 axis, float angle);
+    void OrbitAround(Vector3 point, Vector3 axis, float angle);
     void LookAt(Vector3 worldPosition, Vector3 worldUp = Vector3::up());
     void LookAt(const Transform& target, Vector3 worldUp = Vector3::up()) { LookAt(target.position(), worldUp); }
 
 private:
-    friend class GameObject;
+    friend class SceneObject;
     friend class Engine;
     friend class Scene;
     void DetachFromParent();

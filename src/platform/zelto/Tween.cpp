@@ -8,7 +8,7 @@ namespace zelto {
 
 bool TweenService::StepOne(Tween& t) {
     if (t.elapsed < t.duration) {
-        t.elapsed += t.unscaled ? mTime.unscaledDeltaTime() : mTime.deltaTime();
+        t.elapsed += t.unscaled ? mTime.unscaledFrameTime() : mTime.frameTime();
         float p = t.duration > 0 ? std::clamp(t.elapsed / t.duration, 0.0f, 1.0f) : 1.0f;
         t.apply(p);
         return false;

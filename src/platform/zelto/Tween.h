@@ -2,10 +2,10 @@
 // Tweens stepped by the engine: a value moved linearly from a start to a
 // target over a duration, on scaled or unscaled time.
 //
-// As the engine's UI cross-fade does, the first step runs inside Start with
-// the current frame's delta, each later frame adds its delta, and the target
-// is applied once more when the duration has passed. A new tween with the
-// same key replaces the running one.
+// The first step runs inside Start with the current frame's delta, so a fade
+// started in a frame already shows in that frame; each later frame adds its
+// delta, and the target is applied once more when the duration has passed. A
+// new tween with the same key replaces the running one.
 
 #include <cstdint>
 #include <functional>

@@ -112,9 +112,9 @@ std::string_view TypeRegistry::NameOf(const Component& c) {
     return t ? std::string_view(t->name) : std::string_view{};
 }
 
-Component* TypeRegistry::AddComponent(GameObject& go, const TypeInfo& info) {
+Component* TypeRegistry::Attach(SceneObject& go, const TypeInfo& info) {
     if (!info.create) return nullptr;
-    return go.AddComponent(info.create(), info.steps);
+    return go.Attach(info.create(), info.steps);
 }
 
 // ---------------------------------------------------------------------------
@@ -220,12 +220,12 @@ void FieldTraits<Color>::Read(const Json& v, Color& o, LoadContext&) {
     ReadFloats(v, &o.r, n, 4, "a colour");
 }
 
-void FieldTraits<Color32>::Read(const Json& v, Color32& o, LoadContext&) {
+void FieldTraits<ColorBytes>::Read(const Json& v, ColorBytes& o, LoadContext&) {
     if (v.is_string()) {
         uint8_t b[4] = {0, 0, 0, 255};
         int n = 0;
         if (!ParseHex(v.get<std::string>(), b, n)) throw LoadError("bad colour " + v.dump());
-        o = Color32{b[0], b[1], b[2], b[3]};
+        o = ColorBytes{b[0], b[1], b[2], b[3]};
         return;
     }
     if (!v.is_array() || (v.size() != 4 && v.size() != 3)) ThrowKind("a colour of 0..255 bytes", v);
@@ -235,7 +235,7 @@ void FieldTraits<Color32>::Read(const Json& v, Color32& o, LoadContext&) {
             throw LoadError("colour byte " + v[i].dump() + " is not in 0..255");
         b[i] = static_cast<uint8_t>(v[i].get<int>());
     }
-    o = Color32{b[0], b[1], b[2], b[3]};
+    o = ColorBytes{b[0], b[1], b[2], b[3]};
 }
 
 Object* ResolveReference(const Json& v, LoadContext& ctx) {
@@ -332,8 +332,8 @@ std::vector<BoundCall> ReadBoundCalls(const Json& v, LoadContext& ctx, OpArgKind
             const OperationInfo* op = type->FindOperation(method);
             if (!op) throw LoadError("unknown operation '" + method + "' of " + typeName);
             // The call goes to the first component of that type on the target object.
-            GameObject* go = dynamic_cast<GameObject*>(target);
-            if (!go) go = &static_cast<Component*>(target)->gameObject();
+            SceneObject* go = dynamic_cast<SceneObject*>(target);
+            if (!go) go = &static_cast<Component*>(target)->sceneObject();
             Component* comp = nullptr;
             for (auto& owned : go->components()) {
                 const TypeInfo* t = TypeRegistry::Instance().Find(typeid(*owned));

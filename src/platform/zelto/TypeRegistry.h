@@ -2,7 +2,7 @@
 // The type registry: every component type, nested record and enumeration
 // registers once, beside its class, with its name, a factory, its serialized
 // fields and its editor-bindable operations. Scene files, templates and
-// Instantiate work through it.
+// Duplicate work through it.
 //
 //   ZELTO_COMPONENT(SceneFader, "SceneFader") {
 //       t.Field("fadeSpeed", &SceneFader::fadeSpeed);
@@ -30,7 +30,7 @@
 
 #include "zelto/Component.h"
 #include "zelto/Event.h"
-#include "zelto/GameObject.h"
+#include "zelto/SceneObject.h"
 #include "zelto/Math.h"
 #include "zelto/Object.h"
 
@@ -42,7 +42,7 @@ struct LoadError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-class Resources;
+class AssetStore;
 
 // What a loader offers to field readers: references by id, assets by name.
 class LoadContext {
@@ -54,7 +54,7 @@ public:
     virtual std::shared_ptr<void> LoadAsset(std::type_index kind, const std::string& name) = 0;
 };
 
-// What Instantiate offers to field copiers: a map from originals to clones.
+// What Duplicate offers to field copiers: a map from originals to clones.
 class CloneContext {
 public:
     virtual ~CloneContext() = default;
@@ -116,7 +116,7 @@ public:
     static std::string_view NameOf(const Component& c);
 
     // Adds a component with the steps of its registered type.
-    static Component* AddComponent(GameObject& go, const TypeInfo& info);
+    static Component* Attach(SceneObject& go, const TypeInfo& info);
 
     TypeInfo& Add(TypeInfo info);
     void AddEnum(std::type_index type, EnumInfo info);
@@ -212,9 +212,9 @@ struct FieldTraits<Color> : PlainCopy<Color> {
     static void Read(const Json& v, Color& o, LoadContext&);
 };
 template <>
-struct FieldTraits<Color32> : PlainCopy<Color32> {
+struct FieldTraits<ColorBytes> : PlainCopy<ColorBytes> {
     // [r, g, b, a] in 0..255, or "#RRGGBBAA".
-    static void Read(const Json& v, Color32& o, LoadContext&);
+    static void Read(const Json& v, ColorBytes& o, LoadContext&);
 };
 template <>
 struct FieldTraits<Rect> : PlainCopy<Rect> {
@@ -277,10 +277,10 @@ struct FieldTraits<Ref<T>> {
         T* typed = dynamic_cast<T*>(o);
         if constexpr (std::is_base_of_v<Component, T>) {
             if (!typed)
-                if (auto* go = dynamic_cast<GameObject*>(o)) typed = go->GetComponent<T>();
-        } else if constexpr (std::is_same_v<T, GameObject>) {
+                if (auto* go = dynamic_cast<SceneObject*>(o)) typed = go->FindComponent<T>();
+        } else if constexpr (std::is_same_v<T, SceneObject>) {
             if (!typed)
-                if (auto* c = dynamic_cast<Component*>(o)) typed = &c->gameObject();
+                if (auto* c = dynamic_cast<Component*>(o)) typed = &c->sceneObject();
         }
         if (!typed) throw LoadError("reference " + v.dump() + " is not of the field's type");
         out = Ref<T>(typed);
@@ -463,7 +463,7 @@ public:
                                         T& self = static_cast<T&>(c);
                                         if constexpr (kind == OpArgKind::Object) {
                                             Object* o = std::holds_alternative<Handle>(arg)
-                                                            ? ObjectDB::Get(std::get<Handle>(arg))
+                                                            ? ObjectTable::Get(std::get<Handle>(arg))
                                                             : nullptr;
                                             (self.*method)(dynamic_cast<D>(o));
                                         } else {

@@ -14,7 +14,7 @@ namespace {
 class ArEngineTest : public trekoratest::ArTest {};
 
 // Subscribes in its start step, as the app's components do.
-class StartListener : public zelto::Behaviour {
+class StartListener : public zelto::SwitchableComponent {
 public:
     std::vector<std::string> events;
     void OnStart() override {
@@ -39,7 +39,7 @@ TEST_F(ArEngineTest, StartsAfterTheSceneHasStartedAndCallsLateInitializedSubscri
     ar().OnInitialized.Subscribe([&](InitError e) { early.push_back(e); });
     AddCamera();
     // Created after the camera, so it starts after it in the same frame.
-    auto* listener = zelto::GameObject::Create("Listener")->AddComponent<StartListener>();
+    auto* listener = zelto::SceneObject::Create("Listener")->Attach<StartListener>();
     Frames(1, DT);
     EXPECT_TRUE(ar().IsInitialized());
     EXPECT_FALSE(ar().IsRunning()) << "the engine starts at the next AR step";
@@ -61,8 +61,8 @@ TEST_F(ArEngineTest, AConfiguredInitErrorReachesTheSubscribersAndTheEngineNeverS
         const char* session;
         InitError expected;
     } cases[] = {
-        {2, "", InitError::PERMISSION_ERROR},
-        {0, R"("device": {"initError": "DEVICE_NOT_SUPPORTED"})", InitError::DEVICE_NOT_SUPPORTED},
+        {2, "", InitError::MISSING_PERMISSION},
+        {0, R"("device": {"initError": "UNSUPPORTED_DEVICE"})", InitError::UNSUPPORTED_DEVICE},
         {7, R"("device": {"initError": 1})", static_cast<InitError>(7)},  // the scene's code wins
         {42, "", static_cast<InitError>(42)},
     };
@@ -70,9 +70,9 @@ TEST_F(ArEngineTest, AConfiguredInitErrorReachesTheSubscribersAndTheEngineNeverS
         zelto::Engine engine;  // a fresh engine each
         ArEngine& ar = ArEngine::Of(engine);
         ar.UseSession(Session::Parse(trekoratest::SessionText(c.session, ""), "s.json"));
-        zelto::GameObject::Create("Configuration")->AddComponent<ArConfiguration>()->InitErrorCode = c.configured;
-        zelto::GameObject::Create("ARCamera")->AddComponent<ArCameraBehaviour>();
-        auto* listener = zelto::GameObject::Create("Listener")->AddComponent<StartListener>();
+        zelto::SceneObject::Create("Configuration")->Attach<ArConfiguration>()->InitErrorCode = c.configured;
+        zelto::SceneObject::Create("ARCamera")->Attach<ArCameraBehaviour>();
+        auto* listener = zelto::SceneObject::Create("Listener")->Attach<StartListener>();
         for (int i = 0; i < 4; ++i) engine.Step(DT);
         EXPECT_EQ(listener->events, std::vector<std::string>{"init " + std::string(ToString(c.expected))})
             << c.configured;
@@ -87,7 +87,7 @@ TEST_F(ArEngineTest, AConfiguredInitErrorReachesTheSubscribersAndTheEngineNeverS
 
 TEST_F(ArEngineTest, DisablingTheCameraStopsAtOnceAndEnablingStartsAtTheNextArStep) {
     auto* camera = AddCamera();
-    auto* listener = zelto::GameObject::Create("Listener")->AddComponent<StartListener>();
+    auto* listener = zelto::SceneObject::Create("Listener")->Attach<StartListener>();
     StartEngine();
     camera->SetEnabled(false);
     EXPECT_FALSE(ar().IsRunning());
@@ -95,7 +95,7 @@ TEST_F(ArEngineTest, DisablingTheCameraStopsAtOnceAndEnablingStartsAtTheNextArSt
     EXPECT_FALSE(ar().IsRunning());
     Frames(1, DT);
     EXPECT_TRUE(ar().IsRunning());
-    zelto::DestroyImmediate(cameraObject);
+    zelto::DestroyNow(cameraObject);
     EXPECT_FALSE(ar().IsRunning());
     EXPECT_EQ(ar().arCamera(), nullptr);
     EXPECT_EQ(ArCameraBehaviour::Instance(), nullptr);
@@ -105,7 +105,7 @@ TEST_F(ArEngineTest, DisablingTheCameraStopsAtOnceAndEnablingStartsAtTheNextArSt
 }
 
 TEST_F(ArEngineTest, DelayedInitializationWaitsAndDeinitializeForgetsTheResult) {
-    AddConfiguration()->DelayedInitialization = true;
+    AddConfiguration()->ManualInitialization = true;
     AddCamera();
     Frames(3, DT);
     EXPECT_FALSE(ar().IsInitialized());
@@ -126,35 +126,35 @@ TEST_F(ArEngineTest, DelayedInitializationWaitsAndDeinitializeForgetsTheResult) 
 }
 
 TEST_F(ArEngineTest, TheRecordingPlayModePlaysTheSequencePathAndABadOneFailsTheStart) {
-    PlayModeConfiguration& mode = ar().playModeConfiguration();
-    mode = {true, PlayModeType::RECORDING, "Assets/sessions/demo.json"};  // as the editor writes it
+    DesktopPlayMode& mode = ar().desktopPlayMode();
+    mode = {true, PlayMode::RECORDED_SESSION, "Assets/sessions/demo.json"};  // the assets folder named first
     ar().Initialize();
     ASSERT_TRUE(ar().IsInitialized());
     ASSERT_TRUE(ar().player().session());
     EXPECT_NE(ar().player().session()->fileName().find("demo.json"), std::string::npos);
 
     ar().Deinitialize();
-    mode.sequencePath = "Assets/sessions/none.json";
+    mode.sessionPath = "Assets/sessions/none.json";
     ar().Initialize();
     EXPECT_FALSE(ar().IsInitialized());
-    EXPECT_EQ(ar().initError(), InitError::SESSION_LOAD_ERROR);
+    EXPECT_EQ(ar().initError(), InitError::SESSION_UNREADABLE);
     EXPECT_EQ(log->Texts(zelto::LogLevel::Error),
               std::vector<std::string>{"Assets/sessions/none.json: cannot open the session file"});
 
     ar().Deinitialize();
-    mode.playModeType = PlayModeType::WEBCAM;  // no recorded source: nothing is observed
+    mode.playMode = PlayMode::LIVE_CAMERA;  // no recorded source: nothing is observed
     ar().Initialize();
     EXPECT_TRUE(ar().IsInitialized());
-    EXPECT_TRUE(ar().IsWebcamPlayMode());
+    EXPECT_TRUE(ar().IsUsingLiveCamera());
     EXPECT_FALSE(ar().player().session());
 }
 
 TEST(ArEngineNames, InitErrorsFusionProvidersAndVersion) {
     EXPECT_EQ(ToString(InitError::NONE), "NONE");
-    EXPECT_EQ(ToString(InitError::DEVICE_NOT_SUPPORTED), "DEVICE_NOT_SUPPORTED");
-    EXPECT_EQ(ToString(InitError::PERMISSION_ERROR), "PERMISSION_ERROR");
+    EXPECT_EQ(ToString(InitError::UNSUPPORTED_DEVICE), "UNSUPPORTED_DEVICE");
+    EXPECT_EQ(ToString(InitError::MISSING_PERMISSION), "MISSING_PERMISSION");
     EXPECT_EQ(ToString(static_cast<InitError>(99)), "UNKNOWN_ERROR");
-    EXPECT_EQ(ToString(FusionProviderType::PLATFORM_SENSOR_FUSION), "PLATFORM_SENSOR_FUSION");
+    EXPECT_EQ(ToString(FusionProvider::PLATFORM_SENSOR_FUSION), "PLATFORM_SENSOR_FUSION");
     EXPECT_EQ(ToString(Status::EXTENDED_TRACKED), "EXTENDED_TRACKED");
     EXPECT_EQ(ToString(StatusInfo::WRONG_SCALE), "WRONG_SCALE");
     EXPECT_EQ(zelto::Format("{0} {1}", Status::TRACKED, StatusInfo::NORMAL), "TRACKED NORMAL");
@@ -163,15 +163,15 @@ TEST(ArEngineNames, InitErrorsFusionProvidersAndVersion) {
 
 TEST_F(ArEngineTest, FusionProviderAnchorsAndImageLimitComeFromSessionAndConfiguration) {
     UseSession(R"("device": {"fusionProvider": "PLATFORM_SENSOR_FUSION", "anchorsSupported": false})", "");
-    AddConfiguration()->MaxSimultaneousImageTargets = 6;
+    AddConfiguration()->MaxImageTargets = 6;
     AddCamera();
-    EXPECT_EQ(ar().ActiveFusionProvider(), FusionProviderType::UNKNOWN) << "none before the start";
+    EXPECT_EQ(ar().activeFusionProvider(), FusionProvider::UNKNOWN) << "none before the start";
     StartEngine();
-    EXPECT_EQ(ar().ActiveFusionProvider(), FusionProviderType::PLATFORM_SENSOR_FUSION);
-    EXPECT_FALSE(ar().world().AnchorsSupported());
-    EXPECT_EQ(ar().world().GetMaximumSimultaneousImageTargets(), 6);
-    ar().world().SetMaximumSimultaneousImageTargets(10);
-    EXPECT_EQ(ar().world().GetMaximumSimultaneousImageTargets(), 10);
+    EXPECT_EQ(ar().activeFusionProvider(), FusionProvider::PLATFORM_SENSOR_FUSION);
+    EXPECT_FALSE(ar().world().anchorsSupported());
+    EXPECT_EQ(ar().world().maxImageTargets(), 6);
+    ar().world().SetMaxImageTargets(10);
+    EXPECT_EQ(ar().world().maxImageTargets(), 10);
 }
 
 TEST_F(ArEngineTest, CameraDeviceRefusesWhatTheDeviceCannotDo) {
@@ -193,16 +193,16 @@ TEST_F(ArEngineTest, CameraDeviceRefusesWhatTheDeviceCannotDo) {
     };
     for (const Case& c : cases) {
         zelto::Engine engine;
-        if (c.android) zelto::Application::Install(engine, {}).devicePlatform = zelto::RuntimePlatform::Android;
+        if (c.android) zelto::Application::Install(engine, {}).devicePlatform = zelto::DevicePlatform::Android;
         ArEngine& ar = ArEngine::Of(engine);
         ar.UseSession(Session::Parse(trekoratest::SessionText(c.device, ""), "s.json"));
-        zelto::GameObject::Create("ARCamera")->AddComponent<ArCameraBehaviour>();
+        zelto::SceneObject::Create("ARCamera")->Attach<ArCameraBehaviour>();
         if (c.running) engine.Step(DT), engine.Step(DT);
         CameraDevice& camera = ar.cameraDevice();
         EXPECT_EQ(camera.SetFlash(true), c.flash) << c.name;
         EXPECT_EQ(camera.flash(), c.flash) << c.name;
-        EXPECT_EQ(camera.SetFocusMode(FocusMode::TRIGGERAUTO), c.trigger) << c.name;
-        EXPECT_EQ(camera.SetFocusMode(FocusMode::CONTINUOUSAUTO), c.continuous) << c.name;
+        EXPECT_EQ(camera.SetFocusMode(FocusMode::ONE_RUN), c.trigger) << c.name;
+        EXPECT_EQ(camera.SetFocusMode(FocusMode::CONTINUOUS), c.continuous) << c.name;
         EXPECT_EQ(camera.SetFocusMode(FocusMode::NORMAL), c.normal) << c.name;
     }
 }
@@ -211,15 +211,15 @@ TEST_F(ArEngineTest, RecommendedFrameRateComesFromTheSession) {
     UseSession(R"("camera": {"recommendedFrameRate": 60})", "");
     AddCamera();
     StartEngine();
-    EXPECT_EQ(ar().cameraDevice().GetRecommendedFps(), 60);
+    EXPECT_EQ(ar().cameraDevice().recommendedFrameRate(), 60);
 }
 
 TEST_F(ArEngineTest, DeviceTrackingStartsAsConfiguredAndStaticModeIsTheSessionsToRefuse) {
     for (bool autoStart : {false, true}) {
         zelto::Engine engine;
-        zelto::GameObject::Create("Configuration")->AddComponent<ArConfiguration>()->AutoStartDeviceTracking =
+        zelto::SceneObject::Create("Configuration")->Attach<ArConfiguration>()->AutoStartDeviceTracking =
             autoStart;
-        auto* camera = zelto::GameObject::Create("ARCamera")->AddComponent<ArCameraBehaviour>();
+        auto* camera = zelto::SceneObject::Create("ARCamera")->Attach<ArCameraBehaviour>();
         ASSERT_TRUE(camera->devicePose()) << "the camera brings its device pose observer";
         EXPECT_EQ(camera->devicePose()->enabled(), autoStart);
         EXPECT_EQ(ArEngine::Of(engine).configuration().AutoStartDeviceTracking, autoStart);
@@ -236,7 +236,7 @@ TEST_F(ArEngineTest, DeviceTrackingStartsAsConfiguredAndStaticModeIsTheSessionsT
     zelto::Engine other;
     ArEngine& ar2 = ArEngine::Of(other);
     ar2.UseSession(Session::Parse(trekoratest::SessionText(R"("device": {"staticMode": false})", ""), "s.json"));
-    auto* camera2 = zelto::GameObject::Create("ARCamera")->AddComponent<ArCameraBehaviour>();
+    auto* camera2 = zelto::SceneObject::Create("ARCamera")->Attach<ArCameraBehaviour>();
     other.Step(DT);
     EXPECT_FALSE(camera2->devicePose()->SetStaticMode(true));
     EXPECT_FALSE(camera2->devicePose()->IsStaticMode());

@@ -12,7 +12,7 @@
 #include "trekora/ArConfiguration.h"
 #include "trekora/ArEngine.h"
 #include "trekora/Session.h"
-#include "zelto/GameObject.h"
+#include "zelto/SceneObject.h"
 
 namespace trekoratest {
 
@@ -36,16 +36,16 @@ protected:
     }
 
     trekora::ArConfiguration* AddConfiguration() {
-        return zelto::GameObject::Create("Configuration")->AddComponent<trekora::ArConfiguration>();
+        return zelto::SceneObject::Create("Configuration")->Attach<trekora::ArConfiguration>();
     }
     trekora::ArCameraBehaviour* AddCamera() {
-        cameraObject = zelto::GameObject::Create("ARCamera");
-        return cameraObject->AddComponent<trekora::ArCameraBehaviour>();
+        cameraObject = zelto::SceneObject::Create("ARCamera");
+        return cameraObject->Attach<trekora::ArCameraBehaviour>();
     }
     template <class T>
     T* AddObserver(const std::string& target, const std::string& objectName = {}) {
-        auto* go = zelto::GameObject::Create(objectName.empty() ? target : objectName);
-        auto* o = go->AddComponent<T>();
+        auto* go = zelto::SceneObject::Create(objectName.empty() ? target : objectName);
+        auto* o = go->Attach<T>();
         o->TargetName = target;
         return o;
     }
@@ -55,7 +55,7 @@ protected:
         ASSERT_TRUE(ar().IsRunning());
     }
 
-    zelto::GameObject* cameraObject = nullptr;
+    zelto::SceneObject* cameraObject = nullptr;
 };
 
 }  // namespace trekoratest

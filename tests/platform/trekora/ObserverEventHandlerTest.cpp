@@ -5,15 +5,15 @@
 
 #include "support/EngineTest.h"
 #include "trekora/ObserverEventHandler.h"
-#include "trekora/TargetBehaviours.h"
-#include "zelto/GameObject.h"
+#include "trekora/TargetObservers.h"
+#include "zelto/SceneObject.h"
 #include "zelto/Text.h"
 #include "zelto/physics/Collider.h"
 #include "zelto/render/Renderer.h"
 #include "zelto/ui/Canvas.h"
 
 using namespace trekora;
-using Filter = ObserverEventHandler::TrackingStatusFilter;
+using Filter = ObserverEventHandler::FoundFilter;
 
 namespace {
 
@@ -29,9 +29,9 @@ protected:
                                        mPreviousTargetStatus.StatusInfo, log->Last() ? log->Last()->text : ""));
         ObserverEventHandler::HandleTargetStatusChanged(previous, now);
     }
-    void HandleTargetStatusInfoChanged(StatusInfo info) override {
+    void HandleStatusInfo(StatusInfo info) override {
         trace->push_back(zelto::Format("info {0} stored {1}", info, mPreviousTargetStatus.Status));
-        ObserverEventHandler::HandleTargetStatusInfoChanged(info);
+        ObserverEventHandler::HandleStatusInfo(info);
     }
     void OnTrackingFound() override {
         trace->push_back("found");
@@ -46,11 +46,11 @@ protected:
 class ObserverEventHandlerTest : public testsupport::EngineTest {
 protected:
     template <class H = ObserverEventHandler>
-    H* MakeTarget(Filter filter = Filter::Tracked_ExtendedTracked_Limited) {
-        target = zelto::GameObject::Create("Target");
-        observer = target->AddComponent<ImageTargetBehaviour>();
+    H* MakeTarget(Filter filter = Filter::TrackedExtendedOrLimited) {
+        target = zelto::SceneObject::Create("Target");
+        observer = target->Attach<ImageTargetBehaviour>();
         observer->TargetName = "Astronaut";
-        H* h = target->AddComponent<H>();
+        H* h = target->Attach<H>();
         h->StatusFilter = filter;
         h->OnTargetFound.AddListener([this] { events.push_back("OnTargetFound"); });
         h->OnTargetLost.AddListener([this] { events.push_back("OnTargetLost"); });
@@ -58,7 +58,7 @@ protected:
     }
     void Report(Status s, StatusInfo i = StatusInfo::NORMAL) { observer->ReportStatus({s, i}); }
 
-    zelto::GameObject* target = nullptr;
+    zelto::SceneObject* target = nullptr;
     ImageTargetBehaviour* observer = nullptr;
     std::vector<std::string> events;
 };
@@ -69,16 +69,16 @@ TEST_F(ObserverEventHandlerTest, TheStatusFilterDecidesWhatCountsAsFound) {
         Status status;
         bool found;
     } rows[] = {
-        {Filter::Tracked, Status::TRACKED, true},
-        {Filter::Tracked, Status::EXTENDED_TRACKED, false},
-        {Filter::Tracked, Status::LIMITED, false},
-        {Filter::Tracked_ExtendedTracked, Status::TRACKED, true},
-        {Filter::Tracked_ExtendedTracked, Status::EXTENDED_TRACKED, true},
-        {Filter::Tracked_ExtendedTracked, Status::LIMITED, false},
-        {Filter::Tracked_ExtendedTracked_Limited, Status::LIMITED, true},
-        {Filter::Tracked_ExtendedTracked_Limited, Status::EXTENDED_TRACKED, true},
-        {Filter::Tracked_ExtendedTracked_Limited, Status::DETECTED, false},
-        {Filter::Tracked_ExtendedTracked_Limited, Status::NO_POSE, false},
+        {Filter::TrackedOnly, Status::TRACKED, true},
+        {Filter::TrackedOnly, Status::EXTENDED_TRACKED, false},
+        {Filter::TrackedOnly, Status::LIMITED, false},
+        {Filter::TrackedOrExtended, Status::TRACKED, true},
+        {Filter::TrackedOrExtended, Status::EXTENDED_TRACKED, true},
+        {Filter::TrackedOrExtended, Status::LIMITED, false},
+        {Filter::TrackedExtendedOrLimited, Status::LIMITED, true},
+        {Filter::TrackedExtendedOrLimited, Status::EXTENDED_TRACKED, true},
+        {Filter::TrackedExtendedOrLimited, Status::DETECTED, false},
+        {Filter::TrackedExtendedOrLimited, Status::NO_POSE, false},
     };
     for (const Row& r : rows) {
         events.clear();
@@ -94,15 +94,15 @@ TEST_F(ObserverEventHandlerTest, TheStatusFilterDecidesWhatCountsAsFound) {
         events.clear();
         Report(Status::NO_POSE, StatusInfo::NOT_OBSERVED);
         EXPECT_EQ(events, r.found ? std::vector<std::string>{"OnTargetLost"} : std::vector<std::string>{});
-        zelto::DestroyImmediate(target);
+        zelto::DestroyNow(target);
     }
 }
 
 TEST_F(ObserverEventHandlerTest, AFirstReportThatPassesIsFoundWithoutALostBeforeIt) {
-    target = zelto::GameObject::Create("Target");
-    observer = target->AddComponent<ImageTargetBehaviour>();
+    target = zelto::SceneObject::Create("Target");
+    observer = target->Attach<ImageTargetBehaviour>();
     Report(Status::TRACKED);  // before the handler exists
-    auto* h = target->AddComponent<ObserverEventHandler>();
+    auto* h = target->Attach<ObserverEventHandler>();
     h->OnTargetFound.AddListener([this] { events.push_back("OnTargetFound"); });
     h->OnTargetLost.AddListener([this] { events.push_back("OnTargetLost"); });
     Frames(1);
@@ -146,13 +146,13 @@ TEST_F(ObserverEventHandlerTest, AWronglyScaledTargetLogsAnError) {
 
 TEST_F(ObserverEventHandlerTest, FoundAndLostSwitchRenderersCollidersAndCanvasesBelowTheTargetOnly) {
     MakeTarget();
-    auto* child = zelto::GameObject::Create("Child", &target->transform());
-    auto* hidden = zelto::GameObject::Create("Hidden", &child->transform());
-    auto* renderer = child->AddComponent<zelto::Renderer>();
-    auto* collider = hidden->AddComponent<zelto::BoxCollider>();
-    auto* canvas = target->AddComponent<zelto::Canvas>();
+    auto* child = zelto::SceneObject::Create("Child", &target->transform());
+    auto* hidden = zelto::SceneObject::Create("Hidden", &child->transform());
+    auto* renderer = child->Attach<zelto::Renderer>();
+    auto* collider = hidden->Attach<zelto::BoxShape>();
+    auto* canvas = target->Attach<zelto::Canvas>();
     hidden->SetActive(false);  // inactive ones are switched too
-    auto* elsewhere = zelto::GameObject::Create("Elsewhere")->AddComponent<zelto::Renderer>();
+    auto* elsewhere = zelto::SceneObject::Create("Elsewhere")->Attach<zelto::Renderer>();
     Frames(1);
     EXPECT_FALSE(renderer->enabled());
     EXPECT_FALSE(collider->enabled());
@@ -171,21 +171,21 @@ TEST_F(ObserverEventHandlerTest, UnsubscribesWhenTheHandlerOrTheObserverGoes) {
     auto* handler = MakeTarget();
     Frames(1);
     EXPECT_EQ(observer->OnTargetStatusChanged.size(), 1u);
-    zelto::DestroyImmediate(handler);
+    zelto::DestroyNow(handler);
     EXPECT_EQ(observer->OnTargetStatusChanged.size(), 0u);
-    EXPECT_EQ(observer->OnBehaviourDestroyed.size(), 0u);
+    EXPECT_EQ(observer->OnDestroyed.size(), 0u);
 
-    handler = target->AddComponent<ObserverEventHandler>();
+    handler = target->Attach<ObserverEventHandler>();
     Frames(1);
     ASSERT_EQ(handler->observer(), observer);
-    zelto::DestroyImmediate(observer);
+    zelto::DestroyNow(observer);
     EXPECT_EQ(handler->observer(), nullptr);
     Frames(1);
 }
 
 TEST_F(ObserverEventHandlerTest, WithoutAnObserverTheStartStepLogsAnErrorAndStops) {
-    auto* go = zelto::GameObject::Create("Lonely");
-    go->AddComponent<ObserverEventHandler>();
+    auto* go = zelto::SceneObject::Create("Lonely");
+    go->Attach<ObserverEventHandler>();
     Frames(1);
     EXPECT_TRUE(log->Contains(zelto::LogLevel::Error, "ObserverEventHandler on 'Lonely' needs an observer on the same object."));
 }

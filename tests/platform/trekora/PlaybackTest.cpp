@@ -9,7 +9,7 @@
 #include "trekora/DevicePoseBehaviour.h"
 #include "trekora/Install.h"
 #include "trekora/ObserverEventHandler.h"
-#include "trekora/TargetBehaviours.h"
+#include "trekora/TargetObservers.h"
 #include "zelto/SceneLoader.h"
 #include "zelto/Text.h"
 #include "zelto/TypeRegistry.h"
@@ -19,13 +19,13 @@ using namespace trekora;
 namespace playbacktest {
 
 // Notes the status it sees in its per-frame step, and counts bound calls.
-class Watcher : public zelto::Behaviour {
+class Watcher : public zelto::SwitchableComponent {
 public:
-    zelto::Ref<ObserverBehaviour> watched;
+    zelto::Ref<Observer> watched;
     std::vector<std::string> seen;
     int found = 0, lost = 0;
     void OnUpdate() override {
-        if (ObserverBehaviour* o = watched.get()) seen.push_back(std::string(ToString(o->targetStatus().Status)));
+        if (Observer* o = watched.get()) seen.push_back(std::string(ToString(o->targetStatus().Status)));
     }
     void Found() { ++found; }
     void Lost() { ++lost; }
@@ -61,8 +61,8 @@ const char* const ASTRONAUT = R"(
 class PlaybackTest : public trekoratest::ArTest {
 protected:
     // Frame numbers of each status change of an observer.
-    void Record(ObserverBehaviour* o) {
-        o->OnTargetStatusChanged.Subscribe([this](ObserverBehaviour* b, TargetStatus s) {
+    void Record(Observer* o) {
+        o->OnTargetStatusChanged.Subscribe([this](Observer* b, TargetStatus s) {
             changes.push_back(zelto::Format("{0} {1} {2} @{3}", b->TargetName, s.Status, s.StatusInfo, engine.frame()));
         });
     }
@@ -74,7 +74,7 @@ TEST_F(PlaybackTest, StatusEventsArriveAtTheirFramesBeforeThePerFrameSteps) {
     AddCamera();
     auto* astronaut = AddObserver<ImageTargetBehaviour>("Astronaut");
     Record(astronaut);
-    auto* watcher = zelto::GameObject::Create("Watcher")->AddComponent<Watcher>();
+    auto* watcher = zelto::SceneObject::Create("Watcher")->Attach<Watcher>();
     watcher->watched = astronaut;
     Frames(20, DT);
     EXPECT_EQ(changes, (std::vector<std::string>{"Astronaut TRACKED NORMAL @7", "Astronaut EXTENDED_TRACKED NORMAL @12",
@@ -160,11 +160,11 @@ TEST_F(PlaybackTest, DeviceStatusReachesTheDeviceObserverOnlyWhileDeviceTracking
     EXPECT_EQ(device->targetStatus().Status, Status::TRACKED);
     EXPECT_EQ(ar().player().deviceStatus().Status, Status::TRACKED);
 
-    EXPECT_FALSE(ar().world().GetIlluminationData().AmbientIntensity);
+    EXPECT_FALSE(ar().world().illumination().ambientIntensity);
     Frames(2, DT);
-    EXPECT_EQ(ar().world().GetIlluminationData().AmbientIntensity, 500.0f);
+    EXPECT_EQ(ar().world().illumination().ambientIntensity, 500.0f);
     Frames(1, DT);
-    EXPECT_FALSE(ar().world().GetIlluminationData().AmbientIntensity) << "the estimate may be absent";
+    EXPECT_FALSE(ar().world().illumination().ambientIntensity) << "the estimate may be absent";
 }
 
 TEST_F(PlaybackTest, ObserversThatArriveLaterOrComeBackGetTheCurrentView) {
@@ -187,7 +187,7 @@ TEST_F(PlaybackTest, ObserversThatArriveLaterOrComeBackGetTheCurrentView) {
 TEST_F(PlaybackTest, AnObserverOfAnotherKindGetsNoReportsAndAWarning) {
     UseSession(TARGETS, ASTRONAUT);
     AddCamera();
-    auto* wrong = AddObserver<CylinderTargetBehaviour>("Astronaut");
+    auto* wrong = AddObserver<CylinderTargetObserver>("Astronaut");
     Frames(10, DT);
     EXPECT_EQ(wrong->targetStatus(), TargetStatus::NotObserved());
     EXPECT_EQ(log->Texts(zelto::LogLevel::Warning),
@@ -205,21 +205,21 @@ TEST_F(PlaybackTest, CodetagInstancesAreClonesOfTheTemplateThatGoWhenTheyLeave) 
                            {"t": 0.5, "codetags": {"disappear": ["m12"]}})");
     AddCamera();
     auto* tmpl = AddObserver<CodetagBehaviour>("Codetag", "Marker");
-    auto* handler = tmpl->gameObject().AddComponent<ObserverEventHandler>();
-    auto* watcher = zelto::GameObject::Create("Watcher")->AddComponent<Watcher>();
+    auto* handler = tmpl->sceneObject().Attach<ObserverEventHandler>();
+    auto* watcher = zelto::SceneObject::Create("Watcher")->Attach<Watcher>();
     handler->OnTargetLost.AddPersistentCall({watcher->handle(), [](zelto::Object& o) { static_cast<Watcher&>(o).Lost(); }});
     handler->OnTargetFound.AddPersistentCall({watcher->handle(), [](zelto::Object& o) { static_cast<Watcher&>(o).Found(); }});
     Frames(4, DT);  // appear at frame 4
-    auto markers = ar().world().GetObserverBehaviours<CodetagBehaviour>();
+    auto markers = ar().world().ObserversOfType<CodetagBehaviour>();
     ASSERT_EQ(markers.size(), 3u);
     CodetagBehaviour* m12 = markers[1];
     CodetagBehaviour* s = markers[2];
     EXPECT_TRUE(m12->isInstance());
     EXPECT_FALSE(tmpl->isInstance());
     EXPECT_EQ(m12->TargetName, "Codetag");
-    EXPECT_EQ(m12->InstanceId.NumericValue, 12u);
+    EXPECT_EQ(m12->InstanceId.NumberValue, 12u);
     EXPECT_EQ(m12->InstanceImage->Pixels, (std::vector<uint8_t>{9, 8, 7, 6}));
-    EXPECT_EQ(s->InstanceId.StringValue, "hi");
+    EXPECT_EQ(s->InstanceId.TextValue, "hi");
     EXPECT_FALSE(s->InstanceImage.has_value());
     EXPECT_EQ(m12->targetStatus().Status, Status::TRACKED);
     EXPECT_EQ(m12->transform().position(), (zelto::Vector3{0, 0, 1}));
@@ -231,7 +231,7 @@ TEST_F(PlaybackTest, CodetagInstancesAreClonesOfTheTemplateThatGoWhenTheyLeave) 
     Frames(3, DT);  // disappear at frame 7
     EXPECT_EQ(watcher->lost, 2);
     EXPECT_FALSE(gone) << "destroyed at the end of that frame";
-    EXPECT_EQ(ar().world().GetObserverBehaviours<CodetagBehaviour>().size(), 2u);
+    EXPECT_EQ(ar().world().ObserversOfType<CodetagBehaviour>().size(), 2u);
 }
 
 TEST_F(PlaybackTest, ADroppedAnchorReportsNoPoseAndTakesNoMoreReports) {
@@ -243,11 +243,11 @@ TEST_F(PlaybackTest, ADroppedAnchorReportsNoPoseAndTakesNoMoreReports) {
     Record(anchor);
     Frames(3, DT);
     EXPECT_TRUE(anchor->configured());
-    anchor->UnconfigureAnchor();
+    anchor->Drop();
     Frames(5, DT);
     EXPECT_EQ(changes, (std::vector<std::string>{"Chair TRACKED NORMAL @3", "Chair NO_POSE NOT_OBSERVED @3"}));
     EXPECT_FALSE(anchor->configured());
-    anchor->ConfigureAnchor("Chair", {2, 0, 2}, zelto::Quaternion::identity());
+    anchor->PlaceAt("Chair", {2, 0, 2}, zelto::Quaternion::identity());
     Frames(1, DT);
     EXPECT_EQ(anchor->targetStatus(), (TargetStatus{Status::LIMITED, StatusInfo::RELOCALIZING}));
     EXPECT_EQ(anchor->transform().position(), (zelto::Vector3{1, 0, 1})) << "the session's pose takes over again";
@@ -272,38 +272,38 @@ TEST_F(PlaybackTest, ASceneFilePlacesObserversAndBindsTheirEvents) {
     UseSession(TARGETS, ASTRONAUT);
     auto doc = zelto::SceneDocument::Parse(R"({"objects": [
       {"name": "ARCamera", "components": [{"type": "ArCameraBehaviour"}, {"type": "ArConfiguration",
-        "fields": {"AutoStartDeviceTracking": true, "MaxSimultaneousImageTargets": 5}}]},
+        "fields": {"AutoStartDeviceTracking": true, "MaxImageTargets": 5}}]},
       {"name": "Watcher", "id": "watcher", "components": [{"type": "PlaybackTestWatcher", "fields": {"watched": "astro"}}]},
       {"name": "Astronaut", "id": "astro", "components": [
         {"type": "ImageTargetBehaviour", "fields": {"TargetName": "Astronaut", "Width": 0.25, "Height": 0.17}},
-        {"type": "ObserverEventHandler", "fields": {"StatusFilter": "Tracked",
+        {"type": "ObserverEventHandler", "fields": {"StatusFilter": "TrackedOnly",
           "OnTargetFound": [{"target": "watcher", "component": "PlaybackTestWatcher", "method": "Found"}],
           "OnTargetLost": [{"target": "watcher", "component": "PlaybackTestWatcher", "method": "Lost"}]}}]},
-      {"name": "Lander", "components": [{"type": "ModelTargetBehaviour",
-        "fields": {"TargetName": "Lander", "NumberOfGuideViews": 3, "ActiveGuideViewIndex": 2,
+      {"name": "Lander", "components": [{"type": "ModelTargetObserver",
+        "fields": {"TargetName": "Lander", "GuideViewCount": 3, "ActiveGuideView": 2,
                    "BoundingBox": {"center": [0, 1, 0], "size": [1, 2, 1]}}}]},
       {"name": "Marker", "components": [{"type": "CodetagBehaviour", "fields": {"TargetName": "Codetag",
         "InstanceId": {"type": "bytes", "value": "c0ffee"}, "InstanceImage": null, "PrintedSize": [0.05, 0.05]}}]}
     ]})",
                                            "ar.json");
-    for (zelto::GameObject* root : doc->Build(engine)) root->SetHeld(false);
+    for (zelto::SceneObject* root : doc->Build(engine)) root->SetHeld(false);
     Frames(20, DT);
-    auto* watcher = engine.FindObjectOfType<Watcher>();
+    auto* watcher = engine.FindFirst<Watcher>();
     ASSERT_TRUE(watcher);
     auto* image = dynamic_cast<ImageTargetBehaviour*>(watcher->watched.get());
     ASSERT_TRUE(image);
     EXPECT_FLOAT_EQ(image->Height, 0.17f);
     EXPECT_EQ(watcher->found, 1);
-    EXPECT_EQ(watcher->lost, 2) << "at the start and at extended tracking (the filter is Tracked)";
-    auto* lander = engine.FindObjectOfType<ModelTargetBehaviour>();
-    EXPECT_EQ(lander->GetActiveGuideViewIndex(), 2);
-    EXPECT_EQ(lander->GetBoundingBox().size, (zelto::Vector3{1, 2, 1}));
-    EXPECT_TRUE(lander->SetActiveGuideViewIndex(0));
-    EXPECT_FALSE(lander->SetActiveGuideViewIndex(3));
-    auto* marker = engine.FindObjectOfType<CodetagBehaviour>();
-    EXPECT_EQ(marker->InstanceId.HexStringValue(), "c0ffee");
+    EXPECT_EQ(watcher->lost, 2) << "at the start and at extended tracking (the filter is TrackedOnly)";
+    auto* lander = engine.FindFirst<ModelTargetObserver>();
+    EXPECT_EQ(lander->activeGuideView(), 2);
+    EXPECT_EQ(lander->boundingBox().size, (zelto::Vector3{1, 2, 1}));
+    EXPECT_TRUE(lander->SetActiveGuideView(0));
+    EXPECT_FALSE(lander->SetActiveGuideView(3));
+    auto* marker = engine.FindFirst<CodetagBehaviour>();
+    EXPECT_EQ(marker->InstanceId.HexText(), "c0ffee");
     EXPECT_TRUE(ar().devicePose()->enabled());
-    EXPECT_EQ(ar().world().GetMaximumSimultaneousImageTargets(), 5);
+    EXPECT_EQ(ar().world().maxImageTargets(), 5);
 }
 
 TEST_F(PlaybackTest, TheBundledDemoPlaysThroughTheRecordingPlayMode) {

@@ -39,7 +39,7 @@ const char* const TARGETS = R"("targets": [
 
 TEST(SessionLoad, ReadsHeaderFactsTargetsAndCompilesTheTimeline) {
     auto s = ParseOk(SessionText(std::string(R"("duration": 9, "loop": true,
-        "device": {"fusionProvider": "PLATFORM_SENSOR_FUSION", "initError": "PERMISSION_ERROR",
+        "device": {"fusionProvider": "PLATFORM_SENSOR_FUSION", "initError": "MISSING_PERMISSION",
                    "anchorsSupported": false, "flash": false, "focusModes": ["NORMAL"]},
         "camera": {"recommendedFrameRate": 60}, )") + TARGETS,
                                  R"({"t": 0, "device": {"status": "LIMITED", "info": "INITIALIZING"}},
@@ -53,12 +53,12 @@ TEST(SessionLoad, ReadsHeaderFactsTargetsAndCompilesTheTimeline) {
     ASSERT_TRUE(s);
     EXPECT_DOUBLE_EQ(s->duration, 9);
     EXPECT_TRUE(s->loop);
-    EXPECT_EQ(s->device.fusionProvider, FusionProviderType::PLATFORM_SENSOR_FUSION);
-    EXPECT_EQ(s->device.initError, InitError::PERMISSION_ERROR);
+    EXPECT_EQ(s->device.fusionProvider, FusionProvider::PLATFORM_SENSOR_FUSION);
+    EXPECT_EQ(s->device.initError, InitError::MISSING_PERMISSION);
     EXPECT_FALSE(s->device.anchorsSupported);
     EXPECT_FALSE(s->device.camera.flash);
     EXPECT_EQ(s->device.camera.focusModes, std::vector<FocusMode>{FocusMode::NORMAL});
-    EXPECT_EQ(s->device.camera.recommendedFps, 60);
+    EXPECT_EQ(s->device.camera.recommendedFrameRate, 60);
 
     ASSERT_EQ(s->targets.size(), 4u);
     EXPECT_EQ(s->targets[1].kind, ObserverKind::Cylinder);
@@ -70,7 +70,7 @@ TEST(SessionLoad, ReadsHeaderFactsTargetsAndCompilesTheTimeline) {
 
     ASSERT_EQ(s->entries.size(), 3u);
     ASSERT_EQ(s->appearances.size(), 1u);
-    EXPECT_EQ(s->appearances[0].id.HexStringValue(), "0aff");
+    EXPECT_EQ(s->appearances[0].id.HexText(), "0aff");
     EXPECT_EQ(s->appearances[0].image->Pixels, (std::vector<uint8_t>{1, 2, 3, 4}));
     EXPECT_EQ(s->appearances[0].slot, 5u) << "device, four targets, then the instance";
     // Members apply in the order written: appear, Astronaut, m1, camera, light.
@@ -83,8 +83,8 @@ TEST(SessionLoad, ReadsHeaderFactsTargetsAndCompilesTheTimeline) {
     EXPECT_FLOAT_EQ(astronaut.pose.rotation.w, 1.0f) << "rotations are normalised";
     EXPECT_EQ(s->ops[e.firstOp + 2].index, 5u);
     EXPECT_FALSE(s->ops[e.firstOp + 2].hasInfo);
-    EXPECT_EQ(s->illuminations[0].AmbientIntensity, 700.0f);
-    EXPECT_FALSE(s->illuminations[1].AmbientIntensity.has_value());
+    EXPECT_EQ(s->illuminations[0].ambientIntensity, 700.0f);
+    EXPECT_FALSE(s->illuminations[1].ambientIntensity.has_value());
 }
 
 TEST(SessionLoad, NumbersReadExactlyAsDoubles) {
@@ -185,10 +185,10 @@ TEST_F(InstallTest, TheBundledDemoIsTheDefaultAndPutsTheEngineInTheRecordingPlay
     auto error = Install(engine, {});
     ASSERT_FALSE(error) << *error;
     ArEngine& ar = ArEngine::Of(engine);
-    EXPECT_TRUE(ar.IsAnyPlayMode());
-    EXPECT_TRUE(ar.IsRecordingPlayMode());
-    EXPECT_FALSE(ar.IsWebcamPlayMode());
-    EXPECT_EQ(std::filesystem::path(ar.playModeConfiguration().sequencePath), DefaultSessionPath());
+    EXPECT_TRUE(ar.IsPlayModeActive());
+    EXPECT_TRUE(ar.IsPlayingRecording());
+    EXPECT_FALSE(ar.IsUsingLiveCamera());
+    EXPECT_EQ(std::filesystem::path(ar.desktopPlayMode().sessionPath), DefaultSessionPath());
     ar.Initialize();
     ASSERT_TRUE(ar.IsInitialized());
     ASSERT_TRUE(ar.player().session());
@@ -203,7 +203,7 @@ TEST_F(InstallTest, ABadSessionFileIsReportedAndNothingIsInstalled) {
     ASSERT_TRUE(error);
     EXPECT_NE(error->find(file.string() + ":"), std::string::npos) << *error;
     EXPECT_NE(error->find("timeline[1]: time 0 goes backwards"), std::string::npos) << *error;
-    EXPECT_FALSE(ArEngine::Of(engine).IsAnyPlayMode());
+    EXPECT_FALSE(ArEngine::Of(engine).IsPlayModeActive());
 
     auto missing = Install(engine, {"/nonexistent/session.json"});
     ASSERT_TRUE(missing);

@@ -45,7 +45,7 @@ private:
     std::optional<std::string> mOld;
 };
 
-class Pauser : public Behaviour {
+class Pauser : public SwitchableComponent {
 public:
     std::vector<bool> calls;
     void OnAppPause(bool paused) override { calls.push_back(paused); }
@@ -109,7 +109,7 @@ TEST_F(ApplicationTest, OpenURLOpensOnlyAbsoluteWebAddresses) {
         log->Clear();
         opened.clear();
         Application::ClearOpenedUrls();
-        Application::OpenURL(c.url);
+        Application::OpenAddress(c.url);
         if (c.opens) {
             EXPECT_EQ(opened, std::vector<std::string>{c.url});
             EXPECT_EQ(Application::OpenedUrls(), std::vector<std::string>{c.url});
@@ -118,11 +118,11 @@ TEST_F(ApplicationTest, OpenURLOpensOnlyAbsoluteWebAddresses) {
             EXPECT_TRUE(opened.empty()) << "nothing runs for a refused address";
             EXPECT_TRUE(Application::OpenedUrls().empty());
             EXPECT_EQ(log->Count(LogLevel::Warning), 1u);
-            EXPECT_TRUE(Logged(LogLevel::Warning, "Application.OpenURL refused '"));
+            EXPECT_TRUE(Logged(LogLevel::Warning, "Application.OpenAddress refused '"));
         }
     }
-    Application::OpenURL("https://korvamo.example");
-    Application::OpenURL("https://korvamo.example");
+    Application::OpenAddress("https://korvamo.example");
+    Application::OpenAddress("https://korvamo.example");
     EXPECT_EQ(opened.size(), 2u) << "a second press opens the address again";
 }
 
@@ -134,7 +134,7 @@ TEST_F(ApplicationTest, DesktopOpenerGetsTheAddressAsOneUnchangedArgumentAndNoSh
     const std::string url = "https://api.whatsapp.com/send?phone=1&text=a;touch${IFS}" + marker(1) + "&touch${IFS}" +
                             marker(2) + "|x'\"$(touch${IFS}" + marker(3) + ")`touch${IFS}" + marker(4) + "`";
     Application::SetOpener(Application::DesktopOpener(std::string(KORVAMO_SOURCE_DIR) + "/tests/data/fake-opener.sh"));
-    Application::OpenURL(url);
+    Application::OpenAddress(url);
     Application::WaitForOpeners();
 
     EXPECT_EQ(ReadFile(out), "1\n" + url + "\n");
@@ -142,19 +142,19 @@ TEST_F(ApplicationTest, DesktopOpenerGetsTheAddressAsOneUnchangedArgumentAndNoSh
     EXPECT_EQ(log->Count(LogLevel::Warning), 0u);
 
     Application::SetOpener(Application::DesktopOpener((dataDir / "no-such-opener").string()));
-    Application::OpenURL("https://korvamo.example");
-    EXPECT_TRUE(Logged(LogLevel::Warning, "Application.OpenURL: no program took 'https://korvamo.example'"));
+    Application::OpenAddress("https://korvamo.example");
+    EXPECT_TRUE(Logged(LogLevel::Warning, "Application.OpenAddress: no program took 'https://korvamo.example'"));
 }
 
 TEST_F(ApplicationTest, SettingsGiveNameVersionCultureAndExtraSchemes) {
-    EXPECT_EQ(Application::productName(), "Korvamo AR");
-    EXPECT_EQ(Application::companyName(), "Korvamo");
-    EXPECT_EQ(Application::version(), AppSettings::Load(Resources::Instance().root() / "settings/app.json").version);
+    EXPECT_EQ(Application::appName(), "Korvamo AR");
+    EXPECT_EQ(Application::makerName(), "Korvamo");
+    EXPECT_EQ(Application::version(), AppSettings::Load(AssetStore::Instance().root() / "settings/app.json").version);
     EXPECT_EQ(Application::culture(), "en-US");
-    EXPECT_EQ(std::filesystem::path(Application::dataPath()).filename(), "assets");
-    EXPECT_EQ(Application::targetFrameRate(), -1);
-    Application::SetTargetFrameRate(30);
-    EXPECT_EQ(Application::targetFrameRate(), 30);
+    EXPECT_EQ(std::filesystem::path(Application::assetsFolder()).filename(), "assets");
+    EXPECT_EQ(Application::requestedFrameRate(), -1);
+    Application::SetRequestedFrameRate(30);
+    EXPECT_EQ(Application::requestedFrameRate(), 30);
 
     std::filesystem::create_directories(dataDir);
     const auto file = dataDir / "app.json";
@@ -173,8 +173,8 @@ TEST_F(ApplicationTest, SettingsGiveNameVersionCultureAndExtraSchemes) {
             AppSettings s = AppSettings::Load(file);
             EXPECT_STREQ(c.error, "");
             EXPECT_EQ(s.version, "2.0");
-            EXPECT_TRUE(Application::IsAllowedURL("mailto:info@korvamo.example", s.urlSchemes));
-            EXPECT_TRUE(Application::IsAllowedURL("https://korvamo.example", s.urlSchemes));
+            EXPECT_TRUE(Application::IsAllowedAddress("mailto:info@korvamo.example", s.urlSchemes));
+            EXPECT_TRUE(Application::IsAllowedAddress("https://korvamo.example", s.urlSchemes));
         } catch (const LoadError& e) {
             EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
             EXPECT_EQ(std::string(e.what()).rfind(file.string(), 0), 0u);
@@ -182,38 +182,38 @@ TEST_F(ApplicationTest, SettingsGiveNameVersionCultureAndExtraSchemes) {
     }
 }
 
-TEST_F(ApplicationTest, PersistentDataPathIsTheXdgDataFolderAndSettable) {
-    EXPECT_EQ(Application::persistentDataPath(), dataDir.string());
+TEST_F(ApplicationTest, AppDataFolderIsTheXdgDataFolderAndSettable) {
+    EXPECT_EQ(Application::appDataFolder(), dataDir.string());
     {
         EnvVar xdg("XDG_DATA_HOME", "/srv/xdg");
-        EXPECT_EQ(Application::Service(engine).persistentDataPath, "/srv/xdg/korvamo-ar");
+        EXPECT_EQ(Application::Service(engine).appDataFolder, "/srv/xdg/korvamo-ar");
     }
     {
         EnvVar xdg("XDG_DATA_HOME", "relative/ignored");
         EnvVar home("HOME", "/home/someone");
-        EXPECT_EQ(Application::Service(engine).persistentDataPath, "/home/someone/.local/share/korvamo-ar");
+        EXPECT_EQ(Application::Service(engine).appDataFolder, "/home/someone/.local/share/korvamo-ar");
     }
-    Application::SetPersistentDataPath("/data/app");
-    EXPECT_EQ(Application::persistentDataPath(), "/data/app");
+    Application::SetAppDataFolder("/data/app");
+    EXPECT_EQ(Application::appDataFolder(), "/data/app");
 }
 
 TEST_F(ApplicationTest, PlatformFollowsEditorModeAndTheProfile) {
-    EXPECT_EQ(Application::platform(), RuntimePlatform::LinuxPlayer);
-    EXPECT_FALSE(Application::isEditor());
+    EXPECT_EQ(Application::platform(), DevicePlatform::LinuxDesktop);
+    EXPECT_FALSE(Application::inEditor());
     Application::SetEditorMode(true);
-    EXPECT_EQ(Application::platform(), RuntimePlatform::LinuxEditor);
+    EXPECT_EQ(Application::platform(), DevicePlatform::DesktopEditor);
     Application::SetEditorMode(false);
     DeviceProfile::Parse(Json::parse(R"({"platform": "Android"})"), "android.json").ApplyTo(engine);
-    EXPECT_EQ(Application::platform(), RuntimePlatform::Android);
-    EXPECT_TRUE(Application::isMobilePlatform());
+    EXPECT_EQ(Application::platform(), DevicePlatform::Android);
+    EXPECT_TRUE(Application::onPhone());
 }
 
 TEST_F(ApplicationTest, PauseAndResumeRunThePauseStepOfLiveComponents) {
-    auto* pauser = GameObject::Create("P")->AddComponent<Pauser>();
-    auto* sleeping = GameObject::Create("Off")->AddComponent<Pauser>();
-    sleeping->gameObject().SetActive(false);
+    auto* pauser = SceneObject::Create("P")->Attach<Pauser>();
+    auto* sleeping = SceneObject::Create("Off")->Attach<Pauser>();
+    sleeping->sceneObject().SetActive(false);
     Application::SetPaused(true);
-    EXPECT_TRUE(Application::isPaused());
+    EXPECT_TRUE(Application::paused());
     Application::SetPaused(true);
     Application::SetPaused(false);
     EXPECT_EQ(pauser->calls, (std::vector<bool>{true, false})) << "a repeated request changes nothing";
@@ -229,7 +229,7 @@ TEST_F(ScreenTest, PhoneProfileIsAPortraitScreenWithANotch) {
     EXPECT_EQ(Screen::height(), 2400);
     EXPECT_EQ(Screen::orientation(), ScreenOrientation::Portrait);
     EXPECT_EQ(Screen::safeArea(), (Rect{0, 100, 1080, 2200}));
-    EXPECT_TRUE(input().touchSupported());
+    EXPECT_TRUE(input().hasTouch());
 }
 
 TEST_F(ScreenTest, OrientationTurnsTheSizeAndTheSafeArea) {
@@ -254,12 +254,12 @@ TEST_F(ScreenTest, OrientationTurnsTheSizeAndTheSafeArea) {
 }
 
 TEST_F(ScreenTest, AutoRotationLetsTheDeviceTurnTheScreen) {
-    Screen::DeviceRotated(ScreenOrientation::LandscapeLeft);
+    Screen::DeviceTurned(ScreenOrientation::LandscapeLeft);
     EXPECT_EQ(Screen::orientation(), ScreenOrientation::Portrait) << "a fixed orientation holds";
     Screen::SetOrientation(ScreenOrientation::AutoRotation);
     EXPECT_EQ(Screen::orientation(), ScreenOrientation::Portrait);
     EXPECT_TRUE(Screen::autoRotation());
-    Screen::DeviceRotated(ScreenOrientation::LandscapeLeft);
+    Screen::DeviceTurned(ScreenOrientation::LandscapeLeft);
     EXPECT_EQ(Screen::orientation(), ScreenOrientation::LandscapeLeft);
     EXPECT_EQ(Screen::width(), 2400);
 }
@@ -281,7 +281,7 @@ TEST_F(DeviceProfileTest, BadProfilesNameTheFileAndTheKey) {
              Case{R"({"colour": "red"})", "p.json: colour: unknown key"},
              Case{R"({"system": {"ram": 4}})", "p.json: system.ram: unknown device fact"},
              Case{R"({"system": {"processorCount": "eight"}})", "p.json: system.processorCount: expected a whole number"},
-             Case{R"({"platform": "LinuxEditor"})", "p.json: platform: the editor is chosen with --editor"},
+             Case{R"({"platform": "DesktopEditor"})", "p.json: platform: the editor is chosen with --editor"},
          }) {
         SCOPED_TRACE(c.json);
         try {
@@ -297,24 +297,24 @@ TEST_F(DeviceProfileTest, BadProfilesNameTheFileAndTheKey) {
 TEST_F(DeviceProfileTest, ProfileOverridesDeviceFactsAndTheHostGivesTheRest) {
     const auto host = SystemInfo::Facts::FromHost();
     EXPECT_GT(host.processorCount, 0);
-    EXPECT_GT(host.systemMemorySize, 0);
+    EXPECT_GT(host.systemMemoryMB, 0);
     EXPECT_EQ(host.operatingSystem.rfind("Linux ", 0), 0u) << host.operatingSystem;
     EXPECT_EQ(SystemInfo::processorCount(), host.processorCount);
 
     DeviceProfile::Parse(Json::parse(R"({"screen": {"width": 720, "height": 1600, "safeArea": [0, 0, 720, 1600]},
-        "touchSupported": false,
-        "system": {"deviceModel": "Korvamo Test Phone", "systemMemorySize": 4096, "graphicsDeviceType": "Vulkan",
-                   "graphicsMultiThreaded": true}})"),
+        "hasTouch": false,
+        "system": {"deviceModel": "Korvamo Test Phone", "systemMemoryMB": 4096, "graphicsApi": "Vulkan",
+                   "multithreadedRendering": true}})"),
                          "p.json")
         .ApplyTo(engine);
     EXPECT_EQ(SystemInfo::deviceModel(), "Korvamo Test Phone");
-    EXPECT_EQ(SystemInfo::systemMemorySize(), 4096);
-    EXPECT_EQ(SystemInfo::graphicsDeviceType(), GraphicsDeviceType::Vulkan);
-    EXPECT_TRUE(SystemInfo::graphicsMultiThreaded());
+    EXPECT_EQ(SystemInfo::systemMemoryMB(), 4096);
+    EXPECT_EQ(SystemInfo::graphicsApi(), GraphicsApi::Vulkan);
+    EXPECT_TRUE(SystemInfo::multithreadedRendering());
     EXPECT_EQ(SystemInfo::processorCount(), host.processorCount);
     EXPECT_EQ(SystemInfo::deviceName(), host.deviceName);
     EXPECT_EQ(Screen::width(), 720);
-    EXPECT_FALSE(input().touchSupported());
+    EXPECT_FALSE(input().hasTouch());
 }
 
 TEST(SystemInfoText, HostReadersTakeTheirNumbersFromProcTexts) {

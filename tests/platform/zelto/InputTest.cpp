@@ -13,28 +13,28 @@ using namespace zelto;
 namespace {
 
 // What a component sees of the input in its update, one line per frame.
-class InputWatcher : public Behaviour {
+class InputWatcher : public SwitchableComponent {
 public:
     std::vector<std::string> frames;
     void OnUpdate() override {
         const Input& in = Input::Current();
         std::string s;
-        if (in.GetKeyDown(KeyCode::Escape)) s += "escDown ";
-        if (in.GetKey(KeyCode::Escape)) s += "esc ";
-        if (in.GetKeyUp(KeyCode::Escape)) s += "escUp ";
-        if (in.GetKeyUp(KeyCode::Return)) s += "returnUp ";
-        if (in.GetKeyUp(KeyCode::JoystickButton0)) s += "joy0Up ";
-        if (in.GetMouseButtonDown(0)) s += "press ";
-        if (in.GetMouseButton(0)) s += "held ";
-        if (in.GetMouseButtonUp(0)) s += "release ";
-        for (int i = 0; i < in.touchCount(); ++i) {
-            Touch t = in.GetTouch(i);
+        if (in.KeyWentDown(InputKey::Escape)) s += "escDown ";
+        if (in.KeyHeld(InputKey::Escape)) s += "esc ";
+        if (in.KeyWentUp(InputKey::Escape)) s += "escUp ";
+        if (in.KeyWentUp(InputKey::Return)) s += "returnUp ";
+        if (in.KeyWentUp(InputKey::GamePadButton0)) s += "joy0Up ";
+        if (in.PointerWentDown(0)) s += "press ";
+        if (in.PointerHeld(0)) s += "held ";
+        if (in.PointerWentUp(0)) s += "release ";
+        for (int i = 0; i < in.fingerCount(); ++i) {
+            Touch t = in.TouchAt(i);
             static const char* phases[] = {"began", "moved", "stationary", "ended", "canceled"};
-            s += "touch" + std::to_string(t.fingerId) + ":" + phases[static_cast<int>(t.phase)] + "@" +
+            s += "touch" + std::to_string(t.finger) + ":" + phases[static_cast<int>(t.phase)] + "@" +
                  std::to_string(int(t.position.x)) + "," + std::to_string(int(t.position.y));
-            if (t.deltaPosition.x != 0 || t.deltaPosition.y != 0)
-                s += "d" + std::to_string(int(t.deltaPosition.x)) + "," + std::to_string(int(t.deltaPosition.y));
-            if (t.tapCount != 1) s += "x" + std::to_string(t.tapCount);
+            if (t.movement.x != 0 || t.movement.y != 0)
+                s += "d" + std::to_string(int(t.movement.x)) + "," + std::to_string(int(t.movement.y));
+            if (t.taps != 1) s += "x" + std::to_string(t.taps);
             s += " ";
         }
         if (!s.empty()) s.pop_back();
@@ -48,10 +48,10 @@ using V = std::vector<std::string>;
 class InputTest : public testsupport::AppTest {
 protected:
     InputTest() {
-        watcher = GameObject::Create("Watcher")->AddComponent<InputWatcher>();
+        watcher = SceneObject::Create("Watcher")->Attach<InputWatcher>();
         previousResolver = Input::GetPathResolver();
         // Stands in for the UI layer: an object's place is where the test put it.
-        Input::SetPathResolver([this](GameObject& go) -> std::optional<Vector2> {
+        Input::SetPathResolver([this](SceneObject& go) -> std::optional<Vector2> {
             auto it = places.find(go.name());
             if (it == places.end()) return std::nullopt;
             return it->second;
@@ -70,32 +70,32 @@ protected:
 };
 
 TEST_F(InputTest, KeyPressIsDownThenUpInTheNextFrameAndHeldKeysStayUntilReleased) {
-    input().PressKey(KeyCode::Escape);
+    input().PressKey(InputKey::Escape);
     Frames(3);
     EXPECT_EQ(watcher->Take(), (V{"escDown esc", "escUp", ""}));
-    input().HoldKey(KeyCode::Escape);
+    input().HoldKey(InputKey::Escape);
     Frames(2);
-    input().ReleaseKey(KeyCode::Escape);
-    input().KeyUp(KeyCode::Return);
+    input().ReleaseKey(InputKey::Escape);
+    input().KeyUp(InputKey::Return);
     Frames(2);
     EXPECT_EQ(watcher->Take(), (V{"escDown esc", "esc", "escUp returnUp", ""}));
 }
 
 TEST_F(InputTest, TapIsAOneFramePressWithASingleTouchThenItsRelease) {
-    input().SetTouch(Touch{3, {1, 1}, {}, TouchPhase::Began, 1});
+    input().SetTouch(Touch{3, {1, 1}, {}, FingerPhase::Down, 1});
     Frames(1);
     input().Tap({540, 1200});
     Frames(3);
     EXPECT_EQ(watcher->Take(), (V{"touch3:began@1,1", "press held touch0:began@540,1200", "release touch0:ended@540,1200", ""}));
-    EXPECT_EQ(input().mousePosition(), (Vector3{540, 1200, 0}));
+    EXPECT_EQ(input().pointerPosition(), (Vector3{540, 1200, 0}));
 }
 
 TEST_F(InputTest, TouchesCarryOnStationaryUntilTheyEnd) {
-    input().SetTouches({Touch{0, {10, 10}, {}, TouchPhase::Began, 1}, Touch{1, {50, 50}, {}, TouchPhase::Began, 1}});
+    input().SetTouches({Touch{0, {10, 10}, {}, FingerPhase::Down, 1}, Touch{1, {50, 50}, {}, FingerPhase::Down, 1}});
     Frames(1);
-    input().SetTouch(Touch{1, {60, 50}, {10, 0}, TouchPhase::Moved, 1});
+    input().SetTouch(Touch{1, {60, 50}, {10, 0}, FingerPhase::Moving, 1});
     Frames(2);
-    input().SetTouch(Touch{0, {10, 10}, {}, TouchPhase::Ended, 1});
+    input().SetTouch(Touch{0, {10, 10}, {}, FingerPhase::Lifted, 1});
     Frames(2);
     EXPECT_EQ(watcher->Take(), (V{"touch0:began@10,10 touch1:began@50,50", "touch0:stationary@10,10 touch1:moved@60,50d10,0",
                                   "touch0:stationary@10,10 touch1:stationary@60,50",
@@ -104,16 +104,16 @@ TEST_F(InputTest, TouchesCarryOnStationaryUntilTheyEnd) {
 
 TEST_F(InputTest, ScriptedTimelineDrivesTapsKeysAndFingers) {
     places["StartButton"] = {540, 300};
-    GameObject* canvas = GameObject::Create("Canvas");
-    GameObject* menu = GameObject::Create("Menu", &canvas->transform());
-    GameObject::Create("StartButton", &menu->transform());
+    SceneObject* canvas = SceneObject::Create("Canvas");
+    SceneObject* menu = SceneObject::Create("Menu", &canvas->transform());
+    SceneObject::Create("StartButton", &menu->transform());
     RunScript(R"({"t": 0.25, "tap": "Canvas/Menu/StartButton"}
 # a comment, and a blank line
 
 {"t": 0.75, "tap": [100, 200], "count": 2}
 {"t": 1.25, "key": "escape"}
 {"t": 1.25, "key": "return"}
-{"t": 1.75, "key": "joystick0"}
+{"t": 1.75, "key": "gamepad0"}
 {"t": 2.25, "touches": [{"id": 0, "phase": "began", "pos": [100, 100]}, {"id": 1, "phase": "began", "pos": [300, 100]}]}
 {"t": 2.5, "touches": [{"id": 0, "phase": "moved", "pos": [90, 100]}, {"id": 1, "phase": "moved", "pos": [320, 100], "delta": [5, 0]}]}
 {"t": 2.75, "touches": [{"id": 0, "phase": "ended", "pos": [90, 100]}, {"id": 1, "phase": "canceled", "pos": [320, 100]}]}
@@ -145,7 +145,7 @@ TEST_F(InputTest, ScriptedDragMovesFromOnePointToAnotherOverItsDuration) {
 }
 
 TEST_F(InputTest, TapOnAPathWithoutAPlaceOnScreenIsAnErrorNamingThePath) {
-    GameObject::Create("Hidden");
+    SceneObject::Create("Hidden");
     RunScript("{\"t\": 0, \"tap\": \"Canvas/Missing\"}\n{\"t\": 0, \"tap\": \"Hidden\"}\n", 2);
     EXPECT_TRUE(Logged(LogLevel::Error, "Input script script.jsonl line 1: cannot reach 'Canvas/Missing': no object at "
                                                "'Canvas/Missing' in scene"))
@@ -190,9 +190,9 @@ TEST_F(InputTest, BadScriptLinesNameTheFileAndTheLine) {
 
 TEST_F(InputTest, AppTestHelpersTapByPathAndPressKeys) {
     places["Button"] = {10, 20};
-    GameObject::Create("Button");
+    SceneObject::Create("Button");
     Tap("Button");
-    Key(KeyCode::Return);
+    Key(InputKey::Return);
     EXPECT_EQ(watcher->Take(), (V{"press held touch0:began@10,20", "release touch0:ended@10,20", "", "returnUp"}));
 }
 

@@ -12,7 +12,7 @@ namespace {
 std::vector<std::string>* gRecord = nullptr;
 
 // Records every callback it receives as "name:step".
-class Recorder : public Behaviour {
+class Recorder : public SwitchableComponent {
 public:
     void OnCreate() override { Note("create"); }
     void OnEnable() override { Note("enable"); }
@@ -29,11 +29,11 @@ public:
 
 private:
     void Note(const char* step) {
-        if (gRecord) gRecord->push_back(gameObject().name() + ":" + step);
+        if (gRecord) gRecord->push_back(sceneObject().name() + ":" + step);
     }
 };
 
-class Inert : public Behaviour {};
+class Inert : public SwitchableComponent {};
 
 class LifecycleTest : public testsupport::EngineTest {
 protected:
@@ -46,8 +46,8 @@ protected:
 using V = std::vector<std::string>;
 
 TEST_F(LifecycleTest, AddedComponentCreatesAndEnablesAtOnceAndStartsBeforeItsFirstUpdate) {
-    auto* go = GameObject::Create("A");
-    go->AddComponent<Recorder>();
+    auto* go = SceneObject::Create("A");
+    go->Attach<Recorder>();
     EXPECT_EQ(Take(), (V{"A:create", "A:enable"}));
     Frames(1);
     EXPECT_EQ(Take(), (V{"A:start", "A:update", "A:late"}));
@@ -56,15 +56,15 @@ TEST_F(LifecycleTest, AddedComponentCreatesAndEnablesAtOnceAndStartsBeforeItsFir
 }
 
 TEST_F(LifecycleTest, ParentActivationReachesChildrenAndInactiveObjectsWaitForIt) {
-    auto* parent = GameObject::Create("P");
+    auto* parent = SceneObject::Create("P");
     parent->SetActive(false);
-    auto* child = GameObject::Create("C", &parent->transform());
-    child->AddComponent<Recorder>();
-    parent->AddComponent<Recorder>();
+    auto* child = SceneObject::Create("C", &parent->transform());
+    child->Attach<Recorder>();
+    parent->Attach<Recorder>();
     Frames(2);
     EXPECT_TRUE(Take().empty()) << "an inactive object runs no step, not even creation";
-    EXPECT_FALSE(child->activeInHierarchy());
-    EXPECT_TRUE(child->activeSelf());
+    EXPECT_FALSE(child->activeInTree());
+    EXPECT_TRUE(child->selfActive());
 
     parent->SetActive(true);
     EXPECT_EQ(Take(), (V{"P:create", "P:enable", "C:create", "C:enable"}));
@@ -82,8 +82,8 @@ TEST_F(LifecycleTest, ParentActivationReachesChildrenAndInactiveObjectsWaitForIt
 }
 
 TEST_F(LifecycleTest, DisabledComponentStartsOnlyWhenFirstEnabled) {
-    auto* go = GameObject::Create("A");
-    auto* r = go->AddComponent<Recorder>();
+    auto* go = SceneObject::Create("A");
+    auto* r = go->Attach<Recorder>();
     Take();
     r->SetEnabled(false);
     EXPECT_EQ(Take(), (V{"A:disable"}));
@@ -95,27 +95,27 @@ TEST_F(LifecycleTest, DisabledComponentStartsOnlyWhenFirstEnabled) {
 }
 
 TEST_F(LifecycleTest, ObjectDestroyedDuringUpdateGoesAtTheEndOfTheFrame) {
-    auto* victim = GameObject::Create("V");
-    victim->AddComponent<Recorder>();
-    auto* killer = GameObject::Create("K");
-    auto* k = killer->AddComponent<Inert>();
-    Ref<GameObject> ref(victim);
-    Ref<Recorder> compRef(victim->GetComponent<Recorder>());
+    auto* victim = SceneObject::Create("V");
+    victim->Attach<Recorder>();
+    auto* killer = SceneObject::Create("K");
+    auto* k = killer->Attach<Inert>();
+    Ref<SceneObject> ref(victim);
+    Ref<Recorder> compRef(victim->FindComponent<Recorder>());
     Frames(1);
     Take();
 
-    struct Killer : Behaviour {
-        GameObject* target = nullptr;
+    struct Killer : SwitchableComponent {
+        SceneObject* target = nullptr;
         bool seenAfter = false;
         void OnUpdate() override {
             if (target) {
                 Destroy(target);
-                seenAfter = ObjectDB::Get(target->handle()) != nullptr;
+                seenAfter = ObjectTable::Get(target->handle()) != nullptr;
                 target = nullptr;
             }
         }
     };
-    auto* kill = killer->AddComponent<Killer>();
+    auto* kill = killer->Attach<Killer>();
     (void)k;
     Frames(1);  // the killer starts
     kill->target = victim;
@@ -132,12 +132,12 @@ TEST_F(LifecycleTest, ObjectDestroyedDuringUpdateGoesAtTheEndOfTheFrame) {
 }
 
 TEST_F(LifecycleTest, ObjectCreatedDuringUpdateStartsInTheNextFrame) {
-    auto* maker = GameObject::Create("M");
-    auto* r = maker->AddComponent<Recorder>();
+    auto* maker = SceneObject::Create("M");
+    auto* r = maker->Attach<Recorder>();
     Frames(1);
     Take();
     r->onUpdate = [](Recorder& self) {
-        GameObject::Create("N")->AddComponent<Recorder>();
+        SceneObject::Create("N")->Attach<Recorder>();
         self.onUpdate = nullptr;
     };
     Frames(1);
@@ -147,9 +147,9 @@ TEST_F(LifecycleTest, ObjectCreatedDuringUpdateStartsInTheNextFrame) {
 }
 
 TEST_F(LifecycleTest, OnlyComponentsThatOverrideTheStepAreInItsList) {
-    auto* go = GameObject::Create("A");
-    for (int i = 0; i < 10; ++i) go->AddComponent<Inert>();
-    go->AddComponent<Recorder>();
+    auto* go = SceneObject::Create("A");
+    for (int i = 0; i < 10; ++i) go->Attach<Inert>();
+    go->Attach<Recorder>();
     Frames(1);
     EXPECT_EQ(engine.updateCount(), 1u);
     EXPECT_EQ(engine.lateUpdateCount(), 1u);
@@ -158,17 +158,17 @@ TEST_F(LifecycleTest, OnlyComponentsThatOverrideTheStepAreInItsList) {
 }
 
 TEST_F(LifecycleTest, DestroyImmediateAndDelayedDestroy) {
-    auto* a = GameObject::Create("A");
-    a->AddComponent<Recorder>();
-    auto* child = GameObject::Create("C", &a->transform());
-    child->AddComponent<Recorder>();
+    auto* a = SceneObject::Create("A");
+    a->Attach<Recorder>();
+    auto* child = SceneObject::Create("C", &a->transform());
+    child->Attach<Recorder>();
     Take();
-    engine.DestroyImmediate(a);
+    engine.DestroyNow(a);
     EXPECT_EQ(Take(), (V{"A:disable", "C:disable", "A:destroy", "C:destroy"}));
     EXPECT_EQ(engine.activeScene().rootCount(), 0);
 
-    auto* b = GameObject::Create("B");
-    Ref<GameObject> rb(b);
+    auto* b = SceneObject::Create("B");
+    Ref<SceneObject> rb(b);
     engine.Destroy(b, 0.5f);
     Advance(0.4);
     EXPECT_TRUE(rb);
@@ -177,23 +177,23 @@ TEST_F(LifecycleTest, DestroyImmediateAndDelayedDestroy) {
 }
 
 TEST_F(LifecycleTest, DestroyingAComponentLeavesTheObject) {
-    auto* go = GameObject::Create("A");
-    auto* r = go->AddComponent<Recorder>();
+    auto* go = SceneObject::Create("A");
+    auto* r = go->Attach<Recorder>();
     Ref<Recorder> ref(r);
     Take();
     engine.Destroy(r);
     EXPECT_TRUE(ref);
     Frames(1);
     EXPECT_FALSE(ref);
-    EXPECT_EQ(go->GetComponent<Recorder>(), nullptr);
+    EXPECT_EQ(go->FindComponent<Recorder>(), nullptr);
     EXPECT_EQ(Take(), (V{"A:start", "A:update", "A:late", "A:disable", "A:destroy"}));
 }
 
 TEST_F(LifecycleTest, PauseReachesLiveComponents) {
-    auto* a = GameObject::Create("A");
-    a->AddComponent<Recorder>();
-    auto* b = GameObject::Create("B");
-    b->AddComponent<Recorder>();
+    auto* a = SceneObject::Create("A");
+    a->Attach<Recorder>();
+    auto* b = SceneObject::Create("B");
+    b->Attach<Recorder>();
     b->SetActive(false);
     Take();
     engine.SetPaused(true);
@@ -202,42 +202,42 @@ TEST_F(LifecycleTest, PauseReachesLiveComponents) {
 }
 
 TEST_F(LifecycleTest, SearchesGoDepthFirstObjectFirstAndSkipInactiveUnlessAsked) {
-    auto* root = GameObject::Create("Root");
-    auto* a = GameObject::Create("A", &root->transform());
-    auto* a1 = GameObject::Create("A1", &a->transform());
-    auto* b = GameObject::Create("B", &root->transform());
-    auto* ra1 = a1->AddComponent<Inert>();
-    auto* rb = b->AddComponent<Inert>();
-    EXPECT_EQ(root->GetComponentInChildren<Inert>(), ra1) << "A's subtree comes before B";
+    auto* root = SceneObject::Create("Root");
+    auto* a = SceneObject::Create("A", &root->transform());
+    auto* a1 = SceneObject::Create("A1", &a->transform());
+    auto* b = SceneObject::Create("B", &root->transform());
+    auto* ra1 = a1->Attach<Inert>();
+    auto* rb = b->Attach<Inert>();
+    EXPECT_EQ(root->FindInSubtree<Inert>(), ra1) << "A's subtree comes before B";
     a->SetActive(false);
-    EXPECT_EQ(root->GetComponentInChildren<Inert>(), rb);
-    EXPECT_EQ(root->GetComponentInChildren<Inert>(true), ra1);
-    EXPECT_EQ(engine.FindObjectOfType<Inert>(), rb);
-    EXPECT_EQ(engine.FindObjectsOfType<Inert>(true).size(), 2u);
-    EXPECT_EQ(a1->GetComponentInParent<Transform>(true), &a1->transform());
+    EXPECT_EQ(root->FindInSubtree<Inert>(), rb);
+    EXPECT_EQ(root->FindInSubtree<Inert>(true), ra1);
+    EXPECT_EQ(engine.FindFirst<Inert>(), rb);
+    EXPECT_EQ(engine.FindAll<Inert>(true).size(), 2u);
+    EXPECT_EQ(a1->FindInAncestors<Transform>(true), &a1->transform());
     EXPECT_EQ(engine.activeScene().Find("Root/A/A1"), a1);
     EXPECT_EQ(root->transform().Find("B"), &b->transform());
     EXPECT_EQ(engine.activeScene().Find("Root/X"), nullptr);
 }
 
 TEST_F(LifecycleTest, HeldRootRunsNoStepUntilReleased) {
-    auto* go = engine.CreateGameObject("H");
+    auto* go = engine.CreateSceneObject("H");
     go->SetHeld(true);
-    go->AddComponent<Recorder>();
+    go->Attach<Recorder>();
     EXPECT_TRUE(Take().empty());
     go->SetHeld(false);
     EXPECT_EQ(Take(), (V{"H:create", "H:enable"}));
 }
 
 TEST_F(LifecycleTest, CreationStepOfAParentSeesItsChildrenActive) {
-    struct Finder : Behaviour {
+    struct Finder : SwitchableComponent {
         Inert* found = nullptr;
-        void OnCreate() override { found = GetComponentInChildren<Inert>(); }
+        void OnCreate() override { found = FindInSubtree<Inert>(); }
     };
-    auto* root = engine.CreateGameObject("Root");
+    auto* root = engine.CreateSceneObject("Root");
     root->SetHeld(true);
-    auto* finder = root->AddComponent<Finder>();
-    GameObject::Create("Child", &root->transform())->AddComponent<Inert>();
+    auto* finder = root->Attach<Finder>();
+    SceneObject::Create("Child", &root->transform())->Attach<Inert>();
     root->SetHeld(false);
     EXPECT_NE(finder->found, nullptr);
 }

@@ -14,21 +14,21 @@ namespace {
 constexpr float kTol = 1e-4f;
 
 ::testing::AssertionResult Near(Vector3 actual, Vector3 expected, float tol = kTol) {
-    if ((actual - expected).magnitude() <= tol) return ::testing::AssertionSuccess();
+    if ((actual - expected).length() <= tol) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << actual << " expected " << expected;
 }
 
 // Compares where the basis goes: Quaternion == is coarse (about 0.16 degrees) and treats -q as different.
 ::testing::AssertionResult SameRotation(Quaternion actual, Quaternion expected) {
     for (Vector3 v : {Vector3::right(), Vector3::up(), Vector3::forward()}) {
-        if ((actual * v - expected * v).magnitude() > kTol) {
+        if ((actual * v - expected * v).length() > kTol) {
             return ::testing::AssertionFailure() << actual << " expected " << expected;
         }
     }
     return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult NearMatrix(const Matrix4x4& actual, const Matrix4x4& expected, float tol = kTol) {
+::testing::AssertionResult NearMatrix(const Matrix4& actual, const Matrix4& expected, float tol = kTol) {
     for (int i = 0; i < 16; ++i) {
         if (std::fabs(actual.m[i] - expected.m[i]) > tol) {
             return ::testing::AssertionFailure() << "\n" << actual << "\nexpected\n" << expected;
@@ -39,9 +39,9 @@ constexpr float kTol = 1e-4f;
 
 }  // namespace
 
-// ---- Mathf ----
+// ---- math ----
 
-TEST(MathfTest, RoundHalvesToEven) {
+TEST(ScalarMathTest, RoundHalvesToEven) {
     struct Case { float in; int expected; };
     const Case cases[] = {
         {0.5f, 0}, {1.5f, 2}, {2.5f, 2}, {3.5f, 4}, {-0.5f, 0}, {-1.5f, -2}, {-2.5f, -2},
@@ -49,46 +49,46 @@ TEST(MathfTest, RoundHalvesToEven) {
         {0.49999997f, 0}, {0.50000006f, 1}, {-3.7f, -4}, {2.4f, 2}, {8388609.0f, 8388609},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Mathf::RoundToInt(c.in), c.expected) << c.in;
-        EXPECT_EQ(Mathf::Round(c.in), static_cast<float>(c.expected)) << c.in;
+        EXPECT_EQ(math::NearestInt(c.in), c.expected) << c.in;
+        EXPECT_EQ(math::Round(c.in), static_cast<float>(c.expected)) << c.in;
     }
-    EXPECT_TRUE(std::signbit(Mathf::Round(-0.5f)));
-    EXPECT_FALSE(std::signbit(Mathf::Round(0.5f)));
+    EXPECT_TRUE(std::signbit(math::Round(-0.5f)));
+    EXPECT_FALSE(std::signbit(math::Round(0.5f)));
 }
 
-TEST(MathfTest, Approximately) {
+TEST(ScalarMathTest, NearlyEqual) {
     struct Case { float a, b; bool expected; };
     const Case cases[] = {
         {1.0f, 1.0f + 1e-7f, true},  {1.0f, 1.00001f, false},    {-1.0f, -1.0000001f, true},
         {1.0f, -1.0f, false},        {1e6f, 1000000.5f, true},   {1e6f, 1000002.0f, false},
-        {0.0f, 0.0f, true},          {0.0f, Mathf::Epsilon, true}, {0.0f, 1e-40f, false},
+        {0.0f, 0.0f, true},          {0.0f, math::SMALLEST_POSITIVE, true}, {0.0f, 1e-40f, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Mathf::Approximately(c.a, c.b), c.expected) << c.a << " vs " << c.b;
-        EXPECT_EQ(Mathf::Approximately(c.b, c.a), c.expected) << c.b << " vs " << c.a;
+        EXPECT_EQ(math::NearlyEqual(c.a, c.b), c.expected) << c.a << " vs " << c.b;
+        EXPECT_EQ(math::NearlyEqual(c.b, c.a), c.expected) << c.b << " vs " << c.a;
     }
-    EXPECT_EQ(std::fpclassify(Mathf::Epsilon), FP_SUBNORMAL);
-    EXPECT_EQ(Mathf::Epsilon, 1.401298e-45f);
+    EXPECT_EQ(std::fpclassify(math::SMALLEST_POSITIVE), FP_SUBNORMAL);
+    EXPECT_EQ(math::SMALLEST_POSITIVE, 1.401298e-45f);
 }
 
-TEST(MathfTest, WrappingAndInterpolation) {
+TEST(ScalarMathTest, WrappingAndInterpolation) {
     struct Case { const char* expr; float actual, expected; };
     const Case cases[] = {
-        {"Repeat(-1, 3)", Mathf::Repeat(-1.0f, 3.0f), 2.0f},
-        {"Repeat(7.5, 2.5)", Mathf::Repeat(7.5f, 2.5f), 0.0f},
-        {"PingPong(4, 3)", Mathf::PingPong(4.0f, 3.0f), 2.0f},
-        {"PingPong(-1, 3)", Mathf::PingPong(-1.0f, 3.0f), 1.0f},
-        {"DeltaAngle(10, 350)", Mathf::DeltaAngle(10.0f, 350.0f), -20.0f},
-        {"DeltaAngle(1080, 90)", Mathf::DeltaAngle(1080.0f, 90.0f), 90.0f},
-        {"LerpAngle(350, 10, 0.5)", Mathf::LerpAngle(350.0f, 10.0f, 0.5f), 360.0f},
-        {"Lerp(0, 10, 2)", Mathf::Lerp(0.0f, 10.0f, 2.0f), 10.0f},
-        {"LerpUnclamped(0, 10, 2)", Mathf::LerpUnclamped(0.0f, 10.0f, 2.0f), 20.0f},
-        {"InverseLerp(10, 20, 15)", Mathf::InverseLerp(10.0f, 20.0f, 15.0f), 0.5f},
-        {"InverseLerp(5, 5, 7)", Mathf::InverseLerp(5.0f, 5.0f, 7.0f), 0.0f},
-        {"SmoothStep(0, 10, 0.25)", Mathf::SmoothStep(0.0f, 10.0f, 0.25f), 1.5625f},
-        {"MoveTowards(9, 10, 3)", Mathf::MoveTowards(9.0f, 10.0f, 3.0f), 10.0f},
-        {"MoveTowards(0, -10, 3)", Mathf::MoveTowards(0.0f, -10.0f, 3.0f), -3.0f},
-        {"Sign(0)", Mathf::Sign(0.0f), 1.0f},
+        {"Repeat(-1, 3)", math::Repeat(-1.0f, 3.0f), 2.0f},
+        {"Repeat(7.5, 2.5)", math::Repeat(7.5f, 2.5f), 0.0f},
+        {"Bounce(4, 3)", math::Bounce(4.0f, 3.0f), 2.0f},
+        {"Bounce(-1, 3)", math::Bounce(-1.0f, 3.0f), 1.0f},
+        {"AngleDifference(10, 350)", math::AngleDifference(10.0f, 350.0f), -20.0f},
+        {"AngleDifference(1080, 90)", math::AngleDifference(1080.0f, 90.0f), 90.0f},
+        {"LerpDegrees(350, 10, 0.5)", math::LerpDegrees(350.0f, 10.0f, 0.5f), 360.0f},
+        {"Lerp(0, 10, 2)", math::Lerp(0.0f, 10.0f, 2.0f), 10.0f},
+        {"LerpRaw(0, 10, 2)", math::LerpRaw(0.0f, 10.0f, 2.0f), 20.0f},
+        {"FractionBetween(10, 20, 15)", math::FractionBetween(10.0f, 20.0f, 15.0f), 0.5f},
+        {"FractionBetween(5, 5, 7)", math::FractionBetween(5.0f, 5.0f, 7.0f), 0.0f},
+        {"SmoothLerp(0, 10, 0.25)", math::SmoothLerp(0.0f, 10.0f, 0.25f), 1.5625f},
+        {"StepTowards(9, 10, 3)", math::StepTowards(9.0f, 10.0f, 3.0f), 10.0f},
+        {"StepTowards(0, -10, 3)", math::StepTowards(0.0f, -10.0f, 3.0f), -3.0f},
+        {"Sign(0)", math::Sign(0.0f), 1.0f},
     };
     for (const Case& c : cases) EXPECT_FLOAT_EQ(c.actual, c.expected) << c.expr;
 }
@@ -101,15 +101,15 @@ TEST(MathVectorTest, Geometry) {
     EXPECT_NEAR(Vector3::Angle(Vector3::right(), {1, 1, 0}), 45.0f, kTol);
     EXPECT_NEAR(Vector2::Angle(Vector2::right(), Vector2::down()), 90.0f, kTol);
     EXPECT_EQ(Vector3::Angle(Vector3::zero(), Vector3::right()), 0.0f);
-    EXPECT_NEAR(Vector3::SignedAngle(Vector3::forward(), Vector3::right(), Vector3::up()), 90.0f, kTol);
-    EXPECT_NEAR(Vector3::SignedAngle(Vector3::forward(), Vector3::left(), Vector3::up()), -90.0f, kTol);
+    EXPECT_NEAR(Vector3::AngleAbout(Vector3::forward(), Vector3::right(), Vector3::up()), 90.0f, kTol);
+    EXPECT_NEAR(Vector3::AngleAbout(Vector3::forward(), Vector3::left(), Vector3::up()), -90.0f, kTol);
 
     EXPECT_TRUE(Near(Vector3::Project({1, 1, 0}, {0, 5, 0}), {0, 1, 0}));
     EXPECT_TRUE(Near(Vector3::Project({1, 1, 0}, Vector3::zero()), Vector3::zero()));
-    EXPECT_TRUE(Near(Vector3::ProjectOnPlane({1, 1, 0}, {0, 3, 0}), {1, 0, 0}));
-    EXPECT_TRUE(Near(Vector3::ClampMagnitude({3, 4, 0}, 2.5f), {1.5f, 2, 0}));
-    EXPECT_TRUE(Near(Vector3::MoveTowards(Vector3::zero(), {10, 0, 0}, 3), {3, 0, 0}));
-    EXPECT_TRUE(Near(Vector3::MoveTowards({9, 0, 0}, {10, 0, 0}, 3), {10, 0, 0}));
+    EXPECT_TRUE(Near(Vector3::FlattenOnPlane({1, 1, 0}, {0, 3, 0}), {1, 0, 0}));
+    EXPECT_TRUE(Near(Vector3::ClampLength({3, 4, 0}, 2.5f), {1.5f, 2, 0}));
+    EXPECT_TRUE(Near(Vector3::StepTowards(Vector3::zero(), {10, 0, 0}, 3), {3, 0, 0}));
+    EXPECT_TRUE(Near(Vector3::StepTowards({9, 0, 0}, {10, 0, 0}, 3), {10, 0, 0}));
     EXPECT_TRUE(Near(Vector3::Lerp(Vector3::zero(), Vector3::one(), 2), Vector3::one()));
     EXPECT_TRUE(Near(Vector3{1e-6f, 0, 0}.normalized(), Vector3::zero()));
     EXPECT_TRUE(Near(Vector3{0, 0, 4}.normalized(), Vector3::forward()));
@@ -149,14 +149,14 @@ TEST(MathQuaternionTest, EulerRotatesZThenXThenY) {
 
     const Vector3 angles[] = {{30, 45, 60}, {-20, 170, 10}, {120, -75, 200}};
     for (Vector3 e : angles) {
-        const Quaternion composed = Quaternion::AngleAxis(e.y, Vector3::up()) *
-                                    Quaternion::AngleAxis(e.x, Vector3::right()) *
-                                    Quaternion::AngleAxis(e.z, Vector3::forward());
+        const Quaternion composed = Quaternion::AroundAxis(e.y, Vector3::up()) *
+                                    Quaternion::AroundAxis(e.x, Vector3::right()) *
+                                    Quaternion::AroundAxis(e.z, Vector3::forward());
         EXPECT_TRUE(SameRotation(Quaternion::Euler(e.x, e.y, e.z), composed)) << e;
         for (Vector3 v : {Vector3::right(), Vector3::up(), Vector3::forward()}) {
-            const Vector3 stepwise = Quaternion::AngleAxis(e.y, Vector3::up()) *
-                                     (Quaternion::AngleAxis(e.x, Vector3::right()) *
-                                      (Quaternion::AngleAxis(e.z, Vector3::forward()) * v));
+            const Vector3 stepwise = Quaternion::AroundAxis(e.y, Vector3::up()) *
+                                     (Quaternion::AroundAxis(e.x, Vector3::right()) *
+                                      (Quaternion::AroundAxis(e.z, Vector3::forward()) * v));
             EXPECT_TRUE(Near(Quaternion::Euler(e) * v, stepwise)) << e << " on " << v;
         }
     }
@@ -178,7 +178,7 @@ TEST(MathQuaternionTest, EulerAnglesRoundTrip) {
     for (const Case& c : cases) {
         const Vector3 out = Quaternion::Euler(c.in).eulerAngles();
         for (int i = 0; i < 3; ++i) {
-            EXPECT_NEAR(Mathf::DeltaAngle(out[i], c.expected[i]), 0.0f, 1e-2f) << c.in << " gave " << out;
+            EXPECT_NEAR(math::AngleDifference(out[i], c.expected[i]), 0.0f, 1e-2f) << c.in << " gave " << out;
         }
     }
 
@@ -197,7 +197,7 @@ TEST(MathQuaternionTest, EulerAnglesRoundTrip) {
     }
 }
 
-TEST(MathQuaternionTest, AngleAxis) {
+TEST(MathQuaternionTest, AroundAxis) {
     struct Case { float angle; Vector3 axis, in, expected; };
     const Case cases[] = {
         {90, Vector3::up(), Vector3::forward(), Vector3::right()},
@@ -209,7 +209,7 @@ TEST(MathQuaternionTest, AngleAxis) {
         {90, Vector3::zero(), Vector3::right(), Vector3::right()},
     };
     for (const Case& c : cases) {
-        EXPECT_TRUE(Near(Quaternion::AngleAxis(c.angle, c.axis) * c.in, c.expected))
+        EXPECT_TRUE(Near(Quaternion::AroundAxis(c.angle, c.axis) * c.in, c.expected))
             << c.angle << " about " << c.axis;
     }
 
@@ -218,18 +218,18 @@ TEST(MathQuaternionTest, AngleAxis) {
     for (const Back& b : backs) {
         float angle = 0;
         Vector3 axis;
-        Quaternion::AngleAxis(b.angle, b.axis).ToAngleAxis(angle, axis);
+        Quaternion::AroundAxis(b.angle, b.axis).GetAngleAndAxis(angle, axis);
         EXPECT_NEAR(angle, b.angle, 1e-3f);
         EXPECT_TRUE(Near(axis, b.axis));
     }
     float angle = -1;
     Vector3 axis;
-    Quaternion::identity().ToAngleAxis(angle, axis);
+    Quaternion::identity().GetAngleAndAxis(angle, axis);
     EXPECT_EQ(angle, 0.0f);
     EXPECT_TRUE(Near(axis, Vector3::right()));
 }
 
-TEST(MathQuaternionTest, LookRotation) {
+TEST(MathQuaternionTest, Facing) {
     struct Case { Vector3 forward, up, expectedUp; };
     const Case cases[] = {
         {Vector3::right(), Vector3::up(), Vector3::up()},
@@ -240,16 +240,16 @@ TEST(MathQuaternionTest, LookRotation) {
         {{0, 0, 3}, {1, 1, 1}, Vector3{1, 1, 0}.normalized()},
     };
     for (const Case& c : cases) {
-        const Quaternion q = Quaternion::LookRotation(c.forward, c.up);
+        const Quaternion q = Quaternion::Facing(c.forward, c.up);
         EXPECT_TRUE(Near(q * Vector3::forward(), c.forward.normalized())) << c.forward << " up " << c.up;
         EXPECT_TRUE(Near(q * Vector3::up(), c.expectedUp)) << c.forward << " up " << c.up;
         // No mirroring: right = up x forward.
         EXPECT_TRUE(Near(q * Vector3::right(), Vector3::Cross(c.expectedUp, c.forward.normalized())));
     }
-    EXPECT_TRUE(SameRotation(Quaternion::LookRotation(Vector3::right()), Quaternion::Euler(0, 90, 0)));
-    EXPECT_TRUE(SameRotation(Quaternion::LookRotation(Vector3::zero()), Quaternion::identity()));
+    EXPECT_TRUE(SameRotation(Quaternion::Facing(Vector3::right()), Quaternion::Euler(0, 90, 0)));
+    EXPECT_TRUE(SameRotation(Quaternion::Facing(Vector3::zero()), Quaternion::identity()));
     // Forward parallel to up still faces forward.
-    EXPECT_TRUE(Near(Quaternion::LookRotation(Vector3::up(), Vector3::up()) * Vector3::forward(), Vector3::up()));
+    EXPECT_TRUE(Near(Quaternion::Facing(Vector3::up(), Vector3::up()) * Vector3::forward(), Vector3::up()));
 }
 
 TEST(MathQuaternionTest, FromToAndInterpolation) {
@@ -262,7 +262,7 @@ TEST(MathQuaternionTest, FromToAndInterpolation) {
         {Vector3::forward(), Vector3::forward()},
     };
     for (const Case& c : cases) {
-        EXPECT_TRUE(Near(Quaternion::FromToRotation(c.from, c.to) * c.from.normalized(), c.to.normalized()))
+        EXPECT_TRUE(Near(Quaternion::RotationBetween(c.from, c.to) * c.from.normalized(), c.to.normalized()))
             << c.from << " -> " << c.to;
     }
 
@@ -270,65 +270,65 @@ TEST(MathQuaternionTest, FromToAndInterpolation) {
     EXPECT_NEAR(Quaternion::Angle(Quaternion::identity(), yaw90), 90.0f, 1e-3f);
     EXPECT_TRUE(SameRotation(Quaternion::Slerp(Quaternion::identity(), yaw90, 0.5f), Quaternion::Euler(0, 45, 0)));
     EXPECT_TRUE(SameRotation(Quaternion::Slerp(Quaternion::identity(), yaw90, 2.0f), yaw90));
-    EXPECT_TRUE(SameRotation(Quaternion::SlerpUnclamped(Quaternion::identity(), yaw90, 2.0f),
+    EXPECT_TRUE(SameRotation(Quaternion::SlerpRaw(Quaternion::identity(), yaw90, 2.0f),
                              Quaternion::Euler(0, 180, 0)));
     // The negated quaternion is the same rotation: interpolation must still take the short way.
     const Quaternion negYaw90{-yaw90.x, -yaw90.y, -yaw90.z, -yaw90.w};
     EXPECT_TRUE(SameRotation(Quaternion::Slerp(Quaternion::identity(), negYaw90, 0.5f), Quaternion::Euler(0, 45, 0)));
     EXPECT_TRUE(SameRotation(Quaternion::Lerp(Quaternion::identity(), negYaw90, 0.5f), Quaternion::Euler(0, 45, 0)));
-    EXPECT_TRUE(SameRotation(Quaternion::RotateTowards(Quaternion::identity(), yaw90, 10), Quaternion::Euler(0, 10, 0)));
-    EXPECT_TRUE(SameRotation(Quaternion::RotateTowards(Quaternion::identity(), yaw90, 200), yaw90));
+    EXPECT_TRUE(SameRotation(Quaternion::TurnTowards(Quaternion::identity(), yaw90, 10), Quaternion::Euler(0, 10, 0)));
+    EXPECT_TRUE(SameRotation(Quaternion::TurnTowards(Quaternion::identity(), yaw90, 200), yaw90));
 
     const Quaternion q = Quaternion::Euler(12, -70, 33);
     EXPECT_TRUE(SameRotation(Quaternion::Inverse(q) * q, Quaternion::identity()));
     EXPECT_TRUE(Near(Quaternion::Inverse(q) * (q * Vector3{1, 2, 3}), {1, 2, 3}));
 }
 
-// ---- Matrix4x4 ----
+// ---- Matrix4 ----
 
-TEST(MathMatrixTest, TrsInverseAndMultiply) {
-    const Matrix4x4 m = Matrix4x4::TRS({1, 2, 3}, Quaternion::Euler(0, 90, 0), {2, 2, 2});
-    EXPECT_TRUE(Near(m.MultiplyPoint(Vector3::forward()), {3, 2, 3}));
-    EXPECT_TRUE(Near(m.MultiplyPoint3x4(Vector3::forward()), {3, 2, 3}));
-    EXPECT_TRUE(Near(m.MultiplyVector(Vector3::forward()), {2, 0, 0}));
-    // TRS is translate * rotate * scale.
-    EXPECT_TRUE(NearMatrix(m, Matrix4x4::Translate({1, 2, 3}) * Matrix4x4::Rotate(Quaternion::Euler(0, 90, 0)) *
-                                  Matrix4x4::Scale({2, 2, 2})));
+TEST(MathMatrixTest, ComposeInverseAndMultiply) {
+    const Matrix4 m = Matrix4::Compose({1, 2, 3}, Quaternion::Euler(0, 90, 0), {2, 2, 2});
+    EXPECT_TRUE(Near(m.ProjectPoint(Vector3::forward()), {3, 2, 3}));
+    EXPECT_TRUE(Near(m.ApplyToPoint(Vector3::forward()), {3, 2, 3}));
+    EXPECT_TRUE(Near(m.ApplyToDirection(Vector3::forward()), {2, 0, 0}));
+    // Compose is translate * rotate * scale.
+    EXPECT_TRUE(NearMatrix(m, Matrix4::Translate({1, 2, 3}) * Matrix4::Rotate(Quaternion::Euler(0, 90, 0)) *
+                                  Matrix4::Scale({2, 2, 2})));
 
-    const Matrix4x4 skewed = Matrix4x4::TRS({-4, 0.5f, 7}, Quaternion::Euler(30, -60, 15), {0.5f, 3, -1.5f});
-    const Matrix4x4 projection = Matrix4x4::Perspective(60, 1.5f, 0.1f, 100);
-    for (const Matrix4x4& a : {m, skewed, projection, projection * skewed}) {
-        const Matrix4x4 inv = a.inverse();
-        EXPECT_TRUE(NearMatrix(a * inv, Matrix4x4::identity())) << a;
-        EXPECT_TRUE(NearMatrix(inv * a, Matrix4x4::identity())) << a;
+    const Matrix4 skewed = Matrix4::Compose({-4, 0.5f, 7}, Quaternion::Euler(30, -60, 15), {0.5f, 3, -1.5f});
+    const Matrix4 projection = Matrix4::Perspective(60, 1.5f, 0.1f, 100);
+    for (const Matrix4& a : {m, skewed, projection, projection * skewed}) {
+        const Matrix4 inv = a.inverse();
+        EXPECT_TRUE(NearMatrix(a * inv, Matrix4::identity())) << a;
+        EXPECT_TRUE(NearMatrix(inv * a, Matrix4::identity())) << a;
     }
     const Vector3 p{0.3f, -2, 5};
-    EXPECT_TRUE(Near(skewed.inverse().MultiplyPoint(skewed.MultiplyPoint(p)), p));
+    EXPECT_TRUE(Near(skewed.inverse().ProjectPoint(skewed.ProjectPoint(p)), p));
     EXPECT_NEAR(skewed.determinant(), 0.5f * 3 * -1.5f, kTol);
-    EXPECT_EQ(Matrix4x4::Scale({1, 0, 1}).inverse(), Matrix4x4::zero());
+    EXPECT_EQ(Matrix4::Scale({1, 0, 1}).inverse(), Matrix4::zero());
 
-    // The projective divide is what separates MultiplyPoint from MultiplyPoint3x4.
-    Matrix4x4 homogeneous = Matrix4x4::identity();
+    // The projective divide is what separates ProjectPoint from ApplyToPoint.
+    Matrix4 homogeneous = Matrix4::identity();
     homogeneous(3, 3) = 2;
-    EXPECT_TRUE(Near(homogeneous.MultiplyPoint({2, 4, 6}), {1, 2, 3}));
-    EXPECT_TRUE(Near(homogeneous.MultiplyPoint3x4({2, 4, 6}), {2, 4, 6}));
+    EXPECT_TRUE(Near(homogeneous.ProjectPoint({2, 4, 6}), {1, 2, 3}));
+    EXPECT_TRUE(Near(homogeneous.ApplyToPoint({2, 4, 6}), {2, 4, 6}));
 }
 
 TEST(MathMatrixTest, LayoutAndDecomposition) {
     const Quaternion rot = Quaternion::Euler(20, 130, -45);
-    const Matrix4x4 m = Matrix4x4::TRS({1, 2, 3}, rot, {2, 3, 4});
+    const Matrix4 m = Matrix4::Compose({1, 2, 3}, rot, {2, 3, 4});
     // Column-major storage with translation in column 3.
     EXPECT_EQ(m.m[12], 1.0f);
     EXPECT_EQ(m(1, 3), 2.0f);
-    EXPECT_EQ(m.GetColumn(3), (Vector4{1, 2, 3, 1}));
-    EXPECT_EQ(m.GetRow(3), (Vector4{0, 0, 0, 1}));
+    EXPECT_EQ(m.ColumnAt(3), (Vector4{1, 2, 3, 1}));
+    EXPECT_EQ(m.RowAt(3), (Vector4{0, 0, 0, 1}));
     EXPECT_EQ(m(2, 1), m.m[1 * 4 + 2]);
     EXPECT_EQ(m.transpose()(1, 2), m(2, 1));
 
-    Matrix4x4 edited = Matrix4x4::identity();
-    edited.SetColumn(3, {5, 6, 7, 1});
+    Matrix4 edited = Matrix4::identity();
+    edited.ReplaceColumn(3, {5, 6, 7, 1});
     edited(0, 1) = 9;
-    EXPECT_TRUE(Near(edited.MultiplyPoint(Vector3::up()), {14, 7, 7}));
+    EXPECT_TRUE(Near(edited.ProjectPoint(Vector3::up()), {14, 7, 7}));
     EXPECT_THROW(edited(4, 0), std::out_of_range);
 
     struct Case { Vector3 pos; Quaternion rot; Vector3 scale; };
@@ -338,11 +338,11 @@ TEST(MathMatrixTest, LayoutAndDecomposition) {
         {{-5, 0, 2}, Quaternion::Euler(0, 180, 10), {-2, 1, 0.5f}},
     };
     for (const Case& c : cases) {
-        const Matrix4x4 trs = Matrix4x4::TRS(c.pos, c.rot, c.scale);
+        const Matrix4 trs = Matrix4::Compose(c.pos, c.rot, c.scale);
         EXPECT_TRUE(Near(trs.GetPosition(), c.pos));
-        EXPECT_TRUE(Near(trs.lossyScale(), c.scale));
+        EXPECT_TRUE(Near(trs.approxScale(), c.scale));
         EXPECT_TRUE(SameRotation(trs.rotation(), c.rot)) << trs;
-        EXPECT_TRUE(NearMatrix(Matrix4x4::TRS(trs.GetPosition(), trs.rotation(), trs.lossyScale()), trs));
+        EXPECT_TRUE(NearMatrix(Matrix4::Compose(trs.GetPosition(), trs.rotation(), trs.approxScale()), trs));
     }
 }
 
@@ -350,33 +350,33 @@ TEST(MathMatrixTest, PerspectiveMapsNearFarToClipRange) {
     struct Case { float fov, aspect, zNear, zFar; };
     const Case cases[] = {{60, 16.0f / 9.0f, 0.3f, 1000}, {90, 1, 1, 10}, {45, 0.75f, 0.01f, 50}};
     for (const Case& c : cases) {
-        const Matrix4x4 p = Matrix4x4::Perspective(c.fov, c.aspect, c.zNear, c.zFar);
+        const Matrix4 p = Matrix4::Perspective(c.fov, c.aspect, c.zNear, c.zFar);
         // The camera looks down -z.
-        EXPECT_NEAR(p.MultiplyPoint({0, 0, -c.zNear}).z, -1.0f, 1e-4f) << c.fov;
-        EXPECT_NEAR(p.MultiplyPoint({0, 0, -c.zFar}).z, 1.0f, 1e-3f) << c.fov;
+        EXPECT_NEAR(p.ProjectPoint({0, 0, -c.zNear}).z, -1.0f, 1e-4f) << c.fov;
+        EXPECT_NEAR(p.ProjectPoint({0, 0, -c.zFar}).z, 1.0f, 1e-3f) << c.fov;
         // The frustum corner on the near plane maps to the clip corner.
-        const float halfHeight = c.zNear * std::tan(c.fov * Mathf::Deg2Rad / 2);
-        const Vector3 corner = p.MultiplyPoint({halfHeight * c.aspect, halfHeight, -c.zNear});
+        const float halfHeight = c.zNear * std::tan(c.fov * math::DEG_TO_RAD / 2);
+        const Vector3 corner = p.ProjectPoint({halfHeight * c.aspect, halfHeight, -c.zNear});
         EXPECT_TRUE(Near(corner, {1, 1, -1})) << c.fov;
     }
 
-    const Matrix4x4 o = Matrix4x4::Ortho(-2, 6, -1, 3, 0.5f, 10);
-    EXPECT_TRUE(Near(o.MultiplyPoint({-2, -1, -0.5f}), {-1, -1, -1}));
-    EXPECT_TRUE(Near(o.MultiplyPoint({6, 3, -10}), {1, 1, 1}));
+    const Matrix4 o = Matrix4::Ortho(-2, 6, -1, 3, 0.5f, 10);
+    EXPECT_TRUE(Near(o.ProjectPoint({-2, -1, -0.5f}), {-1, -1, -1}));
+    EXPECT_TRUE(Near(o.ProjectPoint({6, 3, -10}), {1, 1, 1}));
 }
 
 TEST(MathMatrixTest, LookAtPlacesObjectFacingTarget) {
     const Vector3 from{1, 2, 3}, to{4, 2, 7};
-    const Matrix4x4 m = Matrix4x4::LookAt(from, to, Vector3::up());
-    EXPECT_TRUE(Near(m.MultiplyPoint(Vector3::zero()), from));
-    EXPECT_TRUE(Near(m.MultiplyPoint(Vector3::forward() * 5), to));
-    EXPECT_TRUE(Near(m.MultiplyVector(Vector3::up()), Vector3::up()));
+    const Matrix4 m = Matrix4::LookAt(from, to, Vector3::up());
+    EXPECT_TRUE(Near(m.ProjectPoint(Vector3::zero()), from));
+    EXPECT_TRUE(Near(m.ProjectPoint(Vector3::forward() * 5), to));
+    EXPECT_TRUE(Near(m.ApplyToDirection(Vector3::up()), Vector3::up()));
 }
 
 // ---- Colours ----
 
-TEST(MathColorTest, Color32Conversion) {
-    struct Case { Color color; Color32 expected; };
+TEST(MathColorTest, ColorBytesConversion) {
+    struct Case { Color color; ColorBytes expected; };
     const Case cases[] = {
         {Color::white(), {255, 255, 255, 255}},
         {Color::clear(), {0, 0, 0, 0}},
@@ -384,22 +384,22 @@ TEST(MathColorTest, Color32Conversion) {
         {{0.999f, 0.998f, 0.5f, 0.002f}, {255, 254, 128, 1}},
         {{1.5f, -0.2f, 0.25f, 1}, {255, 0, 64, 255}},
     };
-    for (const Case& c : cases) EXPECT_EQ(Color32::From(c.color), c.expected) << c.color;
+    for (const Case& c : cases) EXPECT_EQ(ColorBytes::From(c.color), c.expected) << c.color;
 
-    EXPECT_EQ(Color::From(Color32{255, 0, 51, 255}), (Color{1, 0, 0.2f, 1}));
+    EXPECT_EQ(Color::From(ColorBytes{255, 0, 51, 255}), (Color{1, 0, 0.2f, 1}));
     for (int v = 0; v < 256; ++v) {
         const auto b = static_cast<uint8_t>(v);
-        const Color32 c{b, b, b, b};
-        EXPECT_EQ(Color32::From(Color::From(c)), c);
+        const ColorBytes c{b, b, b, b};
+        EXPECT_EQ(ColorBytes::From(Color::From(c)), c);
     }
 }
 
 TEST(MathColorTest, Interpolation) {
     EXPECT_EQ(Color::Lerp(Color::black(), Color::white(), 0.25f), (Color{0.25f, 0.25f, 0.25f, 1}));
     EXPECT_EQ(Color::Lerp(Color::black(), Color::white(), 3), Color::white());
-    EXPECT_EQ(Color::LerpUnclamped(Color::black(), Color::gray(), 2), Color::white());
-    EXPECT_EQ(Color32::Lerp({0, 0, 0, 255}, {255, 100, 10, 255}, 0.5f), (Color32{127, 50, 5, 255}));
-    EXPECT_EQ(Color32::Lerp({0, 0, 0, 255}, {255, 100, 10, 255}, -1), (Color32{0, 0, 0, 255}));
+    EXPECT_EQ(Color::LerpRaw(Color::black(), Color::gray(), 2), Color::white());
+    EXPECT_EQ(ColorBytes::Lerp({0, 0, 0, 255}, {255, 100, 10, 255}, 0.5f), (ColorBytes{127, 50, 5, 255}));
+    EXPECT_EQ(ColorBytes::Lerp({0, 0, 0, 255}, {255, 100, 10, 255}, -1), (ColorBytes{0, 0, 0, 255}));
     EXPECT_EQ(Color::red() * Color::gray(), (Color{0.5f, 0, 0, 1}));
 }
 
@@ -417,15 +417,15 @@ TEST(MathRectTest, ContainsIsInclusiveMinExclusiveMax) {
 
 TEST(MathRectTest, EdgesAndOverlap) {
     Rect r{1, 2, 10, 4};
-    r.SetXMin(3);
+    r.SetLeftEdge(3);
     EXPECT_EQ(r, (Rect{3, 2, 8, 4}));
-    r.SetYMax(10);
+    r.SetTopEdge(10);
     EXPECT_EQ(r, (Rect{3, 2, 8, 8}));
-    r.SetMin({0, 0});
+    r.SetMinCorner({0, 0});
     EXPECT_EQ(r.max(), (Vector2{11, 10}));
     r.SetCenter({0, 0});
     EXPECT_EQ(r, (Rect{-5.5f, -5, 11, 10}));
-    EXPECT_EQ(Rect::MinMaxRect(1, 2, 4, 8), (Rect{1, 2, 3, 6}));
+    EXPECT_EQ(Rect::FromEdges(1, 2, 4, 8), (Rect{1, 2, 3, 6}));
 
     const Rect a{0, 0, 2, 2};
     EXPECT_TRUE(a.Overlaps({1, 1, 2, 2}));
@@ -446,10 +446,10 @@ TEST(MathRandomTest, SameSeedSameSequence) {
     }
     EXPECT_TRUE(differs);
 
-    a.InitState(7);
-    b.InitState(7);
+    a.Reseed(7);
+    b.Reseed(7);
     EXPECT_EQ(a.Range(-5.0f, 5.0f), b.Range(-5.0f, 5.0f));
-    EXPECT_EQ(a.onUnitSphere(), b.onUnitSphere());
+    EXPECT_EQ(a.PointOnSphere(), b.PointOnSphere());
 }
 
 TEST(MathRandomTest, RangeEnds) {
@@ -480,14 +480,14 @@ TEST(MathRandomTest, GeometricSamples) {
     Random rng(99);
     Vector3 sum;
     for (int i = 0; i < 2000; ++i) {
-        const Vector3 on = rng.onUnitSphere();
-        EXPECT_NEAR(on.magnitude(), 1.0f, 1e-5f);
+        const Vector3 on = rng.PointOnSphere();
+        EXPECT_NEAR(on.length(), 1.0f, 1e-5f);
         sum += on;
-        EXPECT_LE(rng.insideUnitSphere().magnitude(), 1.0f + 1e-6f);
-        EXPECT_LE(rng.insideUnitCircle().magnitude(), 1.0f + 1e-6f);
+        EXPECT_LE(rng.PointInBall().length(), 1.0f + 1e-6f);
+        EXPECT_LE(rng.PointInDisc().length(), 1.0f + 1e-6f);
         const Quaternion q = rng.rotation();
         EXPECT_NEAR(Quaternion::Dot(q, q), 1.0f, 1e-5f);
     }
     // A biased sampler (one hemisphere, one axis) would not average out.
-    EXPECT_LT((sum / 2000.0f).magnitude(), 0.1f);
+    EXPECT_LT((sum / 2000.0f).length(), 0.1f);
 }

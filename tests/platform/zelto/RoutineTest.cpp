@@ -9,7 +9,7 @@ using namespace zelto;
 
 namespace {
 
-class Owner : public Behaviour {};
+class Owner : public SwitchableComponent {};
 
 // Keeps a coroutine lambda alive in the routine's own frame: a lambda's
 // captures live in the closure, which must outlive the coroutine.
@@ -20,7 +20,7 @@ Routine Hold(F f) {
 
 class RoutineTest : public testsupport::EngineTest {
 protected:
-    Owner* owner = GameObject::Create("Owner")->AddComponent<Owner>();
+    Owner* owner = SceneObject::Create("Owner")->Attach<Owner>();
     std::vector<std::string> steps;
 };
 
@@ -42,15 +42,15 @@ TEST_F(RoutineTest, FirstStepRunsInsideTheStartCallThenEachFrame) {
     EXPECT_FALSE(engine.routines().IsRunning(h));
 }
 
-TEST_F(RoutineTest, WaitForSecondsUsesScaledTimeAndRealtimeDoesNot) {
+TEST_F(RoutineTest, WaitSecondsUsesScaledTimeAndRealSecondsDoNot) {
     engine.time().SetTimeScale(0.5f);
     bool scaled = false, real = false;
     owner->StartRoutine(Hold([&]() -> Routine {
-        co_await WaitForSeconds{1.0f};
+        co_await WaitSeconds{1.0f};
         scaled = true;
     }));
     owner->StartRoutine(Hold([&]() -> Routine {
-        co_await WaitForSecondsRealtime{1.0f};
+        co_await WaitRealSeconds{1.0f};
         real = true;
     }));
     Advance(1.05, 0.1f);
@@ -64,7 +64,7 @@ TEST_F(RoutineTest, SecondsWaitResumesAtTheFirstFrameAtOrPastItsTime) {
     std::vector<double> at;
     owner->StartRoutine(Hold([&]() -> Routine {
         for (int i = 0; i < 3; ++i) {
-            co_await WaitForSeconds{0.25f};
+            co_await WaitSeconds{0.25f};
             at.push_back(engine.time().time());
         }
     }));
@@ -87,21 +87,21 @@ TEST_F(RoutineTest, StopsWhenItsObjectIsDeactivatedOrDestroyedButNotWhenDisabled
     owner->SetEnabled(false);
     Frames(2);
     EXPECT_EQ(ticks, 3) << "disabling the component leaves its routines running";
-    owner->gameObject().SetActive(false);
+    owner->sceneObject().SetActive(false);
     EXPECT_FALSE(engine.routines().IsRunning(h));
     Frames(2);
     EXPECT_EQ(ticks, 3);
 
-    owner->gameObject().SetActive(true);
+    owner->sceneObject().SetActive(true);
     EXPECT_FALSE(owner->StartRoutine(Routine{}));
     auto h2 = owner->StartRoutine(forever());
-    engine.Destroy(&owner->gameObject());
+    engine.Destroy(&owner->sceneObject());
     Frames(1);
     EXPECT_FALSE(engine.routines().IsRunning(h2));
 }
 
 TEST_F(RoutineTest, StartOnInactiveObjectIsRefusedWithAnError) {
-    owner->gameObject().SetActive(false);
+    owner->sceneObject().SetActive(false);
     bool ran = false;
     auto h = owner->StartRoutine(Hold([&]() -> Routine {
         ran = true;
@@ -149,11 +149,11 @@ TEST_F(RoutineTest, StoppingTheOuterDestroysTheNested) {
 }
 
 TEST_F(RoutineTest, EndOfFrameWaitsComeAfterLateStepInTheSameFrame) {
-    struct Late : Behaviour {
+    struct Late : SwitchableComponent {
         std::vector<std::string>* steps;
         void OnLateUpdate() override { steps->push_back("late"); }
     };
-    auto* late = owner->gameObject().AddComponent<Late>();
+    auto* late = owner->sceneObject().Attach<Late>();
     late->steps = &steps;
     Frames(1);
     steps.clear();
@@ -170,7 +170,7 @@ TEST_F(RoutineTest, EndOfFrameWaitsComeAfterLateStepInTheSameFrame) {
 TEST_F(RoutineTest, WaitUntilAndStopAllAndSelfStop) {
     bool flag = false, resumed = false;
     owner->StartRoutine(Hold([&]() -> Routine {
-        WaitUntil raised{[&] { return flag; }};
+        WaitCondition raised{[&] { return flag; }};
         co_await raised;
         resumed = true;
     }));
@@ -196,7 +196,7 @@ TEST_F(RoutineTest, StoppedWhileWaitingReleasesWhatTheConditionHolds) {
     auto held = std::make_shared<int>(1);
     std::weak_ptr<int> watch = held;
     auto waiter = [](std::shared_ptr<int> p) -> Routine {
-        WaitUntil never{[p] { return *p == 0; }};
+        WaitCondition never{[p] { return *p == 0; }};
         co_await never;
     };
     auto h = owner->StartRoutine(waiter(std::move(held)));

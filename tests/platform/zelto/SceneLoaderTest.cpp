@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "support/EngineTest.h"
-#include "zelto/Instantiate.h"
-#include "zelto/Resources.h"
+#include "zelto/Duplicate.h"
+#include "zelto/AssetStore.h"
 #include "zelto/SceneLoader.h"
 
 using namespace zelto;
@@ -17,7 +17,7 @@ enum class Mood { Calm, Angry };
 struct Entry {
     int count = 0;
     std::string label;
-    Ref<GameObject> target;
+    Ref<SceneObject> target;
 };
 
 }  // namespace loadertest
@@ -27,7 +27,7 @@ ZELTO_DECLARE_RECORD(loadertest::Entry)
 namespace loadertest {
 
 // One field of every kind the loader reads.
-class Probe : public Behaviour {
+class Probe : public SwitchableComponent {
 public:
     bool flag = false;
     int count = 0;
@@ -39,12 +39,12 @@ public:
     Vector4 v4;
     Quaternion turn = Quaternion::identity();
     Color tint;
-    Color32 tint32;
+    ColorBytes tint32;
     Rect area;
     std::vector<int> numbers;
     Entry entry;
     std::vector<Entry> entries;
-    Ref<GameObject> target;
+    Ref<SceneObject> target;
     Ref<Transform> targetTransform;
     Ref<Probe> peer;
     std::shared_ptr<Template> prefab;
@@ -60,8 +60,8 @@ public:
 // Stands in for the UI layer's RectTransform.
 class Rectish : public Transform {
 public:
-    Vector2 anchorMin;
-    Vector2 sizeDelta{100, 100};
+    Vector2 lowerLeftAnchor;
+    Vector2 extraSize{100, 100};
 };
 
 class NotATransform : public Component {};
@@ -103,8 +103,8 @@ ZELTO_COMPONENT(Probe, "LoaderProbe") {
 }
 // Registered without naming Transform as its base, as the UI layer's RectTransform is.
 ZELTO_COMPONENT(loadertest::Rectish, "LoaderRectish") {
-    t.Field("anchorMin", &loadertest::Rectish::anchorMin);
-    t.Field("sizeDelta", &loadertest::Rectish::sizeDelta);
+    t.Field("lowerLeftAnchor", &loadertest::Rectish::lowerLeftAnchor);
+    t.Field("extraSize", &loadertest::Rectish::extraSize);
 }
 ZELTO_COMPONENT(loadertest::NotATransform, "LoaderNotATransform") {}
 
@@ -130,7 +130,7 @@ const char* kEveryKind = R"({"objects": [
    ],
    "children": [
      {"name": "Child", "id": "child", "active": false,
-      "transform": {"type": "LoaderRectish", "position": [0, 5, 0], "anchorMin": [0.25, 0.75]},
+      "transform": {"type": "LoaderRectish", "position": [0, 5, 0], "lowerLeftAnchor": [0.25, 0.75]},
       "components": [{"type": "LoaderProbe", "id": "childProbe", "enabled": false, "fields": {"label": "child"}}]}
    ]}
 ]})";
@@ -138,20 +138,20 @@ const char* kEveryKind = R"({"objects": [
 class SceneLoaderTest : public testsupport::EngineTest {
 protected:
     SceneLoaderTest() {
-        Resources::Instance().Add<Template>("LoaderTestTemplate",
+        AssetStore::Instance().Add<Template>("LoaderTestTemplate",
                                             Template::FromText(R"({"objects": [{"name": "T"}]})", "LoaderTestTemplate"));
     }
 
     // Builds a file's objects into the active scene and releases them.
-    std::vector<GameObject*> Load(const char* text, const char* file = "test.json") {
+    std::vector<SceneObject*> Load(const char* text, const char* file = "test.json") {
         auto roots = SceneDocument::Parse(text, file)->Build(engine);
-        for (GameObject* r : roots) r->SetHeld(false);
+        for (SceneObject* r : roots) r->SetHeld(false);
         return roots;
     }
 };
 
 // Checks every field of a tree made from kEveryKind; `root` is the loaded root or its copy.
-void ExpectEveryKind(GameObject& root) {
+void ExpectEveryKind(SceneObject& root) {
     SCOPED_TRACE(root.name());
     Transform& t = root.transform();
     EXPECT_EQ(root.layer, 3);
@@ -161,16 +161,16 @@ void ExpectEveryKind(GameObject& root) {
     EXPECT_EQ(t.localScale, (Vector3{2, 2, 2}));
 
     ASSERT_EQ(t.childCount(), 1);
-    GameObject& child = t.GetChild(0)->gameObject();
-    EXPECT_FALSE(child.activeSelf());
+    SceneObject& child = t.GetChild(0)->sceneObject();
+    EXPECT_FALSE(child.selfActive());
     auto* rect = dynamic_cast<loadertest::Rectish*>(&child.transform());
     ASSERT_NE(rect, nullptr) << "the transform is of the type the file names";
     EXPECT_EQ(rect->localPosition, (Vector3{0, 5, 0}));
-    EXPECT_EQ(rect->anchorMin, (Vector2{0.25f, 0.75f}));
-    EXPECT_EQ(rect->sizeDelta, (Vector2{100, 100})) << "fields the file leaves out keep their defaults";
+    EXPECT_EQ(rect->lowerLeftAnchor, (Vector2{0.25f, 0.75f}));
+    EXPECT_EQ(rect->extraSize, (Vector2{100, 100})) << "fields the file leaves out keep their defaults";
 
-    auto* p = root.GetComponent<Probe>();
-    auto* cp = child.GetComponent<Probe>();
+    auto* p = root.FindComponent<Probe>();
+    auto* cp = child.FindComponent<Probe>();
     ASSERT_TRUE(p && cp);
     EXPECT_FALSE(cp->enabled());
     EXPECT_EQ(cp->label, "child");
@@ -184,7 +184,7 @@ void ExpectEveryKind(GameObject& root) {
     EXPECT_EQ(p->v4, (Vector4{1, 2, 3, 4}));
     EXPECT_EQ(p->turn, Quaternion::Euler(0, 0, 90));
     EXPECT_EQ(p->tint, (Color{1, 0, 0, 128 / 255.0f}));
-    EXPECT_EQ(p->tint32, (Color32{10, 20, 30, 40}));
+    EXPECT_EQ(p->tint32, (ColorBytes{10, 20, 30, 40}));
     EXPECT_EQ(p->area, (Rect{0, 100, 1080, 2200}));
     EXPECT_EQ(p->numbers, (std::vector<int>{3, 1, 2}));
     EXPECT_EQ(p->entry.count, 4);
@@ -213,7 +213,7 @@ TEST_F(SceneLoaderTest, EveryFieldKindSurvivesALoadAndAnInstantiate) {
     ASSERT_EQ(roots.size(), 1u);
     ExpectEveryKind(*roots[0]);
 
-    GameObject* copy = Instantiate(*roots[0]);
+    SceneObject* copy = Duplicate(*roots[0]);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->name(), "Root(Clone)");
     ExpectEveryKind(*copy);
@@ -222,15 +222,15 @@ TEST_F(SceneLoaderTest, EveryFieldKindSurvivesALoadAndAnInstantiate) {
 TEST_F(SceneLoaderTest, ObjectsStayHeldUntilReleasedThenCreateEnableAndStart) {
     auto roots = SceneDocument::Parse(kEveryKind, "test.json")->Build(engine);
     ASSERT_EQ(roots.size(), 1u);
-    auto* p = roots[0]->GetComponent<Probe>();
+    auto* p = roots[0]->FindComponent<Probe>();
     EXPECT_FALSE(p->created()) << "no step runs while the root is held";
-    EXPECT_EQ(engine.FindObjectOfType<Probe>(), nullptr);
+    EXPECT_EQ(engine.FindFirst<Probe>(), nullptr);
     roots[0]->SetHeld(false);
     EXPECT_TRUE(p->created());
-    EXPECT_TRUE(p->isActiveAndEnabled());
+    EXPECT_TRUE(p->activeAndEnabled());
     Frames(1);
     EXPECT_TRUE(p->started());
-    auto* childProbe = roots[0]->transform().GetChild(0)->gameObject().GetComponent<Probe>();
+    auto* childProbe = roots[0]->transform().GetChild(0)->sceneObject().FindComponent<Probe>();
     EXPECT_FALSE(childProbe->created()) << "an inactive object waits for activation";
 }
 
@@ -244,8 +244,8 @@ class SceneLoaderBadFileTest : public SceneLoaderTest, public ::testing::WithPar
 
 TEST_P(SceneLoaderBadFileTest, FailsWithAMessageNamingFileObjectAndFieldAndLeavesNothing) {
     const BadCase& c = GetParam();
-    GameObject::Create("Existing");
-    const size_t liveBefore = ObjectDB::LiveCount();
+    SceneObject::Create("Existing");
+    const size_t liveBefore = ObjectTable::LiveCount();
     const int rootsBefore = engine.activeScene().rootCount();
     std::string message;
     try {
@@ -256,7 +256,7 @@ TEST_P(SceneLoaderBadFileTest, FailsWithAMessageNamingFileObjectAndFieldAndLeave
     ASSERT_FALSE(message.empty()) << "no error";
     EXPECT_EQ(message.rfind("bad.json", 0), 0u) << message;
     for (const char* part : c.expected) EXPECT_NE(message.find(part), std::string::npos) << message << "\nlacks: " << part;
-    EXPECT_EQ(ObjectDB::LiveCount(), liveBefore) << "nothing is half-loaded";
+    EXPECT_EQ(ObjectTable::LiveCount(), liveBefore) << "nothing is half-loaded";
     EXPECT_EQ(engine.activeScene().rootCount(), rootsBefore);
 }
 

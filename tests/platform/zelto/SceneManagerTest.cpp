@@ -16,7 +16,7 @@ namespace scenetest {
 std::vector<std::string>* gSteps = nullptr;
 
 // Records its steps as "label:step"; loads a scene from its update when asked.
-class SceneProbe : public Behaviour {
+class SceneProbe : public SwitchableComponent {
 public:
     std::string label;
     std::string loadFromUpdate;
@@ -68,7 +68,7 @@ protected:
         EXPECT_TRUE(LoadScene("First"));
         Frames(1);
         Take();
-        return engine.FindObjectOfType<SceneProbe>();
+        return engine.FindFirst<SceneProbe>();
     }
 
     V steps;
@@ -77,21 +77,21 @@ protected:
 TEST_F(SceneManagerTest, LoadBetweenFramesReplacesTheSceneAtOnce) {
     scenes().LoadScene("First");
     EXPECT_EQ(Take(), (V{"first:create", "first:enable"}));
-    EXPECT_EQ(scenes().GetActiveScene().name(), "First");
-    EXPECT_EQ(scenes().GetActiveScene().buildIndex(), 0);
-    EXPECT_EQ(scenes().GetActiveScene().path(), DataFile("First.json"));
+    EXPECT_EQ(scenes().ActiveScene().name(), "First");
+    EXPECT_EQ(scenes().ActiveScene().buildIndex(), 0);
+    EXPECT_EQ(scenes().ActiveScene().path(), DataFile("First.json"));
     Frames(1);
     EXPECT_EQ(Take(), (V{"first:start", "first:update"}));
 
     scenes().LoadScene(1);
     EXPECT_EQ(Take(), (V{"first:disable", "first:destroy", "second:create", "second:enable", "start:create",
                          "start:enable"}));
-    EXPECT_EQ(scenes().GetActiveScene().name(), "Second");
-    EXPECT_EQ(scenes().GetActiveScene().buildIndex(), 1);
-    EXPECT_NE(scenes().GetActiveScene().Find("Menu/Start"), nullptr);
-    EXPECT_EQ(scenes().sceneCountInBuildSettings(), 4);
-    EXPECT_EQ(scenes().ScenePathByBuildIndex(1), DataFile("Second.json"));
-    EXPECT_EQ(scenes().ScenePathByBuildIndex(9), "");
+    EXPECT_EQ(scenes().ActiveScene().name(), "Second");
+    EXPECT_EQ(scenes().ActiveScene().buildIndex(), 1);
+    EXPECT_NE(scenes().ActiveScene().Find("Menu/Start"), nullptr);
+    EXPECT_EQ(scenes().buildSceneCount(), 4);
+    EXPECT_EQ(scenes().ScenePathAt(1), DataFile("Second.json"));
+    EXPECT_EQ(scenes().ScenePathAt(9), "");
 }
 
 TEST_F(SceneManagerTest, LoadRequestedInAFrameHappensInTheNextFramesSceneLoadPhase) {
@@ -99,7 +99,7 @@ TEST_F(SceneManagerTest, LoadRequestedInAFrameHappensInTheNextFramesSceneLoadPha
     probe->loadFromUpdate = "Second";
     Frames(1);
     EXPECT_EQ(Take(), (V{"first:update"}));
-    EXPECT_EQ(scenes().GetActiveScene().name(), "First") << "the requesting frame finishes in its own scene";
+    EXPECT_EQ(scenes().ActiveScene().name(), "First") << "the requesting frame finishes in its own scene";
     Frames(1);
     EXPECT_EQ(Take(), (V{"first:disable", "first:destroy", "second:create", "second:enable", "start:create",
                          "start:enable", "second:start", "start:start", "second:update", "start:update"}))
@@ -124,7 +124,7 @@ TEST_F(SceneManagerTest, NameOrIndexTheBuildLacksLogsAnErrorAndTheSceneStays) {
             scenes().LoadScene(c.index);
         Frames(1);
         EXPECT_TRUE(Logged(LogLevel::Error, c.message)) << testing::PrintToString(log->Texts());
-        EXPECT_EQ(scenes().GetActiveScene().name(), "First");
+        EXPECT_EQ(scenes().ActiveScene().name(), "First");
         EXPECT_EQ(Take(), (V{"first:update"}));
     }
 }
@@ -145,67 +145,67 @@ TEST_F(SceneManagerTest, SceneThatFailsToLoadLeavesTheRunningSceneAsItWas) {
         ASSERT_EQ(errors.size(), 1u) << testing::PrintToString(log->Texts());
         for (const auto& part : c.parts) EXPECT_NE(errors[0].find(part), std::string::npos) << errors[0];
         EXPECT_EQ(Take(), (V{"first:update", "first:update"})) << "nothing of the bad scene ran, the old one goes on";
-        EXPECT_EQ(engine.FindObjectOfType<SceneProbe>(), probe);
+        EXPECT_EQ(engine.FindFirst<SceneProbe>(), probe);
         EXPECT_EQ(scenes().lastError(), errors[0]);
     }
 }
 
 TEST_F(SceneManagerTest, BackgroundLoadStallsAtNinetyPercentUntilActivationIsAllowed) {
     StartFirst();
-    auto op = scenes().LoadSceneAsync("Second");
+    auto op = scenes().LoadSceneInBackground("Second");
     ASSERT_NE(op, nullptr);
-    op->allowSceneActivation = false;
+    op->activateWhenReady = false;
     std::vector<float> progress;
     for (int i = 0; i < 6; ++i) {
         Frames(1);
         progress.push_back(op->progress());
     }
     EXPECT_EQ(progress, (std::vector<float>{0.45f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f}));
-    EXPECT_FALSE(op->isDone());
-    EXPECT_EQ(scenes().GetActiveScene().name(), "First");
+    EXPECT_FALSE(op->isFinished());
+    EXPECT_EQ(scenes().ActiveScene().name(), "First");
     EXPECT_EQ(Take(), V(6, "first:update")) << "the loaded objects wait without any step";
 
-    op->allowSceneActivation = true;
+    op->activateWhenReady = true;
     Frames(1);
-    EXPECT_TRUE(op->isDone());
+    EXPECT_TRUE(op->isFinished());
     EXPECT_FLOAT_EQ(op->progress(), 1.0f);
-    EXPECT_EQ(scenes().GetActiveScene().name(), "Second");
+    EXPECT_EQ(scenes().ActiveScene().name(), "Second");
     EXPECT_EQ(Take(), (V{"first:disable", "first:destroy", "second:create", "second:enable", "start:create",
                          "start:enable", "second:start", "start:start", "second:update", "start:update"}));
 }
 
 TEST_F(SceneManagerTest, LowBackgroundPriorityTakesMoreFramesAndAllowedActivationFinishesAtNinetyPercent) {
     StartFirst();
-    Application::SetBackgroundLoadingPriority(ThreadPriority::Low);
-    auto op = scenes().LoadSceneAsync(1);
+    Application::SetSceneLoadPriority(LoadPriority::Low);
+    auto op = scenes().LoadSceneInBackground(1);
     std::vector<float> progress;
-    while (!op->isDone() && progress.size() < 10) {
+    while (!op->isFinished() && progress.size() < 10) {
         Frames(1);
         progress.push_back(op->progress());
     }
     EXPECT_EQ(progress, (std::vector<float>{0.225f, 0.45f, 0.675f, 1.0f}));
-    EXPECT_EQ(scenes().GetActiveScene().name(), "Second");
+    EXPECT_EQ(scenes().ActiveScene().name(), "Second");
 }
 
 TEST_F(SceneManagerTest, BackgroundLoadOfAnUnknownOrBrokenSceneLeavesTheSceneRunning) {
     StartFirst();
-    EXPECT_EQ(scenes().LoadSceneAsync("Nowhere"), nullptr);
+    EXPECT_EQ(scenes().LoadSceneInBackground("Nowhere"), nullptr);
     EXPECT_TRUE(Logged(LogLevel::Error, "Scene 'Nowhere' couldn't be loaded because it is not in the build list."));
-    EXPECT_EQ(scenes().LoadSceneAsync(17), nullptr);
+    EXPECT_EQ(scenes().LoadSceneInBackground(17), nullptr);
 
-    auto op = scenes().LoadSceneAsync("Broken");
+    auto op = scenes().LoadSceneInBackground("Broken");
     Frames(3);
-    EXPECT_TRUE(op->isDone());
+    EXPECT_TRUE(op->isFinished());
     EXPECT_NE(op->error().find("SceneProbe.label"), std::string::npos) << op->error();
-    EXPECT_EQ(scenes().GetActiveScene().name(), "First");
+    EXPECT_EQ(scenes().ActiveScene().name(), "First");
     EXPECT_EQ(Take(), V(3, "first:update"));
 }
 
 TEST_F(SceneManagerTest, ObjectsKeptAcrossLoadsSurvive) {
     StartFirst();
-    auto* kept = GameObject::Create("Kept");
-    engine.DontDestroyOnLoad(kept);
-    Ref<GameObject> ref(kept);
+    auto* kept = SceneObject::Create("Kept");
+    engine.KeepAcrossLoads(kept);
+    Ref<SceneObject> ref(kept);
     LoadScene("Second");
     EXPECT_TRUE(ref);
 }
@@ -235,7 +235,7 @@ TEST_F(SceneManagerTest, BuildListFileIsCheckedAndCannotLeaveTheAssetsFolder) {
         if (*c.message == 0) {
             EXPECT_EQ(message, "");
             EXPECT_EQ(scenes().BuildIndexByName("B"), 1);
-            EXPECT_EQ(scenes().ScenePathByBuildIndex(0), "scenes/A.json");
+            EXPECT_EQ(scenes().ScenePathAt(0), "scenes/A.json");
         } else {
             EXPECT_NE(message.find(c.message), std::string::npos) << message;
             EXPECT_EQ(message.rfind(file.string(), 0), 0u) << "the message names the file: " << message;
@@ -248,8 +248,8 @@ TEST_F(SceneManagerTest, ShippedBuildListLoadsEveryScene) {
     Engine fresh;
     InstallServices(fresh, options);
     SceneManager& shipped = *fresh.Get<SceneManager>();
-    ASSERT_GT(shipped.sceneCountInBuildSettings(), 0);
-    for (int i = 0; i < shipped.sceneCountInBuildSettings(); ++i) {
+    ASSERT_GT(shipped.buildSceneCount(), 0);
+    for (int i = 0; i < shipped.buildSceneCount(); ++i) {
         SCOPED_TRACE(shipped.buildList()[i].name);
         shipped.LoadScene(i);
         EXPECT_EQ(fresh.activeScene().buildIndex(), i);

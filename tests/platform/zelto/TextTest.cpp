@@ -145,10 +145,10 @@ std::string ToString(const Vec2& v) { return "(" + zelto::ToString(v.x) + ", " +
 namespace {
 
 TEST_F(TextTest, FormatReplacesPlaceholders) {
-    const std::string name = "Tracked";
+    const std::string name = "TrackedOnly";
     const char* none = nullptr;
     ExpectAll({
-        CASE(Format("Target status: {0} {1} -- {2}", name, 3, 45.5f), "Target status: Tracked 3 -- 45.5"),
+        CASE(Format("Target status: {0} {1} -- {2}", name, 3, 45.5f), "Target status: TrackedOnly 3 -- 45.5"),
         CASE(Format("{1}{0}{1}", "a", std::string_view("b")), "bab"),
         CASE(Format("{0} {1} {2} {3}", true, 'c', 2u, -0.0), "True c 2 -0"),
         CASE(Format("[{0}]", none), "[]"),

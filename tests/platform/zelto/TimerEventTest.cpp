@@ -120,14 +120,14 @@ TEST(EventTest, NestedInvokeAndUnsubscribeByToken) {
     EXPECT_FALSE(signal.Unsubscribe(999));
 }
 
-class Target : public Behaviour {
+class Target : public SwitchableComponent {
 public:
     int hits = 0;
 };
 
 TEST_F(TimerTest, EventRunsPersistentCallsFirstAndSkipsDestroyedTargets) {
     Event<int> ev;
-    auto* t = GameObject::Create("T")->AddComponent<Target>();
+    auto* t = SceneObject::Create("T")->Attach<Target>();
     std::vector<std::string> order;
     ev.AddPersistentCall({t->handle(), [&](Object& o, int v) {
                               static_cast<Target&>(o).hits += v;
@@ -137,9 +137,9 @@ TEST_F(TimerTest, EventRunsPersistentCallsFirstAndSkipsDestroyedTargets) {
     ev.Invoke(2);
     EXPECT_EQ(t->hits, 2);
     EXPECT_EQ(order, (std::vector<std::string>{"persistent", "runtime"}));
-    ev.RemoveAllListeners();
-    EXPECT_EQ(ev.GetPersistentEventCount(), 1);
-    engine.DestroyImmediate(&t->gameObject());
+    ev.ClearListeners();
+    EXPECT_EQ(ev.persistentCallCount(), 1);
+    engine.DestroyNow(&t->sceneObject());
     order.clear();
     ev.Invoke(1);
     EXPECT_TRUE(order.empty());

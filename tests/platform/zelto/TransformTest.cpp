@@ -15,7 +15,7 @@ void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-4f) {
 }
 
 TEST_F(TransformTest, EulerAnglesApplyZThenXThenY) {
-    auto* go = GameObject::Create("A");
+    auto* go = SceneObject::Create("A");
     go->transform().SetLocalEulerAngles({90, 90, 0});
     // x 90 turns forward to down; y 90 then turns about world up: down stays down.
     ExpectNear(go->transform().forward(), {0, -1, 0});
@@ -27,24 +27,24 @@ TEST_F(TransformTest, EulerAnglesApplyZThenXThenY) {
 }
 
 TEST_F(TransformTest, RotateAroundMovesAndTurns) {
-    auto* go = GameObject::Create("A");
+    auto* go = SceneObject::Create("A");
     go->transform().SetPosition({1, 0, 0});
-    go->transform().RotateAround({0, 0, 0}, Vector3::up(), 90);
+    go->transform().OrbitAround({0, 0, 0}, Vector3::up(), 90);
     ExpectNear(go->transform().position(), {0, 0, -1});
     ExpectNear(go->transform().forward(), {1, 0, 0});
 }
 
 TEST_F(TransformTest, SetParentKeepsWorldPoseOrLocalValues) {
-    auto* parent = GameObject::Create("P");
+    auto* parent = SceneObject::Create("P");
     parent->transform().SetPosition({10, 0, 0});
     parent->transform().SetLocalEulerAngles({0, 90, 0});
     parent->transform().localScale = {2, 2, 2};
-    auto* child = GameObject::Create("C");
+    auto* child = SceneObject::Create("C");
     child->transform().SetPosition({10, 0, 5});
 
     child->transform().SetParent(&parent->transform(), true);
     ExpectNear(child->transform().position(), {10, 0, 5});
-    ExpectNear(child->transform().lossyScale(), {1, 1, 1});
+    ExpectNear(child->transform().approxScale(), {1, 1, 1});
     ExpectNear(child->transform().forward(), {0, 0, 1});
     ExpectNear(child->transform().localPosition, {-2.5f, 0, 0});
 
@@ -54,28 +54,28 @@ TEST_F(TransformTest, SetParentKeepsWorldPoseOrLocalValues) {
 }
 
 TEST_F(TransformTest, PointTransformsBothWaysAndCycleRefused) {
-    auto* parent = GameObject::Create("P");
+    auto* parent = SceneObject::Create("P");
     parent->transform().SetPosition({1, 2, 3});
     parent->transform().SetLocalEulerAngles({30, 40, 50});
-    auto* child = GameObject::Create("C", &parent->transform());
+    auto* child = SceneObject::Create("C", &parent->transform());
     Vector3 p{0.5f, -1, 2};
-    ExpectNear(child->transform().InverseTransformPoint(child->transform().TransformPoint(p)), p);
+    ExpectNear(child->transform().PointToLocal(child->transform().PointToWorld(p)), p);
     parent->transform().SetParent(&child->transform());
     EXPECT_EQ(parent->transform().parent(), nullptr);
     EXPECT_EQ(log->Count(LogLevel::Error), 1u);
 }
 
 TEST_F(TransformTest, SiblingOrderAndInactiveParentOnReparent) {
-    auto* p = GameObject::Create("P");
-    auto* a = GameObject::Create("A", &p->transform());
-    auto* b = GameObject::Create("B", &p->transform());
-    a->transform().SetAsLastSibling();
+    auto* p = SceneObject::Create("P");
+    auto* a = SceneObject::Create("A", &p->transform());
+    auto* b = SceneObject::Create("B", &p->transform());
+    a->transform().MoveToLast();
     EXPECT_EQ(p->transform().GetChild(0), &b->transform());
-    EXPECT_EQ(a->transform().GetSiblingIndex(), 1);
-    auto* off = GameObject::Create("Off");
+    EXPECT_EQ(a->transform().childIndex(), 1);
+    auto* off = SceneObject::Create("Off");
     off->SetActive(false);
     a->transform().SetParent(&off->transform());
-    EXPECT_FALSE(a->activeInHierarchy());
+    EXPECT_FALSE(a->activeInTree());
 }
 
 }  // namespace

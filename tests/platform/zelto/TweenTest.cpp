@@ -22,7 +22,7 @@ TEST_F(TweenTest, FirstStepInsideStartThenOnePerFrameEndingOnTheTarget) {
     EXPECT_EQ(engine.tweens().size(), 0u);
 }
 
-TEST_F(TweenTest, ScaledOrUnscaledTimeAndReplacementByKey) {
+TEST_F(TweenTest, ScaledOrRealTimeAndReplacementByKey) {
     engine.time().SetTimeScale(0.0f);
     Frames(1, 0.5f);
     float scaled = -1, unscaled = -1, replaced = -1;

@@ -4,11 +4,11 @@
 
 #include "zelto/Engine.h"
 #include "zelto/Log.h"
-#include "zelto/anim/StateMachineBehaviour.h"
+#include "zelto/anim/StateBehaviour.h"
 
 namespace zelto {
 
-std::unique_ptr<StateMachineBehaviour> CreateStateBehaviour(const StateBehaviourDesc& desc);
+std::unique_ptr<StateBehaviour> CreateStateBehaviour(const StateBehaviourDesc& desc);
 
 namespace {
 constexpr std::array<uint32_t, 256> MakeCrcTable() {
@@ -25,37 +25,37 @@ constexpr auto kCrc = MakeCrcTable();
 enum Which { ENTER, UPDATE, EXIT };
 }  // namespace
 
-int Animator::StringToHash(std::string_view name) {
+int Animator::HashName(std::string_view name) {
     uint32_t c = 0xFFFFFFFFu;
     for (unsigned char ch : name) c = kCrc[(c ^ ch) & 0xFF] ^ (c >> 8);
     return static_cast<int>(c ^ 0xFFFFFFFFu);
 }
 
-bool AnimatorStateInfo::IsName(std::string_view name) const {
-    int h = Animator::StringToHash(name);
-    return h == shortNameHash || h == fullPathHash;
+bool StateInfo::Matches(std::string_view name) const {
+    int h = Animator::HashName(name);
+    return h == nameHash || h == pathHash;
 }
 
 Animator::~Animator() = default;
 
-void Animator::SetRuntimeAnimatorController(std::shared_ptr<AnimatorController> controller) {
-    mController = std::move(controller);
+void Animator::SetGraph(std::shared_ptr<AnimatorGraph> controller) {
+    mGraph = std::move(controller);
     Bind();
 }
 
 void Animator::OnCreate() { Bind(); }
 
 void Animator::Bind() {
-    mBound = mController.get();
+    mBound = mGraph.get();
     mParams.clear();
     mLayers.clear();
     mBehaviours.clear();
     mBehaviourRanges.clear();
-    if (!mController) return;
-    for (const auto& p : mController->parameters) mParams.push_back({p.defaultFloat, p.defaultInt, p.defaultBool});
-    mLayers.resize(mController->layers.size());
-    for (size_t l = 0; l < mController->layers.size(); ++l) {
-        const auto& layer = mController->layers[l];
+    if (!mGraph) return;
+    for (const auto& p : mGraph->parameters) mParams.push_back({p.defaultFloat, p.defaultInt, p.defaultBool});
+    mLayers.resize(mGraph->layers.size());
+    for (size_t l = 0; l < mGraph->layers.size(); ++l) {
+        const auto& layer = mGraph->layers[l];
         mLayers[l].current = layer.defaultState;
         std::vector<std::pair<int, int>> ranges;
         for (const auto& st : layer.states) {
@@ -64,7 +64,7 @@ void Animator::Bind() {
                 try {
                     mBehaviours.push_back(CreateStateBehaviour(d));
                 } catch (const std::exception& e) {
-                    Log::Error("Animator on '" + gameObject().name() + "': " + e.what());
+                    Log::Error("Animator on '" + sceneObject().name() + "': " + e.what());
                 }
             }
             ranges.emplace_back(begin, static_cast<int>(mBehaviours.size()));
@@ -74,100 +74,100 @@ void Animator::Bind() {
 }
 
 void Animator::Rebind() {
-    if (mBound != mController.get()) Bind();
-    if (!mController) return;
+    if (mBound != mGraph.get()) Bind();
+    if (!mGraph) return;
     for (size_t i = 0; i < mParams.size(); ++i) {
-        const auto& p = mController->parameters[i];
+        const auto& p = mGraph->parameters[i];
         mParams[i] = {p.defaultFloat, p.defaultInt, p.defaultBool};
     }
-    for (size_t l = 0; l < mLayers.size(); ++l) mLayers[l] = LayerState{false, mController->layers[l].defaultState};
+    for (size_t l = 0; l < mLayers.size(); ++l) mLayers[l] = LayerState{false, mGraph->layers[l].defaultState};
 }
 
 void Animator::OnDisable() {
-    if (!keepAnimatorStateOnDisable) Rebind();
+    if (!keepStateWhenDisabled) Rebind();
 }
 
-int Animator::ParamIndex(int id, AnimatorControllerParameterType type) const {
-    if (!mController) {
-        Log::Warning("Animator is not playing an AnimatorController");
+int Animator::ParamIndex(int id, GraphParameterType type) const {
+    if (!mGraph) {
+        Log::Warning("Animator is not playing an AnimatorGraph");
         return -1;
     }
-    int i = mController->FindParameter(id);
-    if (i < 0 || mController->parameters[i].type != type) {
-        // The engine names a missing parameter by its hash when it has no name.
+    int i = mGraph->FindParameter(id);
+    if (i < 0 || mGraph->parameters[i].type != type) {
+        // Only the hash is known here: the name was never stored for an unknown parameter.
         Log::Warning(i < 0 ? "Parameter 'Hash " + std::to_string(id) + "' does not exist."
-                           : "Parameter '" + mController->parameters[i].name + "' is not of the asked type.");
+                           : "Parameter '" + mGraph->parameters[i].name + "' is not of the asked type.");
         return -1;
     }
     return i;
 }
 
 void Animator::SetBool(int id, bool value) {
-    if (int i = ParamIndex(id, AnimatorControllerParameterType::Bool); i >= 0) mParams[i].b = value;
+    if (int i = ParamIndex(id, GraphParameterType::Bool); i >= 0) mParams[i].b = value;
 }
 bool Animator::GetBool(int id) const {
-    int i = ParamIndex(id, AnimatorControllerParameterType::Bool);
+    int i = ParamIndex(id, GraphParameterType::Bool);
     return i >= 0 && mParams[i].b;
 }
 void Animator::SetTrigger(int id) {
-    if (int i = ParamIndex(id, AnimatorControllerParameterType::Trigger); i >= 0) mParams[i].b = true;
+    if (int i = ParamIndex(id, GraphParameterType::Trigger); i >= 0) mParams[i].b = true;
 }
-void Animator::ResetTrigger(int id) {
-    if (int i = ParamIndex(id, AnimatorControllerParameterType::Trigger); i >= 0) mParams[i].b = false;
+void Animator::ClearTrigger(int id) {
+    if (int i = ParamIndex(id, GraphParameterType::Trigger); i >= 0) mParams[i].b = false;
 }
 void Animator::SetFloat(int id, float value) {
-    if (int i = ParamIndex(id, AnimatorControllerParameterType::Float); i >= 0) mParams[i].f = value;
+    if (int i = ParamIndex(id, GraphParameterType::Float); i >= 0) mParams[i].f = value;
 }
 float Animator::GetFloat(int id) const {
-    int i = ParamIndex(id, AnimatorControllerParameterType::Float);
+    int i = ParamIndex(id, GraphParameterType::Float);
     return i >= 0 ? mParams[i].f : 0.0f;
 }
 void Animator::SetInteger(int id, int value) {
-    if (int i = ParamIndex(id, AnimatorControllerParameterType::Int); i >= 0) mParams[i].i = value;
+    if (int i = ParamIndex(id, GraphParameterType::Int); i >= 0) mParams[i].i = value;
 }
 int Animator::GetInteger(int id) const {
-    int i = ParamIndex(id, AnimatorControllerParameterType::Int);
+    int i = ParamIndex(id, GraphParameterType::Int);
     return i >= 0 ? mParams[i].i : 0;
 }
 
 int Animator::layerCount() const { return static_cast<int>(mLayers.size()); }
 
-bool Animator::IsInTransition(int layer) const {
+bool Animator::IsTransitioning(int layer) const {
     return layer >= 0 && layer < layerCount() && mLayers[layer].next >= 0;
 }
 
-AnimatorStateInfo Animator::Info(int layer, int state, float time) const {
-    const AnimatorState& st = mController->layers[layer].states[state];
-    AnimatorStateInfo info;
-    info.fullPathHash = st.fullPathHash;
-    info.shortNameHash = st.shortNameHash;
+StateInfo Animator::Info(int layer, int state, float time) const {
+    const GraphState& st = mGraph->layers[layer].states[state];
+    StateInfo info;
+    info.pathHash = st.pathHash;
+    info.nameHash = st.nameHash;
     info.length = st.length;
     info.speed = st.speed;
     info.loop = st.loop;
-    info.normalizedTime = time / st.length;
+    info.playedFraction = time / st.length;
     return info;
 }
 
-AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
+StateInfo Animator::CurrentStateInfo(int layer) const {
     if (layer < 0 || layer >= layerCount()) return {};
     return Info(layer, mLayers[layer].current, mLayers[layer].currentTime);
 }
 
-AnimatorStateInfo Animator::GetNextAnimatorStateInfo(int layer) const {
-    if (!IsInTransition(layer)) return {};
+StateInfo Animator::NextStateInfo(int layer) const {
+    if (!IsTransitioning(layer)) return {};
     return Info(layer, mLayers[layer].next, mLayers[layer].nextTime);
 }
 
 bool Animator::HasState(int layer, int stateHash) const {
-    if (!mController || layer < 0 || layer >= layerCount()) return false;
-    for (const auto& st : mController->layers[layer].states)
-        if (st.shortNameHash == stateHash || st.fullPathHash == stateHash) return true;
+    if (!mGraph || layer < 0 || layer >= layerCount()) return false;
+    for (const auto& st : mGraph->layers[layer].states)
+        if (st.nameHash == stateHash || st.pathHash == stateHash) return true;
     return false;
 }
 
 void Animator::Play(std::string_view stateName, int layer) {
-    if (!mController) return;
-    int s = mController->FindState(layer, stateName);
+    if (!mGraph) return;
+    int s = mGraph->FindState(layer, stateName);
     if (s < 0) {
         Log::Warning("Animator.Play: State could not be found");
         return;
@@ -181,72 +181,72 @@ void Animator::Play(std::string_view stateName, int layer) {
     Call(layer, s, 0, ENTER);
 }
 
-bool Animator::ConditionsHold(const AnimatorStateTransition& t) const {
-    for (const AnimatorCondition& c : t.conditions) {
+bool Animator::ConditionsHold(const GraphTransition& t) const {
+    for (const GraphCondition& c : t.conditions) {
         const auto& p = mParams[c.parameter];
-        auto type = mController->parameters[c.parameter].type;
-        float v = type == AnimatorControllerParameterType::Float ? p.f : float(p.i);
+        auto type = mGraph->parameters[c.parameter].type;
+        float v = type == GraphParameterType::Float ? p.f : float(p.i);
         bool ok = false;
         switch (c.mode) {
-            case AnimatorCondition::Mode::If: ok = p.b; break;
-            case AnimatorCondition::Mode::IfNot: ok = !p.b; break;
-            case AnimatorCondition::Mode::Greater: ok = v > c.threshold; break;
-            case AnimatorCondition::Mode::Less: ok = v < c.threshold; break;
-            case AnimatorCondition::Mode::Equals: ok = v == c.threshold; break;
-            case AnimatorCondition::Mode::NotEqual: ok = v != c.threshold; break;
+            case GraphCondition::Mode::If: ok = p.b; break;
+            case GraphCondition::Mode::Unless: ok = !p.b; break;
+            case GraphCondition::Mode::Greater: ok = v > c.threshold; break;
+            case GraphCondition::Mode::Less: ok = v < c.threshold; break;
+            case GraphCondition::Mode::Equals: ok = v == c.threshold; break;
+            case GraphCondition::Mode::NotEqual: ok = v != c.threshold; break;
         }
         if (!ok) return false;
     }
     return true;
 }
 
-void Animator::ConsumeTriggers(const AnimatorStateTransition& t) {
-    for (const AnimatorCondition& c : t.conditions)
-        if (mController->parameters[c.parameter].type == AnimatorControllerParameterType::Trigger)
+void Animator::ConsumeTriggers(const GraphTransition& t) {
+    for (const GraphCondition& c : t.conditions)
+        if (mGraph->parameters[c.parameter].type == GraphParameterType::Trigger)
             mParams[c.parameter].b = false;
 }
 
 void Animator::Call(int layer, int state, float time, int which) {
     auto [begin, end] = mBehaviourRanges[layer][state];
     if (begin == end) return;
-    AnimatorStateInfo info = Info(layer, state, time);
+    StateInfo info = Info(layer, state, time);
     Handle self = handle();
     for (int i = begin; i < end; ++i) {
-        StateMachineBehaviour* b = mBehaviours[i].get();
-        if (which == ENTER) b->OnStateEnter(*this, info, layer);
-        else if (which == UPDATE) b->OnStateUpdate(*this, info, layer);
-        else b->OnStateExit(*this, info, layer);
+        StateBehaviour* b = mBehaviours[i].get();
+        if (which == ENTER) b->StateEntered(*this, info, layer);
+        else if (which == UPDATE) b->StateUpdated(*this, info, layer);
+        else b->StateExited(*this, info, layer);
         // A behaviour may destroy this animator's object or swap its controller.
-        if (!ObjectDB::Get(self) || mBound != mController.get()) return;
+        if (!ObjectTable::Get(self) || mBound != mGraph.get()) return;
     }
 }
 
 void Animator::StepLayer(int l, float dt) {
-    const AnimatorControllerLayer& layer = mController->layers[l];
+    const GraphLayer& layer = mGraph->layers[l];
     LayerState& ls = mLayers[l];
     if (!ls.entered) {
         ls.entered = true;
         ls.currentTime = 0;
         Call(l, ls.current, 0, ENTER);
-        if (mBound != mController.get()) return;
+        if (mBound != mGraph.get()) return;
     }
-    const AnimatorState& cur = layer.states[ls.current];
+    const GraphState& cur = layer.states[ls.current];
     ls.currentTime += dt * cur.speed;
     if (ls.next >= 0) {
         ls.nextTime += dt * layer.states[ls.next].speed;
         ls.transitionElapsed += dt;
     } else {
         float nt = ls.currentTime / cur.length;
-        const AnimatorStateTransition* taken = nullptr;
-        // Transitions from any state are checked first, as the engine does.
-        for (const auto& t : layer.anyStateTransitions)
-            if (t.destination != ls.current && (!t.hasExitTime || nt >= t.exitTime) && ConditionsHold(t)) {
+        const GraphTransition* taken = nullptr;
+        // Transitions from any state are checked first: they interrupt whatever is playing.
+        for (const auto& t : layer.fromAnyState)
+            if (t.destination != ls.current && (!t.timeGated || nt >= t.gateTime) && ConditionsHold(t)) {
                 taken = &t;
                 break;
             }
         if (!taken)
             for (const auto& t : cur.transitions)
-                if ((!t.hasExitTime || nt >= t.exitTime) && ConditionsHold(t)) {
+                if ((!t.timeGated || nt >= t.gateTime) && ConditionsHold(t)) {
                     taken = &t;
                     break;
                 }
@@ -258,14 +258,14 @@ void Animator::StepLayer(int l, float dt) {
             ls.transitionElapsed = dt;
             ls.transitionDuration = taken->duration;
             Call(l, ls.next, 0, ENTER);
-            if (mBound != mController.get()) return;
+            if (mBound != mGraph.get()) return;
         }
     }
     Call(l, ls.current, ls.currentTime, UPDATE);
-    if (mBound != mController.get()) return;
+    if (mBound != mGraph.get()) return;
     if (ls.next >= 0) {
         Call(l, ls.next, ls.nextTime, UPDATE);
-        if (mBound != mController.get()) return;
+        if (mBound != mGraph.get()) return;
         if (ls.transitionElapsed >= ls.transitionDuration) {
             int from = ls.current;
             float fromTime = ls.currentTime;
@@ -277,26 +277,26 @@ void Animator::StepLayer(int l, float dt) {
     }
 }
 
-void Animator::Update(float deltaTime) {
-    if (!mController) return;
-    if (mBound != mController.get()) Bind();
+void Animator::Update(float frameTime) {
+    if (!mGraph) return;
+    if (mBound != mGraph.get()) Bind();
     Handle self = handle();
-    float dt = deltaTime * speed;
+    float dt = frameTime * speed;
     for (int l = 0; l < layerCount(); ++l) {
         StepLayer(l, dt);
-        if (!ObjectDB::Get(self) || mBound != mController.get()) return;
+        if (!ObjectTable::Get(self) || mBound != mGraph.get()) return;
     }
 }
 
-void Animator::OnLateUpdate() { Update(engine().time().deltaTime()); }
+void Animator::OnLateUpdate() { Update(engine().time().frameTime()); }
 
 ZELTO_COMPONENT(Animator, "Animator") {
-    t.Field("runtimeAnimatorController", &Animator::mController);
+    t.Field("graph", &Animator::mGraph);
     t.Field("speed", &Animator::speed);
-    t.Field("keepAnimatorStateOnDisable", &Animator::keepAnimatorStateOnDisable);
+    t.Field("keepStateWhenDisabled", &Animator::keepStateWhenDisabled);
     t.Operation("Rebind", &Animator::Rebind);
     t.Operation("SetTrigger", &Animator::SetTriggerByName);
-    t.Operation("ResetTrigger", &Animator::ResetTriggerByName);
+    t.Operation("ClearTrigger", &Animator::ClearTriggerByName);
 }
 
 }  // namespace zelto

@@ -1,6 +1,6 @@
 #pragma once
 // Animator: runs an animator controller's state machine. Parameters are set
-// by name or by StringToHash(name); each layer has a current state and, while
+// by name or by HashName(name); each layer has a current state and, while
 // a transition runs, a next one. The animator steps in the late step.
 
 #include <cstdint>
@@ -10,47 +10,48 @@
 #include <vector>
 
 #include "zelto/Component.h"
-#include "zelto/anim/AnimatorController.h"
-#include "zelto/anim/AnimatorStateInfo.h"
+#include "zelto/anim/AnimatorGraph.h"
+#include "zelto/anim/StateInfo.h"
 
 namespace zelto {
 
-class StateMachineBehaviour;
+class StateBehaviour;
 
 
-class Animator : public Behaviour {
+class Animator : public SwitchableComponent {
 public:
     ~Animator() override;
 
-    // The engine's hash of a name (CRC-32), the same for parameters and states.
-    static int StringToHash(std::string_view name);
+    // The hash of a name (CRC-32), the same for parameters and states, so either can be
+    // looked up by a number computed once.
+    static int HashName(std::string_view name);
 
-    std::shared_ptr<AnimatorController> runtimeAnimatorController() const { return mController; }
-    void SetRuntimeAnimatorController(std::shared_ptr<AnimatorController> controller);
+    std::shared_ptr<AnimatorGraph> graph() const { return mGraph; }
+    void SetGraph(std::shared_ptr<AnimatorGraph> controller);
     float speed = 1.0f;
-    bool keepAnimatorStateOnDisable = false;
+    bool keepStateWhenDisabled = false;
 
-    void SetBool(std::string_view name, bool value) { SetBool(StringToHash(name), value); }
+    void SetBool(std::string_view name, bool value) { SetBool(HashName(name), value); }
     void SetBool(int id, bool value);
-    bool GetBool(std::string_view name) const { return GetBool(StringToHash(name)); }
+    bool GetBool(std::string_view name) const { return GetBool(HashName(name)); }
     bool GetBool(int id) const;
-    void SetTrigger(std::string_view name) { SetTrigger(StringToHash(name)); }
+    void SetTrigger(std::string_view name) { SetTrigger(HashName(name)); }
     void SetTrigger(int id);
-    void ResetTrigger(std::string_view name) { ResetTrigger(StringToHash(name)); }
-    void ResetTrigger(int id);
-    void SetFloat(std::string_view name, float value) { SetFloat(StringToHash(name), value); }
+    void ClearTrigger(std::string_view name) { ClearTrigger(HashName(name)); }
+    void ClearTrigger(int id);
+    void SetFloat(std::string_view name, float value) { SetFloat(HashName(name), value); }
     void SetFloat(int id, float value);
-    float GetFloat(std::string_view name) const { return GetFloat(StringToHash(name)); }
+    float GetFloat(std::string_view name) const { return GetFloat(HashName(name)); }
     float GetFloat(int id) const;
-    void SetInteger(std::string_view name, int value) { SetInteger(StringToHash(name), value); }
+    void SetInteger(std::string_view name, int value) { SetInteger(HashName(name), value); }
     void SetInteger(int id, int value);
-    int GetInteger(std::string_view name) const { return GetInteger(StringToHash(name)); }
+    int GetInteger(std::string_view name) const { return GetInteger(HashName(name)); }
     int GetInteger(int id) const;
 
     int layerCount() const;
-    bool IsInTransition(int layer) const;
-    AnimatorStateInfo GetCurrentAnimatorStateInfo(int layer) const;
-    AnimatorStateInfo GetNextAnimatorStateInfo(int layer) const;
+    bool IsTransitioning(int layer) const;
+    StateInfo CurrentStateInfo(int layer) const;
+    StateInfo NextStateInfo(int layer) const;
     bool HasState(int layer, int stateHash) const;
     // Jumps to a state at once (no transition).
     void Play(std::string_view stateName, int layer = 0);
@@ -60,14 +61,14 @@ public:
 
     // For editor bindings (animation and UI events), by name.
     void SetTriggerByName(std::string name) { SetTrigger(std::string_view(name)); }
-    void ResetTriggerByName(std::string name) { ResetTrigger(std::string_view(name)); }
+    void ClearTriggerByName(std::string name) { ClearTrigger(std::string_view(name)); }
 
     // Advances the state machine; the late step calls it with the frame time.
-    void Update(float deltaTime);
+    void Update(float frameTime);
 
     // The first behaviour of type T on any state.
     template <class T>
-    T* GetBehaviour() const {
+    T* FindStateBehaviour() const {
         for (auto& b : mBehaviours)
             if (auto* t = dynamic_cast<T*>(b.get())) return t;
         return nullptr;
@@ -78,7 +79,7 @@ public:
     void OnLateUpdate() override;
 
     // Registration only.
-    std::shared_ptr<AnimatorController> mController;
+    std::shared_ptr<AnimatorGraph> mGraph;
 
 private:
     struct Param {
@@ -96,18 +97,18 @@ private:
         float transitionDuration = 0;
     };
     void Bind();
-    int ParamIndex(int id, AnimatorControllerParameterType type) const;
-    bool ConditionsHold(const AnimatorStateTransition& t) const;
-    void ConsumeTriggers(const AnimatorStateTransition& t);
-    AnimatorStateInfo Info(int layer, int state, float time) const;
+    int ParamIndex(int id, GraphParameterType type) const;
+    bool ConditionsHold(const GraphTransition& t) const;
+    void ConsumeTriggers(const GraphTransition& t);
+    StateInfo Info(int layer, int state, float time) const;
     void Call(int layer, int state, float time, int which);
     void StepLayer(int layer, float dt);
 
     std::vector<Param> mParams;
     std::vector<LayerState> mLayers;
-    std::vector<std::unique_ptr<StateMachineBehaviour>> mBehaviours;
+    std::vector<std::unique_ptr<StateBehaviour>> mBehaviours;
     std::vector<std::vector<std::pair<int, int>>> mBehaviourRanges;  // [layer][state] -> [begin, end)
-    const AnimatorController* mBound = nullptr;
+    const AnimatorGraph* mBound = nullptr;
 };
 
 }  // namespace zelto

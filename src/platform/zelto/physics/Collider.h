@@ -10,7 +10,7 @@
 
 namespace zelto {
 
-class Collider : public Behaviour {
+class Collider : public SwitchableComponent {
 public:
     ~Collider() override;
 
@@ -21,9 +21,6 @@ public:
     };
     virtual std::optional<Intersection> Intersect(const Ray& ray, float maxDistance) const = 0;
 
-    // Triggers are hit too, as the engine does by default.
-    bool isTrigger = false;
-
     void OnEnable() override;
     void OnDisable() override;
 
@@ -31,14 +28,14 @@ public:
     static const std::vector<Collider*>& All();
 };
 
-class BoxCollider : public Collider {
+class BoxShape : public Collider {
 public:
     Vector3 center = Vector3::zero();
     Vector3 size = Vector3::one();
     std::optional<Intersection> Intersect(const Ray& ray, float maxDistance) const override;
 };
 
-class SphereCollider : public Collider {
+class SphereShape : public Collider {
 public:
     Vector3 center = Vector3::zero();
     float radius = 0.5f;

@@ -11,33 +11,33 @@ namespace zelto {
 
 class Collider;
 class Transform;
-class GameObject;
+class SceneObject;
 
-struct RaycastHit {
+struct RayHit {
     Vector3 point;
     Vector3 normal;
     float distance = 0;
     Collider* collider = nullptr;
 
     Transform* transform() const;
-    GameObject* gameObject() const;
+    SceneObject* sceneObject() const;
 };
 
 class Physics {
 public:
     static constexpr float kInfinity = std::numeric_limits<float>::infinity();
-    static constexpr int kDefaultRaycastLayers = ~(1 << 2);  // all but "Ignore Raycast"
+    static constexpr int kDefaultHitLayers = ~(1 << 2);  // all but layer 2, the layer kept out of ray casts
 
     // The nearest hit; false when nothing is hit.
-    static bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance = kInfinity,
-                        int layerMask = kDefaultRaycastLayers);
-    static bool Raycast(const Ray& ray, float maxDistance = kInfinity, int layerMask = kDefaultRaycastLayers);
+    static bool Raycast(const Ray& ray, RayHit& hit, float maxDistance = kInfinity,
+                        int layerMask = kDefaultHitLayers);
+    static bool Raycast(const Ray& ray, float maxDistance = kInfinity, int layerMask = kDefaultHitLayers);
     // Every hit, nearest first.
-    static std::vector<RaycastHit> RaycastAll(const Ray& ray, float maxDistance = kInfinity,
-                                              int layerMask = kDefaultRaycastLayers);
+    static std::vector<RayHit> FindHits(const Ray& ray, float maxDistance = kInfinity,
+                                              int layerMask = kDefaultHitLayers);
     // The same into a caller's buffer (no allocation once it is big enough); returns the count.
-    static int RaycastNonAlloc(const Ray& ray, std::vector<RaycastHit>& results, float maxDistance = kInfinity,
-                               int layerMask = kDefaultRaycastLayers);
+    static int RaycastInto(const Ray& ray, std::vector<RayHit>& results, float maxDistance = kInfinity,
+                               int layerMask = kDefaultHitLayers);
 };
 
 }  // namespace zelto

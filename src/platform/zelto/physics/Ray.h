@@ -13,7 +13,7 @@ struct Ray {
 
     Ray() = default;
     Ray(Vector3 o, Vector3 d) : origin(o), direction(d.normalized()) {}
-    Vector3 GetPoint(float distance) const { return origin + direction * distance; }
+    Vector3 PointAt(float distance) const { return origin + direction * distance; }
 };
 
 struct Plane {
@@ -21,15 +21,15 @@ struct Plane {
     float distance = 0;  // the plane holds p with Dot(normal, p) + distance == 0
 
     Plane() = default;
-    Plane(Vector3 inNormal, Vector3 inPoint) : normal(inNormal.normalized()), distance(-Vector3::Dot(normal, inPoint)) {}
+    Plane(Vector3 surfaceNormal, Vector3 surfacePoint) : normal(surfaceNormal.normalized()), distance(-Vector3::Dot(normal, surfacePoint)) {}
 
-    float GetDistanceToPoint(Vector3 p) const { return Vector3::Dot(normal, p) + distance; }
+    float SignedDistance(Vector3 p) const { return Vector3::Dot(normal, p) + distance; }
     // The distance along the ray to the plane. A ray parallel to the plane, or one
-    // that meets it behind its origin, misses (the engine then reports false).
+    // that meets it behind its origin, misses and returns false.
     bool Raycast(const Ray& ray, float& enter) const {
         float vdot = Vector3::Dot(ray.direction, normal);
         float ndot = -Vector3::Dot(ray.origin, normal) - distance;
-        if (Mathf::Abs(vdot) < 1e-6f) {
+        if (math::Abs(vdot) < 1e-6f) {
             enter = 0;
             return false;
         }

@@ -6,22 +6,23 @@
 
 namespace zelto {
 
-enum class LightType { Spot, Directional, Point, Area };
+enum class LightKind { Spot, Directional, Point, Area };
 
-class Light : public Behaviour {
+class Light : public SwitchableComponent {
 public:
-    LightType type = LightType::Directional;
+    LightKind type = LightKind::Directional;
     Color color = Color::white();
     float intensity = 1.0f;
     float range = 10.0f;
-    float spotAngle = 30.0f;
+    float coneAngle = 30.0f;
 };
 
-// Scene-wide render values. One set per process, as the engine keeps it; tests reset it.
-class RenderSettings {
+// Scene-wide render values. One set per process, since every scene shares one light
+// setting; tests reset it.
+class SceneLighting {
 public:
     static float ambientIntensity;
-    static Color ambientLight;
+    static Color ambientColor;
     static void Reset();
 };
 

@@ -9,35 +9,35 @@
 
 namespace zelto {
 
-enum class LineTextureMode { Stretch, Tile, DistributePerSegment, RepeatPerSegment };
+enum class LineTextureLayout { Stretch, Tile };
 
 class LineRenderer : public Renderer {
 public:
     bool loop = false;
-    bool useWorldSpace = true;
-    AnimationCurve widthCurve = AnimationCurve::Constant(0, 1, 1);
-    float widthMultiplier = 1.0f;
+    bool pointsInWorldSpace = true;
+    ValueCurve widthProfile = ValueCurve::Constant(0, 1, 1);
+    float widthScale = 1.0f;
     Color startColor = Color::white();
     Color endColor = Color::white();
-    LineTextureMode textureMode = LineTextureMode::Stretch;
+    LineTextureLayout textureLayout = LineTextureLayout::Stretch;
 
-    int positionCount() const { return static_cast<int>(mPositions.size()); }
+    int pointCount() const { return static_cast<int>(mPositions.size()); }
     // Growing adds points at the origin; shrinking drops the last ones.
-    void SetPositionCount(int count);
+    void SetPointCount(int count);
     Vector3 GetPosition(int index) const;
     void SetPosition(int index, Vector3 position);
     // Sets the count and every point at once (no allocation when the count fits).
-    void SetPositions(const Vector3* positions, int count);
-    void SetPositions(const std::vector<Vector3>& positions) {
-        SetPositions(positions.data(), static_cast<int>(positions.size()));
+    void AssignPositions(const Vector3* positions, int count);
+    void AssignPositions(const std::vector<Vector3>& positions) {
+        AssignPositions(positions.data(), static_cast<int>(positions.size()));
     }
-    int GetPositions(std::vector<Vector3>& out) const;
+    int CopyPositions(std::vector<Vector3>& out) const;
     const std::vector<Vector3>& positions() const { return mPositions; }
 
-    // The start and end widths as the engine's shorthands over the curve.
-    float startWidth() const { return widthCurve.Evaluate(0) * widthMultiplier; }
-    float endWidth() const { return widthCurve.Evaluate(1) * widthMultiplier; }
-    void SetWidth(float start, float end);
+    // The widths at the two ends: the curve at 0 and 1, times the scale.
+    float widthAtStart() const { return widthProfile.Evaluate(0) * widthScale; }
+    float widthAtEnd() const { return widthProfile.Evaluate(1) * widthScale; }
+    void SetWidthRamp(float start, float end);
     // World positions of the points, for a renderer.
     Vector3 WorldPosition(int index) const;
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "zelto/Resources.h"
+#include "zelto/AssetStore.h"
 #include "zelto/render/AssetJson.h"
 #include "zelto/render/Shader.h"
 #include "zelto/render/Texture.h"
@@ -12,24 +12,24 @@ namespace zelto {
 namespace {
 std::shared_ptr<Texture> DefaultTexture(const std::string& name) {
     if (name.empty()) return nullptr;
-    if (name == "white") return Texture2D::whiteTexture();
-    if (name == "black") return Texture2D::blackTexture();
-    return nullptr;  // "grey", "bump" and asset names stay unset until assigned
+    if (name == "white") return Texture2D::plainWhite();
+    if (name == "black") return Texture2D::plainBlack();
+    return nullptr;  // asset names stay unset until assigned
 }
 }  // namespace
 
 Material::Material(std::shared_ptr<Shader> shader) : mShader(std::move(shader)) {
-    if (!mShader) mShader = Shader::Find("Standard");
-    ResetToShaderDefaults();
+    if (!mShader) mShader = Shader::Find("Shaded");
+    ApplyShaderDefaults();
 }
 
-void Material::ResetToShaderDefaults() {
+void Material::ApplyShaderDefaults() {
     mValues.clear();
     for (const ShaderProperty& p : mShader->properties()) {
         Value v;
         v.id = p.id;
         v.v = p.defaultValue;
-        if (p.type == ShaderPropertyType::Texture) v.texture = DefaultTexture(p.defaultTexture);
+        if (p.type == ShaderValueType::Texture) v.texture = DefaultTexture(p.defaultTexture);
         mValues.push_back(std::move(v));
     }
 }
@@ -38,21 +38,21 @@ void Material::SetShader(std::shared_ptr<Shader> shader) {
     if (!shader) return;
     std::vector<Value> old = std::move(mValues);
     mShader = std::move(shader);
-    ResetToShaderDefaults();
+    ApplyShaderDefaults();
     for (Value& o : old) FindOrAdd(o.id) = o;
 }
 
 int Material::PropertyId(std::string_view name) {
     // Texture scale-and-offset vectors name their texture.
-    return Shader::PropertyToID(name);
+    return Shader::IdForName(name);
 }
 
 bool Material::HasProperty(int id) const {
     if (mShader->FindPropertyIndex(id) >= 0) return true;
-    const std::string& n = Shader::IDToName(id);
-    if (n.size() > 3 && n.compare(n.size() - 3, 3, "_ST") == 0) {
+    const std::string& n = Shader::NameForId(id);
+    if (n.size() > 3 && n.compare(n.size() - 3, 3, "_TS") == 0) {
         int tex = mShader->FindPropertyIndex(std::string_view(n).substr(0, n.size() - 3));
-        return tex >= 0 && mShader->properties()[tex].type == ShaderPropertyType::Texture;
+        return tex >= 0 && mShader->properties()[tex].type == ShaderValueType::Texture;
     }
     return false;
 }
@@ -101,49 +101,49 @@ std::shared_ptr<Texture> Material::GetTexture(int id) const {
 }
 void Material::SetTexture(int id, std::shared_ptr<Texture> value) { FindOrAdd(id).texture = std::move(value); }
 
-Vector2 Material::GetTextureOffset(int id) const {
+Vector2 Material::GetTextureShift(int id) const {
     const Value* v = Find(id);
     return v ? v->offset : Vector2{0, 0};
 }
-void Material::SetTextureOffset(int id, Vector2 value) { FindOrAdd(id).offset = value; }
-Vector2 Material::GetTextureScale(int id) const {
+void Material::SetTextureShift(int id, Vector2 value) { FindOrAdd(id).offset = value; }
+Vector2 Material::GetTextureTiling(int id) const {
     const Value* v = Find(id);
     return v ? v->scale : Vector2{1, 1};
 }
-void Material::SetTextureScale(int id, Vector2 value) { FindOrAdd(id).scale = value; }
+void Material::SetTextureTiling(int id, Vector2 value) { FindOrAdd(id).scale = value; }
 
-void Material::EnableKeyword(std::string_view keyword) {
-    if (!IsKeywordEnabled(keyword)) mKeywords.emplace_back(keyword);
+void Material::AddKeyword(std::string_view keyword) {
+    if (!KeywordOn(keyword)) mKeywords.emplace_back(keyword);
 }
-void Material::DisableKeyword(std::string_view keyword) {
+void Material::RemoveKeyword(std::string_view keyword) {
     std::erase_if(mKeywords, [&](const std::string& k) { return k == keyword; });
 }
-bool Material::IsKeywordEnabled(std::string_view keyword) const {
+bool Material::KeywordOn(std::string_view keyword) const {
     return std::find(mKeywords.begin(), mKeywords.end(), keyword) != mKeywords.end();
 }
 
-int Material::renderQueue() const { return mRenderQueue >= 0 ? mRenderQueue : mShader->renderQueue(); }
+int Material::drawQueue() const { return mDrawQueue >= 0 ? mDrawQueue : mShader->drawQueue(); }
 
-void Material::CopyPropertiesFromMaterial(const Material& other) {
+void Material::CopyValuesFrom(const Material& other) {
     for (const Value& o : other.mValues) FindOrAdd(o.id) = o;
     mKeywords = other.mKeywords;
-    mRenderQueue = other.mRenderQueue;
+    mDrawQueue = other.mDrawQueue;
 }
 
 namespace {
 
 std::shared_ptr<Material> LoadMaterialFile(const std::filesystem::path& file, const std::string& name) {
     Json j = assetjson::ReadFile(file);
-    assetjson::CheckKeys(j, {"shader", "renderQueue", "keywords", "properties"}, "material");
-    std::string shaderName = j.contains("shader") ? assetjson::Read<std::string>(j["shader"], "shader") : "Standard";
+    assetjson::CheckKeys(j, {"shader", "drawQueue", "keywords", "properties"}, "material");
+    std::string shaderName = j.contains("shader") ? assetjson::Read<std::string>(j["shader"], "shader") : "Shaded";
     auto shader = Shader::Find(shaderName);
     if (!shader) throw LoadError("unknown shader '" + shaderName + "'");
     auto m = std::make_shared<Material>(shader);
     m->name = name;
-    if (j.contains("renderQueue")) m->SetRenderQueue(assetjson::Read<int>(j["renderQueue"], "renderQueue"));
+    if (j.contains("drawQueue")) m->SetDrawQueue(assetjson::Read<int>(j["drawQueue"], "drawQueue"));
     if (j.contains("keywords"))
         for (const std::string& k : assetjson::Read<std::vector<std::string>>(j["keywords"], "keywords"))
-            m->EnableKeyword(k);
+            m->AddKeyword(k);
     if (j.contains("properties")) {
         const Json& props = j["properties"];
         if (!props.is_object()) throw LoadError("properties: expected an object");
@@ -155,22 +155,22 @@ std::shared_ptr<Material> LoadMaterialFile(const std::filesystem::path& file, co
             const ShaderProperty& sp = shader->properties()[index];
             const Json& v = it.value();
             switch (sp.type) {
-                case ShaderPropertyType::Float: m->SetFloat(sp.id, assetjson::Read<float>(v, where.c_str())); break;
-                case ShaderPropertyType::Int: m->SetInt(sp.id, assetjson::Read<int>(v, where.c_str())); break;
-                case ShaderPropertyType::Vector: m->SetVector(sp.id, assetjson::Read<Vector4>(v, where.c_str())); break;
-                case ShaderPropertyType::Color: m->SetColor(sp.id, assetjson::Read<Color>(v, where.c_str())); break;
-                case ShaderPropertyType::Texture: {
+                case ShaderValueType::Float: m->SetFloat(sp.id, assetjson::Read<float>(v, where.c_str())); break;
+                case ShaderValueType::Int: m->SetInt(sp.id, assetjson::Read<int>(v, where.c_str())); break;
+                case ShaderValueType::Vector: m->SetVector(sp.id, assetjson::Read<Vector4>(v, where.c_str())); break;
+                case ShaderValueType::Color: m->SetColor(sp.id, assetjson::Read<Color>(v, where.c_str())); break;
+                case ShaderValueType::Texture: {
                     Json t = v.is_string() ? Json{{"texture", v}} : v;
                     assetjson::CheckKeys(t, {"texture", "offset", "scale"}, where);
                     if (t.contains("texture") && !t["texture"].is_null()) {
                         std::string tn = assetjson::Read<std::string>(t["texture"], where.c_str());
                         std::shared_ptr<Texture> tex = DefaultTexture(tn);
-                        if (!tex) tex = Resources::Instance().Load<Texture2D>(tn);
+                        if (!tex) tex = AssetStore::Instance().Load<Texture2D>(tn);
                         if (!tex) throw LoadError(where + ": unknown texture '" + tn + "'");
                         m->SetTexture(sp.id, tex);
                     }
-                    if (t.contains("offset")) m->SetTextureOffset(sp.id, assetjson::Read<Vector2>(t["offset"], where.c_str()));
-                    if (t.contains("scale")) m->SetTextureScale(sp.id, assetjson::Read<Vector2>(t["scale"], where.c_str()));
+                    if (t.contains("offset")) m->SetTextureShift(sp.id, assetjson::Read<Vector2>(t["offset"], where.c_str()));
+                    if (t.contains("scale")) m->SetTextureTiling(sp.id, assetjson::Read<Vector2>(t["scale"], where.c_str()));
                     break;
                 }
             }

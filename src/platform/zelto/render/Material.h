@@ -2,12 +2,13 @@
 // Materials: a shader and values for its properties, keywords and a render
 // queue. Material assets live in assets/materials/NAME.json:
 //
-//   {"shader": "Standard", "renderQueue": -1, "keywords": ["_EMISSION"],
-//    "properties": {"_Color": [1, 0, 0, 1], "_Glossiness": 0.2,
-//                   "_MainTex": {"texture": "Grid", "offset": [0, 0], "scale": [1, 1]}}}
+//   {"shader": "Shaded", "drawQueue": -1, "keywords": ["_ALPHABLEND_ON"],
+//    "properties": {"_Color": [1, 0, 0, 1], "_Shine": 0.2,
+//                   "_BaseTexture": {"texture": "Grid", "offset": [0, 0], "scale": [1, 1]}}}
 //
-// Values of properties the shader does not declare are kept too (as the engine
-// does), but HasProperty answers for the shader's own declarations only.
+// Values of properties the shader does not declare are kept too, so a later shader
+// that declares them finds them; HasProperty answers for the shader's own
+// declarations only.
 
 #include <cstdint>
 #include <memory>
@@ -22,20 +23,13 @@ namespace zelto {
 class Shader;
 class Texture;
 
-// Object flags; materials use the never-save bits.
-enum class HideFlags : uint32_t {
+// Asset flags; a material made at run time may be marked never to be saved.
+enum class AssetFlags : uint32_t {
     None = 0,
-    HideInHierarchy = 1,
-    HideInInspector = 2,
-    DontSaveInEditor = 4,
-    NotEditable = 8,
-    DontSaveInBuild = 16,
-    DontUnloadUnusedAsset = 32,
-    DontSave = 52,
-    HideAndDontSave = 61,
+    NeverSave = 1,
 };
-constexpr HideFlags operator|(HideFlags a, HideFlags b) { return HideFlags(uint32_t(a) | uint32_t(b)); }
-constexpr HideFlags operator&(HideFlags a, HideFlags b) { return HideFlags(uint32_t(a) & uint32_t(b)); }
+constexpr AssetFlags operator|(AssetFlags a, AssetFlags b) { return AssetFlags(uint32_t(a) | uint32_t(b)); }
+constexpr AssetFlags operator&(AssetFlags a, AssetFlags b) { return AssetFlags(uint32_t(a) & uint32_t(b)); }
 
 class Material {
 public:
@@ -45,14 +39,14 @@ public:
     Material& operator=(const Material& other) = default;
 
     std::string name;
-    HideFlags hideFlags = HideFlags::None;
-    bool neverSave() const { return (uint32_t(hideFlags) & uint32_t(HideFlags::DontSave)) != 0; }
+    AssetFlags assetFlags = AssetFlags::None;
+    bool neverSave() const { return (uint32_t(assetFlags) & uint32_t(AssetFlags::NeverSave)) != 0; }
 
     const std::shared_ptr<Shader>& shader() const { return mShader; }
     // Keeps the values of properties the new shader also declares.
     void SetShader(std::shared_ptr<Shader> shader);
 
-    // Declared by the shader (texture properties also answer for NAME_ST).
+    // Declared by the shader (texture properties also answer for NAME_TS).
     bool HasProperty(std::string_view name) const;
     bool HasProperty(int id) const;
 
@@ -81,35 +75,35 @@ public:
     void SetTexture(std::string_view name, std::shared_ptr<Texture> value) { SetTexture(PropertyId(name), value); }
     void SetTexture(int id, std::shared_ptr<Texture> value);
 
-    Vector2 GetTextureOffset(std::string_view name) const { return GetTextureOffset(PropertyId(name)); }
-    Vector2 GetTextureOffset(int id) const;
-    void SetTextureOffset(std::string_view name, Vector2 value) { SetTextureOffset(PropertyId(name), value); }
-    void SetTextureOffset(int id, Vector2 value);
-    Vector2 GetTextureScale(std::string_view name) const { return GetTextureScale(PropertyId(name)); }
-    Vector2 GetTextureScale(int id) const;
-    void SetTextureScale(std::string_view name, Vector2 value) { SetTextureScale(PropertyId(name), value); }
-    void SetTextureScale(int id, Vector2 value);
+    Vector2 GetTextureShift(std::string_view name) const { return GetTextureShift(PropertyId(name)); }
+    Vector2 GetTextureShift(int id) const;
+    void SetTextureShift(std::string_view name, Vector2 value) { SetTextureShift(PropertyId(name), value); }
+    void SetTextureShift(int id, Vector2 value);
+    Vector2 GetTextureTiling(std::string_view name) const { return GetTextureTiling(PropertyId(name)); }
+    Vector2 GetTextureTiling(int id) const;
+    void SetTextureTiling(std::string_view name, Vector2 value) { SetTextureTiling(PropertyId(name), value); }
+    void SetTextureTiling(int id, Vector2 value);
 
-    // "_Color" and "_MainTex", as the engine's shorthands.
+    // Shorthands for the colour ("_Color") and the base texture ("_BaseTexture").
     Color color() const { return GetColor("_Color"); }
     void SetColor(Color c) { SetColor("_Color", c); }
-    std::shared_ptr<Texture> mainTexture() const { return GetTexture("_MainTex"); }
-    void SetMainTexture(std::shared_ptr<Texture> t) { SetTexture("_MainTex", std::move(t)); }
-    Vector2 mainTextureOffset() const { return GetTextureOffset("_MainTex"); }
-    void SetMainTextureOffset(Vector2 o) { SetTextureOffset("_MainTex", o); }
+    std::shared_ptr<Texture> baseTexture() const { return GetTexture("_BaseTexture"); }
+    void SetBaseTexture(std::shared_ptr<Texture> t) { SetTexture("_BaseTexture", std::move(t)); }
+    Vector2 baseTextureShift() const { return GetTextureShift("_BaseTexture"); }
+    void SetBaseTextureShift(Vector2 o) { SetTextureShift("_BaseTexture", o); }
 
-    void EnableKeyword(std::string_view keyword);
-    void DisableKeyword(std::string_view keyword);
-    bool IsKeywordEnabled(std::string_view keyword) const;
-    const std::vector<std::string>& shaderKeywords() const { return mKeywords; }
+    void AddKeyword(std::string_view keyword);
+    void RemoveKeyword(std::string_view keyword);
+    bool KeywordOn(std::string_view keyword) const;
+    const std::vector<std::string>& keywordsOn() const { return mKeywords; }
 
     // The effective queue: the shader's own while none is set (-1).
-    int renderQueue() const;
-    void SetRenderQueue(int queue) { mRenderQueue = queue < -1 ? -1 : queue; }
-    int rawRenderQueue() const { return mRenderQueue; }
+    int drawQueue() const;
+    void SetDrawQueue(int queue) { mDrawQueue = queue < -1 ? -1 : queue; }
+    int rawDrawQueue() const { return mDrawQueue; }
 
     // Copies the values of another material (same shader or not).
-    void CopyPropertiesFromMaterial(const Material& other);
+    void CopyValuesFrom(const Material& other);
 
 private:
     struct Value {
@@ -122,12 +116,12 @@ private:
     static int PropertyId(std::string_view name);
     const Value* Find(int id) const;
     Value& FindOrAdd(int id);
-    void ResetToShaderDefaults();
+    void ApplyShaderDefaults();
 
     std::shared_ptr<Shader> mShader;
     std::vector<Value> mValues;  // the shader's properties first, in declaration order, then extras
     std::vector<std::string> mKeywords;
-    int mRenderQueue = -1;
+    int mDrawQueue = -1;
 };
 
 }  // namespace zelto

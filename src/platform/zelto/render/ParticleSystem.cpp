@@ -13,21 +13,21 @@ void ParticleSystem::Play() {
     mPaused = false;
 }
 
-void ParticleSystem::Stop(StopBehavior behavior) {
+void ParticleSystem::Stop(StopMode behavior) {
     mPlaying = false;
     mPaused = false;
     mEmitDebt = 0;
-    if (behavior == StopBehavior::StopEmittingAndClear) mCount = 0;
+    if (behavior == StopMode::ClearParticles) mCount = 0;
 }
 
 void ParticleSystem::OnStart() {
-    mAges.assign(size_t(std::min(std::max(main.maxParticles, 0), kCapacity)), 0.0f);
-    if (main.playOnAwake) Play();
+    mAges.assign(size_t(std::min(std::max(main.particleLimit, 0), kCapacity)), 0.0f);
+    if (main.playOnStart) Play();
 }
 
 void ParticleSystem::Emit(int count) {
     int cap = static_cast<int>(mAges.size());
-    for (int i = 0; i < count && mCount < std::min(cap, main.maxParticles); ++i) {
+    for (int i = 0; i < count && mCount < std::min(cap, main.particleLimit); ++i) {
         mAges[(mHead + mCount) % cap] = 0.0f;
         ++mCount;
     }
@@ -35,11 +35,11 @@ void ParticleSystem::Emit(int count) {
 
 void ParticleSystem::OnUpdate() {
     if (mPaused) return;
-    float dt = engine().time().deltaTime();
+    float dt = engine().time().frameTime();
     int cap = static_cast<int>(mAges.size());
     // Age the live ones; emitted particles live out their lifetime after a stop.
     for (int i = 0; i < mCount; ++i) mAges[(mHead + i) % cap] += dt;
-    while (mCount > 0 && mAges[mHead] >= main.startLifetime) {
+    while (mCount > 0 && mAges[mHead] >= main.particleLifetime) {
         mHead = (mHead + 1) % cap;
         --mCount;
     }
@@ -51,7 +51,7 @@ void ParticleSystem::OnUpdate() {
     }
     if (mTime >= main.duration) mTime -= main.duration;
     if (emission.enabled) {
-        mEmitDebt += emission.rateOverTime * dt;
+        mEmitDebt += emission.ratePerSecond * dt;
         int n = static_cast<int>(mEmitDebt);
         mEmitDebt -= float(n);
         Emit(n);
@@ -62,43 +62,43 @@ Color ParticleSystem::ParticleColor(int index) const {
     if (index < 0 || index >= mCount) return Color::clear();
     float age = mAges[(mHead + index) % mAges.size()];
     Color c = main.startColor;
-    if (colorOverLifetime.enabled)
-        c = c * colorOverLifetime.color.Evaluate(main.startLifetime > 0 ? age / main.startLifetime : 1.0f);
+    if (colorByAge.enabled)
+        c = c * colorByAge.color.Evaluate(main.particleLifetime > 0 ? age / main.particleLifetime : 1.0f);
     return c;
 }
 
-ZELTO_ENUM(MinMaxGradient::Mode, "ParticleSystemGradientMode",
-           {{"Color", MinMaxGradient::Mode::Color}, {"Gradient", MinMaxGradient::Mode::Gradient}});
+ZELTO_ENUM(ColorOrGradient::Mode, "ColorOrGradientMode",
+           {{"Color", ColorOrGradient::Mode::Color}, {"Gradient", ColorOrGradient::Mode::Gradient}});
 
-ZELTO_RECORD(MinMaxGradient, "MinMaxGradient") {
-    t.Field("mode", &MinMaxGradient::mode);
-    t.Field("color", &MinMaxGradient::color);
-    t.Field("gradient", &MinMaxGradient::gradient);
+ZELTO_RECORD(ColorOrGradient, "ColorOrGradient") {
+    t.Field("mode", &ColorOrGradient::mode);
+    t.Field("color", &ColorOrGradient::color);
+    t.Field("gradient", &ColorOrGradient::gradient);
 }
-ZELTO_RECORD(ParticleSystem::MainModule, "ParticleSystem.MainModule") {
-    using M = ParticleSystem::MainModule;
+ZELTO_RECORD(ParticleSystem::MainSettings, "ParticleSystem.MainSettings") {
+    using M = ParticleSystem::MainSettings;
     t.Field("duration", &M::duration);
     t.Field("loop", &M::loop);
-    t.Field("startLifetime", &M::startLifetime);
-    t.Field("startSpeed", &M::startSpeed);
-    t.Field("startSize", &M::startSize);
+    t.Field("particleLifetime", &M::particleLifetime);
+    t.Field("initialSpeed", &M::initialSpeed);
+    t.Field("initialSize", &M::initialSize);
     t.Field("startColor", &M::startColor);
-    t.Field("maxParticles", &M::maxParticles);
-    t.Field("playOnAwake", &M::playOnAwake);
+    t.Field("particleLimit", &M::particleLimit);
+    t.Field("playOnStart", &M::playOnStart);
 }
-ZELTO_RECORD(ParticleSystem::EmissionModule, "ParticleSystem.EmissionModule") {
-    t.Field("enabled", &ParticleSystem::EmissionModule::enabled);
-    t.Field("rateOverTime", &ParticleSystem::EmissionModule::rateOverTime);
+ZELTO_RECORD(ParticleSystem::EmissionSettings, "ParticleSystem.EmissionSettings") {
+    t.Field("enabled", &ParticleSystem::EmissionSettings::enabled);
+    t.Field("ratePerSecond", &ParticleSystem::EmissionSettings::ratePerSecond);
 }
-ZELTO_RECORD(ParticleSystem::ColorOverLifetimeModule, "ParticleSystem.ColorOverLifetimeModule") {
-    t.Field("enabled", &ParticleSystem::ColorOverLifetimeModule::enabled);
-    t.Field("color", &ParticleSystem::ColorOverLifetimeModule::color);
+ZELTO_RECORD(ParticleSystem::AgeColorSettings, "ParticleSystem.AgeColorSettings") {
+    t.Field("enabled", &ParticleSystem::AgeColorSettings::enabled);
+    t.Field("color", &ParticleSystem::AgeColorSettings::color);
 }
 
 ZELTO_COMPONENT(ParticleSystem, "ParticleSystem") {
     t.Field("main", &ParticleSystem::main);
     t.Field("emission", &ParticleSystem::emission);
-    t.Field("colorOverLifetime", &ParticleSystem::colorOverLifetime);
+    t.Field("colorByAge", &ParticleSystem::colorByAge);
     t.Operation("Play", &ParticleSystem::Play);
     t.Operation("Stop", static_cast<void (ParticleSystem::*)()>(&ParticleSystem::Stop));
 }

@@ -11,55 +11,55 @@
 
 namespace zelto {
 
-// A colour that is one colour or a gradient, as the engine's modules take it.
-struct MinMaxGradient {
+// A colour that is one colour or a gradient over the particle's age.
+struct ColorOrGradient {
     enum class Mode { Color, Gradient };
     Mode mode = Mode::Color;
     Color color = Color::white();
     Gradient gradient;
 
-    MinMaxGradient() = default;
-    MinMaxGradient(Color c) : mode(Mode::Color), color(c) {}
-    MinMaxGradient(const Gradient& g) : mode(Mode::Gradient), gradient(g) {}
+    ColorOrGradient() = default;
+    ColorOrGradient(Color c) : mode(Mode::Color), color(c) {}
+    ColorOrGradient(const Gradient& g) : mode(Mode::Gradient), gradient(g) {}
     Color Evaluate(float t) const { return mode == Mode::Color ? color : gradient.Evaluate(t); }
 };
 
 class ParticleSystem : public Component {
 public:
-    struct MainModule {
+    struct MainSettings {
         float duration = 5.0f;
         bool loop = true;
-        float startLifetime = 5.0f;
-        float startSpeed = 5.0f;
-        float startSize = 1.0f;
+        float particleLifetime = 5.0f;
+        float initialSpeed = 5.0f;
+        float initialSize = 1.0f;
         Color startColor = Color::white();
-        int maxParticles = 1000;
-        bool playOnAwake = true;
+        int particleLimit = 1000;
+        bool playOnStart = true;
     };
-    struct EmissionModule {
+    struct EmissionSettings {
         bool enabled = true;
-        float rateOverTime = 10.0f;
+        float ratePerSecond = 10.0f;
     };
-    struct ColorOverLifetimeModule {
+    struct AgeColorSettings {
         bool enabled = false;
-        MinMaxGradient color;
+        ColorOrGradient color;
     };
 
-    MainModule main;
-    EmissionModule emission;
-    ColorOverLifetimeModule colorOverLifetime;
+    MainSettings main;
+    EmissionSettings emission;
+    AgeColorSettings colorByAge;
 
-    enum class StopBehavior { StopEmitting, StopEmittingAndClear };
+    enum class StopMode { KeepParticles, ClearParticles };
 
     void Play();
-    void Stop() { Stop(StopBehavior::StopEmitting); }
-    void Stop(StopBehavior behavior);
+    void Stop() { Stop(StopMode::KeepParticles); }
+    void Stop(StopMode behavior);
     void Pause() { mPaused = true; }
     void Clear() { mCount = 0; }
     bool isPlaying() const { return mPlaying && !mPaused; }
     bool isEmitting() const { return isPlaying() && emission.enabled; }
     bool isStopped() const { return !mPlaying && mCount == 0; }
-    int particleCount() const { return mCount; }
+    int liveCount() const { return mCount; }
     float time() const { return mTime; }
     // The colour of a live particle, by index (oldest first).
     Color ParticleColor(int index) const;
@@ -81,7 +81,7 @@ private:
 
 }  // namespace zelto
 
-ZELTO_DECLARE_RECORD(zelto::MinMaxGradient)
-ZELTO_DECLARE_RECORD(zelto::ParticleSystem::MainModule)
-ZELTO_DECLARE_RECORD(zelto::ParticleSystem::EmissionModule)
-ZELTO_DECLARE_RECORD(zelto::ParticleSystem::ColorOverLifetimeModule)
+ZELTO_DECLARE_RECORD(zelto::ColorOrGradient)
+ZELTO_DECLARE_RECORD(zelto::ParticleSystem::MainSettings)
+ZELTO_DECLARE_RECORD(zelto::ParticleSystem::EmissionSettings)
+ZELTO_DECLARE_RECORD(zelto::ParticleSystem::AgeColorSettings)

@@ -11,18 +11,18 @@ namespace zelto {
 
 class Material;
 
-enum class ShadowCastingMode { Off, On, TwoSided, ShadowsOnly };
+enum class ShadowMode { Off, On };
 
-class Renderer : public Behaviour {
+class Renderer : public SwitchableComponent {
 public:
     ~Renderer() override;
 
     // The first material slot as it is (nullptr when there are none).
-    std::shared_ptr<Material> sharedMaterial() const;
-    void SetSharedMaterial(std::shared_ptr<Material> material);
+    std::shared_ptr<Material> slotMaterial() const;
+    void SetSlotMaterial(std::shared_ptr<Material> material);
 
-    const std::vector<std::shared_ptr<Material>>& sharedMaterials() const { return mSharedMaterials; }
-    void SetSharedMaterials(std::vector<std::shared_ptr<Material>> materials);
+    const std::vector<std::shared_ptr<Material>>& slotMaterials() const { return mSlotMaterials; }
+    void SetSlotMaterials(std::vector<std::shared_ptr<Material>> materials);
 
     // This renderer's own copy of the first slot, made on first access and put in
     // the slot; later calls return the same copy. The shared asset stays as it was.
@@ -33,12 +33,12 @@ public:
     std::vector<std::shared_ptr<Material>> materials();
     void SetMaterials(std::vector<std::shared_ptr<Material>> materials);
 
-    ShadowCastingMode shadowCastingMode = ShadowCastingMode::On;
-    bool receiveShadows = true;
-    int sortingOrder = 0;
+    ShadowMode shadowMode = ShadowMode::On;
+    bool takesShadows = true;
+    int stackOrder = 0;
 
     // Public for registration; use the accessors.
-    std::vector<std::shared_ptr<Material>> mSharedMaterials;
+    std::vector<std::shared_ptr<Material>> mSlotMaterials;
 
 private:
     std::vector<std::shared_ptr<Material>> mInstances;  // slot -> own copy (nullptr until made)

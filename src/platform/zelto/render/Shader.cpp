@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "zelto/Resources.h"
+#include "zelto/AssetStore.h"
 #include "zelto/render/AssetJson.h"
 
 namespace zelto {
 
 Shader::Shader(std::string name, std::vector<ShaderProperty> properties, std::vector<std::string> keywords,
-               int renderQueue)
+               int drawQueue)
     : mName(std::move(name)), mProperties(std::move(properties)), mKeywords(std::move(keywords)),
-      mRenderQueue(renderQueue) {
-    for (auto& p : mProperties) p.id = PropertyToID(p.name);
+      mDrawQueue(drawQueue) {
+    for (auto& p : mProperties) p.id = IdForName(p.name);
 }
 
 int Shader::FindPropertyIndex(int id) const {
@@ -42,52 +42,35 @@ PropertyNames& Names() {
 
 std::unordered_map<std::string, std::shared_ptr<Shader>>& Builtins();
 
-ShaderProperty Prop(const char* name, ShaderPropertyType type, Vector4 def = {}, const char* tex = "") {
+ShaderProperty Prop(const char* name, ShaderValueType type, Vector4 def = {}, const char* tex = "") {
     return ShaderProperty{name, 0, type, def, tex};
 }
 
 void AddDefaults(std::unordered_map<std::string, std::shared_ptr<Shader>>& map) {
-    using T = ShaderPropertyType;
+    using T = ShaderValueType;
     auto add = [&](std::shared_ptr<Shader> s) { map[s->name()] = std::move(s); };
     const Vector4 white{1, 1, 1, 1};
     add(std::make_shared<Shader>("Unlit/Color", std::vector{Prop("_Color", T::Color, white)}));
+    // A textured surface drawn blended (the navigation line).
     add(std::make_shared<Shader>(
-        "Unlit/Texture", std::vector{Prop("_MainTex", T::Texture, {}, "white")}));
+        "Textured/Blended", std::vector{Prop("_BaseTexture", T::Texture, {}, "white")}, std::vector<std::string>{},
+        Shader::BLENDED_QUEUE));
+    // A lit surface that can be switched between opaque and blended (the chair, faded objects).
     add(std::make_shared<Shader>(
-        "Unlit/Transparent", std::vector{Prop("_MainTex", T::Texture, {}, "white")}, std::vector<std::string>{},
-        Shader::QUEUE_TRANSPARENT));
+        "Shaded",
+        std::vector{Prop("_Color", T::Color, white), Prop("_BaseTexture", T::Texture, {}, "white"),
+                    Prop("_Shine", T::Float, {0.5f}), Prop("_BlendMode", T::Float, {0}),
+                    Prop("_SrcBlend", T::Float, {1}), Prop("_DstBlend", T::Float, {0}), Prop("_ZWrite", T::Float, {1})},
+        std::vector<std::string>{"_ALPHATEST_ON", "_ALPHABLEND_ON", "_ALPHAPREMULTIPLY_ON"}));
+    // Canvas graphics: the plain one every graphic gets, and one with a scrolling detail texture.
     add(std::make_shared<Shader>(
-        "Standard",
-        std::vector{Prop("_Color", T::Color, white), Prop("_MainTex", T::Texture, {}, "white"),
-                    Prop("_Cutoff", T::Float, {0.5f}), Prop("_Glossiness", T::Float, {0.5f}),
-                    Prop("_GlossMapScale", T::Float, {1}), Prop("_Metallic", T::Float, {0}),
-                    Prop("_MetallicGlossMap", T::Texture, {}, "white"), Prop("_BumpScale", T::Float, {1}),
-                    Prop("_BumpMap", T::Texture, {}, "bump"), Prop("_OcclusionStrength", T::Float, {1}),
-                    Prop("_OcclusionMap", T::Texture, {}, "white"), Prop("_EmissionColor", T::Color, {0, 0, 0, 1}),
-                    Prop("_EmissionMap", T::Texture, {}, "white"), Prop("_DetailMask", T::Texture, {}, "white"),
-                    Prop("_DetailAlbedoMap", T::Texture, {}, "grey"), Prop("_DetailNormalMap", T::Texture, {}, "bump"),
-                    Prop("_Mode", T::Float, {0}), Prop("_SrcBlend", T::Float, {1}), Prop("_DstBlend", T::Float, {0}),
-                    Prop("_ZWrite", T::Float, {1})},
-        std::vector<std::string>{"_ALPHATEST_ON", "_ALPHABLEND_ON", "_ALPHAPREMULTIPLY_ON", "_EMISSION",
-                                 "_NORMALMAP"}));
+        "Canvas/Plain", std::vector{Prop("_BaseTexture", T::Texture, {}, "white"), Prop("_Color", T::Color, white)},
+        std::vector<std::string>{}, Shader::BLENDED_QUEUE));
     add(std::make_shared<Shader>(
-        "UI/Default",
-        std::vector{Prop("_MainTex", T::Texture, {}, "white"), Prop("_Color", T::Color, white),
-                    Prop("_StencilComp", T::Float, {8}), Prop("_Stencil", T::Float, {0}),
-                    Prop("_ColorMask", T::Float, {15})},
-        std::vector<std::string>{"UNITY_UI_CLIP_RECT", "UNITY_UI_ALPHACLIP"}, Shader::QUEUE_TRANSPARENT));
-    add(std::make_shared<Shader>(
-        "UI/Default Detail",
-        std::vector{Prop("_MainTex", T::Texture, {}, "white"), Prop("_Color", T::Color, white),
-                    Prop("_DetailTex", T::Texture, {}, "white"), Prop("_Strength", T::Float, {0.2f})},
-        std::vector<std::string>{}, Shader::QUEUE_TRANSPARENT));
-    add(std::make_shared<Shader>(
-        "Sprites/Default", std::vector{Prop("_MainTex", T::Texture, {}, "white"), Prop("_Color", T::Color, white)},
-        std::vector<std::string>{}, Shader::QUEUE_TRANSPARENT));
-    add(std::make_shared<Shader>(
-        "Particles/Standard Unlit",
-        std::vector{Prop("_MainTex", T::Texture, {}, "white"), Prop("_Color", T::Color, white)},
-        std::vector<std::string>{}, Shader::QUEUE_TRANSPARENT));
+        "Canvas/Detail",
+        std::vector{Prop("_BaseTexture", T::Texture, {}, "white"), Prop("_Color", T::Color, white),
+                    Prop("_DetailTex", T::Texture, {}, "white"), Prop("_DetailMix", T::Float, {0.2f})},
+        std::vector<std::string>{}, Shader::BLENDED_QUEUE));
 }
 
 std::unordered_map<std::string, std::shared_ptr<Shader>>& Builtins() {
@@ -99,18 +82,18 @@ std::unordered_map<std::string, std::shared_ptr<Shader>>& Builtins() {
     return map;
 }
 
-ShaderPropertyType ParseType(const std::string& s, const std::string& where) {
-    if (s == "Float" || s == "Range") return ShaderPropertyType::Float;
-    if (s == "Int") return ShaderPropertyType::Int;
-    if (s == "Vector") return ShaderPropertyType::Vector;
-    if (s == "Color") return ShaderPropertyType::Color;
-    if (s == "Texture") return ShaderPropertyType::Texture;
+ShaderValueType ParseType(const std::string& s, const std::string& where) {
+    if (s == "Float") return ShaderValueType::Float;
+    if (s == "Int") return ShaderValueType::Int;
+    if (s == "Vector") return ShaderValueType::Vector;
+    if (s == "Color") return ShaderValueType::Color;
+    if (s == "Texture") return ShaderValueType::Texture;
     throw LoadError(where + ": unknown property type '" + s + "'");
 }
 
 std::shared_ptr<Shader> LoadShaderFile(const std::filesystem::path& file, const std::string& name) {
     Json j = assetjson::ReadFile(file);
-    assetjson::CheckKeys(j, {"name", "renderQueue", "properties", "keywords"}, "shader");
+    assetjson::CheckKeys(j, {"name", "drawQueue", "properties", "keywords"}, "shader");
     std::vector<ShaderProperty> props;
     if (j.contains("properties")) {
         if (!j["properties"].is_array()) throw LoadError("properties: expected an array");
@@ -125,17 +108,17 @@ std::shared_ptr<Shader> LoadShaderFile(const std::filesystem::path& file, const 
             if (p.contains("default")) {
                 const Json& d = p["default"];
                 switch (sp.type) {
-                    case ShaderPropertyType::Float: sp.defaultValue.x = assetjson::Read<float>(d, where.c_str()); break;
-                    case ShaderPropertyType::Int: sp.defaultValue.x = float(assetjson::Read<int>(d, where.c_str())); break;
-                    case ShaderPropertyType::Vector: sp.defaultValue = assetjson::Read<Vector4>(d, where.c_str()); break;
-                    case ShaderPropertyType::Color: {
+                    case ShaderValueType::Float: sp.defaultValue.x = assetjson::Read<float>(d, where.c_str()); break;
+                    case ShaderValueType::Int: sp.defaultValue.x = float(assetjson::Read<int>(d, where.c_str())); break;
+                    case ShaderValueType::Vector: sp.defaultValue = assetjson::Read<Vector4>(d, where.c_str()); break;
+                    case ShaderValueType::Color: {
                         Color c = assetjson::Read<Color>(d, where.c_str());
                         sp.defaultValue = {c.r, c.g, c.b, c.a};
                         break;
                     }
-                    case ShaderPropertyType::Texture: sp.defaultTexture = assetjson::Read<std::string>(d, where.c_str()); break;
+                    case ShaderValueType::Texture: sp.defaultTexture = assetjson::Read<std::string>(d, where.c_str()); break;
                 }
-            } else if (sp.type == ShaderPropertyType::Color) {
+            } else if (sp.type == ShaderValueType::Color) {
                 sp.defaultValue = {1, 1, 1, 1};
             }
             props.push_back(std::move(sp));
@@ -143,7 +126,7 @@ std::shared_ptr<Shader> LoadShaderFile(const std::filesystem::path& file, const 
     }
     std::vector<std::string> keywords;
     if (j.contains("keywords")) keywords = assetjson::Read<std::vector<std::string>>(j["keywords"], "keywords");
-    int queue = j.contains("renderQueue") ? assetjson::Read<int>(j["renderQueue"], "renderQueue") : Shader::QUEUE_GEOMETRY;
+    int queue = j.contains("drawQueue") ? assetjson::Read<int>(j["drawQueue"], "drawQueue") : Shader::OPAQUE_QUEUE;
     std::string shaderName = j.contains("name") ? assetjson::Read<std::string>(j["name"], "name") : name;
     return std::make_shared<Shader>(shaderName, std::move(props), std::move(keywords), queue);
 }
@@ -152,7 +135,7 @@ std::shared_ptr<Shader> LoadShaderFile(const std::filesystem::path& file, const 
 
 ZELTO_ASSET_LOADER(Shader, "shaders", ".json", LoadShaderFile);
 
-int Shader::PropertyToID(std::string_view name) {
+int Shader::IdForName(std::string_view name) {
     auto& n = Names();
     auto it = n.ids.find(name);
     if (it != n.ids.end()) return it->second;
@@ -162,7 +145,7 @@ int Shader::PropertyToID(std::string_view name) {
     return id;
 }
 
-const std::string& Shader::IDToName(int id) {
+const std::string& Shader::NameForId(int id) {
     auto& n = Names();
     return id > 0 && id < int(n.names.size()) ? n.names[id] : n.names[0];
 }
@@ -170,7 +153,7 @@ const std::string& Shader::IDToName(int id) {
 std::shared_ptr<Shader> Shader::Find(const std::string& name) {
     auto& b = Builtins();
     if (auto it = b.find(name); it != b.end()) return it->second;
-    return Resources::Instance().Load<Shader>(name);
+    return AssetStore::Instance().Load<Shader>(name);
 }
 
 void Shader::AddBuiltin(std::shared_ptr<Shader> shader) { Builtins()[shader->name()] = std::move(shader); }

@@ -1,16 +1,16 @@
 #pragma once
 // Shaders as data: the properties and keywords a shader declares, and its render
-// queue. Built-in shaders ("Unlit/Color", "Standard", "UI/Default", ...) exist from
+// queue. Built-in shaders ("Unlit/Color", "Shaded", "Canvas/Plain", ...) exist from
 // the start; effect shaders are assets in assets/shaders/NAME.json:
 //
-//   {"renderQueue": 3000,
+//   {"drawQueue": 3000,
 //    "properties": [{"name": "_Color", "type": "Color", "default": [1, 1, 1, 1]},
-//                   {"name": "_MainTex", "type": "Texture"},
+//                   {"name": "_BaseTexture", "type": "Texture"},
 //                   {"name": "_Alpha", "type": "Float", "default": 1}],
 //    "keywords": ["_FADE_ON"]}
 //
-// Types: "Float" (also "Range"), "Int", "Vector", "Color", "Texture". A texture
-// property also carries a scale and offset ("NAME_ST").
+// Types: "Float", "Int", "Vector", "Color", "Texture". A texture property also
+// carries a scale and offset ("NAME_TS").
 
 #include <memory>
 #include <string>
@@ -21,40 +21,39 @@
 
 namespace zelto {
 
-enum class ShaderPropertyType { Float, Int, Vector, Color, Texture };
+enum class ShaderValueType { Float, Int, Vector, Color, Texture };
 
 struct ShaderProperty {
     std::string name;
-    int id = 0;  // Shader::PropertyToID(name)
-    ShaderPropertyType type = ShaderPropertyType::Float;
+    int id = 0;  // Shader::IdForName(name)
+    ShaderValueType type = ShaderValueType::Float;
     Vector4 defaultValue;        // float and int in x; colour as r, g, b, a
-    std::string defaultTexture;  // "white", "black", "bump" or a texture asset name
+    std::string defaultTexture;  // "white", "black" or a texture asset name
 };
 
 class Shader {
 public:
-    // Render queues of the engine's standard buckets.
-    static constexpr int QUEUE_GEOMETRY = 2000;
-    static constexpr int QUEUE_ALPHA_TEST = 2450;
-    static constexpr int QUEUE_TRANSPARENT = 3000;
-    static constexpr int QUEUE_OVERLAY = 4000;
+    // Queues are drawn in ascending order: opaque surfaces first, then blended
+    // ones over them.
+    static constexpr int OPAQUE_QUEUE = 2000;
+    static constexpr int BLENDED_QUEUE = 3000;
 
     Shader(std::string name, std::vector<ShaderProperty> properties, std::vector<std::string> keywords = {},
-           int renderQueue = QUEUE_GEOMETRY);
+           int drawQueue = OPAQUE_QUEUE);
 
     const std::string& name() const { return mName; }
-    int renderQueue() const { return mRenderQueue; }
+    int drawQueue() const { return mDrawQueue; }
     const std::vector<ShaderProperty>& properties() const { return mProperties; }
     const std::vector<std::string>& keywords() const { return mKeywords; }
 
     // Index of a declared property, or -1.
     int FindPropertyIndex(int id) const;
-    int FindPropertyIndex(std::string_view name) const { return FindPropertyIndex(PropertyToID(name)); }
+    int FindPropertyIndex(std::string_view name) const { return FindPropertyIndex(IdForName(name)); }
     bool HasKeyword(std::string_view keyword) const;
 
     // A stable id per property name, the same for every shader and material.
-    static int PropertyToID(std::string_view name);
-    static const std::string& IDToName(int id);
+    static int IdForName(std::string_view name);
+    static const std::string& NameForId(int id);
 
     // A built-in shader or a shader asset by name; nullptr when there is none.
     static std::shared_ptr<Shader> Find(const std::string& name);
@@ -65,7 +64,7 @@ private:
     std::string mName;
     std::vector<ShaderProperty> mProperties;
     std::vector<std::string> mKeywords;
-    int mRenderQueue;
+    int mDrawQueue;
 };
 
 }  // namespace zelto

@@ -1,6 +1,6 @@
 #include "zelto/render/Sprite.h"
 
-#include "zelto/Resources.h"
+#include "zelto/AssetStore.h"
 #include "zelto/render/AssetJson.h"
 #include "zelto/render/Texture.h"
 
@@ -16,11 +16,11 @@ std::shared_ptr<Sprite> LoadSpriteFile(const std::filesystem::path& file, const 
     assetjson::CheckKeys(j, {"texture", "rect", "pivot", "pixelsPerUnit"}, "sprite");
     if (!j.contains("texture")) throw LoadError("texture: missing");
     std::string tn = assetjson::Read<std::string>(j["texture"], "texture");
-    auto tex = Resources::Instance().Load<Texture2D>(tn);
+    auto tex = AssetStore::Instance().Load<Texture2D>(tn);
     if (!tex) throw LoadError("texture: unknown texture '" + tn + "'");
     Rect rect{0, 0, float(tex->width()), float(tex->height())};
     if (j.contains("rect")) rect = assetjson::Read<Rect>(j["rect"], "rect");
-    if (rect.x < 0 || rect.y < 0 || rect.xMax() > tex->width() || rect.yMax() > tex->height() || rect.width <= 0 ||
+    if (rect.x < 0 || rect.y < 0 || rect.rightEdge() > tex->width() || rect.topEdge() > tex->height() || rect.width <= 0 ||
         rect.height <= 0)
         throw LoadError("rect: outside the texture");
     Vector2 pivot = j.contains("pivot") ? assetjson::Read<Vector2>(j["pivot"], "pivot") : Vector2{0.5f, 0.5f};

@@ -26,7 +26,7 @@ public:
     std::string name;
     const std::shared_ptr<Texture2D>& texture() const { return mTexture; }
     const Rect& rect() const { return mRect; }
-    // Normalised pivot in the rect (0..1), and in pixels as the engine reports it.
+    // Normalised pivot in the rect (0..1), and in pixels from the rect's corner.
     Vector2 normalizedPivot() const { return mPivot; }
     Vector2 pivot() const { return {mPivot.x * mRect.width, mPivot.y * mRect.height}; }
     float pixelsPerUnit() const { return mPixelsPerUnit; }

@@ -2,17 +2,17 @@
 
 #include <algorithm>
 
-#include "zelto/Resources.h"
+#include "zelto/AssetStore.h"
 #include "zelto/render/AssetJson.h"
 
 namespace zelto {
 
-Texture2D::Texture2D(int width, int height, bool mipChain)
-    : Texture(std::max(width, 1), std::max(height, 1)), mMipmaps(mipChain) {
-    mPixels.assign(size_t(mWidth) * size_t(mHeight), Color32{205, 205, 205, 205});  // the engine's blank grey
+Texture2D::Texture2D(int width, int height, bool withMipmaps)
+    : Texture(std::max(width, 1), std::max(height, 1)), mMipmaps(withMipmaps) {
+    mPixels.assign(size_t(mWidth) * size_t(mHeight), ColorBytes{205, 205, 205, 205});  // light grey: an unfilled texture shows as such
 }
 
-int Texture2D::mipmapCount() const {
+int Texture2D::mipLevelCount() const {
     if (!mMipmaps) return 1;
     int n = 1, s = std::max(mWidth, mHeight);
     while (s > 1) {
@@ -23,19 +23,10 @@ int Texture2D::mipmapCount() const {
 }
 
 namespace {
-int Wrap(int v, int size, TextureWrapMode mode) {
+int Wrap(int v, int size, TextureWrap mode) {
     switch (mode) {
-        case TextureWrapMode::Repeat: return ((v % size) + size) % size;
-        case TextureWrapMode::Mirror: {
-            int period = 2 * size;
-            int m = ((v % period) + period) % period;
-            return m < size ? m : period - 1 - m;
-        }
-        case TextureWrapMode::MirrorOnce: {
-            int m = v < 0 ? -v - 1 : v;
-            return std::clamp(m, 0, size - 1);
-        }
-        case TextureWrapMode::Clamp: break;
+        case TextureWrap::Repeat: return ((v % size) + size) % size;
+        case TextureWrap::Clamp: break;
     }
     return std::clamp(v, 0, size - 1);
 }
@@ -45,27 +36,27 @@ int Texture2D::Index(int x, int y) const {
     return Wrap(y, mHeight, wrapMode) * mWidth + Wrap(x, mWidth, wrapMode);
 }
 
-Color32 Texture2D::GetPixel32(int x, int y) const { return mPixels[Index(x, y)]; }
+ColorBytes Texture2D::PixelAt(int x, int y) const { return mPixels[Index(x, y)]; }
 
-void Texture2D::SetPixel(int x, int y, Color c) {
+void Texture2D::SetColorAt(int x, int y, Color c) {
     if (x < 0 || y < 0 || x >= mWidth || y >= mHeight) return;
-    mPixels[size_t(y) * mWidth + x] = Color32::From(c);
+    mPixels[size_t(y) * mWidth + x] = ColorBytes::From(c);
 }
 
-void Texture2D::SetPixels32(std::vector<Color32> pixels) {
-    if (pixels.size() != mPixels.size()) return;  // the engine rejects a wrong count
+void Texture2D::ReplacePixels(std::vector<ColorBytes> pixels) {
+    if (pixels.size() != mPixels.size()) return;  // a wrong count would misplace every row: ignored
     mPixels = std::move(pixels);
 }
 
-void Texture2D::Fill(Color32 c) { std::fill(mPixels.begin(), mPixels.end(), c); }
+void Texture2D::Fill(ColorBytes c) { std::fill(mPixels.begin(), mPixels.end(), c); }
 
-void Texture2D::Reinitialize(int width, int height) {
+void Texture2D::ResizeAndClear(int width, int height) {
     mWidth = std::max(width, 1);
     mHeight = std::max(height, 1);
-    mPixels.assign(size_t(mWidth) * size_t(mHeight), Color32{0, 0, 0, 0});
+    mPixels.assign(size_t(mWidth) * size_t(mHeight), ColorBytes{0, 0, 0, 0});
 }
 
-std::shared_ptr<Texture2D> Texture2D::whiteTexture() {
+std::shared_ptr<Texture2D> Texture2D::plainWhite() {
     static auto t = [] {
         auto w = std::make_shared<Texture2D>(4, 4, false);
         w->Fill({255, 255, 255, 255});
@@ -75,7 +66,7 @@ std::shared_ptr<Texture2D> Texture2D::whiteTexture() {
     return t;
 }
 
-std::shared_ptr<Texture2D> Texture2D::blackTexture() {
+std::shared_ptr<Texture2D> Texture2D::plainBlack() {
     static auto t = [] {
         auto b = std::make_shared<Texture2D>(4, 4, false);
         b->Fill({0, 0, 0, 255});
@@ -87,17 +78,15 @@ std::shared_ptr<Texture2D> Texture2D::blackTexture() {
 
 namespace {
 
-TextureWrapMode ParseWrap(const std::string& s) {
-    if (s == "Repeat") return TextureWrapMode::Repeat;
-    if (s == "Clamp") return TextureWrapMode::Clamp;
-    if (s == "Mirror") return TextureWrapMode::Mirror;
-    if (s == "MirrorOnce") return TextureWrapMode::MirrorOnce;
+TextureWrap ParseWrap(const std::string& s) {
+    if (s == "Repeat") return TextureWrap::Repeat;
+    if (s == "Clamp") return TextureWrap::Clamp;
     throw LoadError("wrapMode: unknown value '" + s + "'");
 }
 
 std::shared_ptr<Texture2D> LoadTextureFile(const std::filesystem::path& file, const std::string& name) {
     Json j = assetjson::ReadFile(file);
-    assetjson::CheckKeys(j, {"width", "height", "fill", "pixels", "wrapMode", "filterMode", "mipmaps"}, "texture");
+    assetjson::CheckKeys(j, {"width", "height", "fill", "pixels", "wrapMode", "mipmaps"}, "texture");
     int w = j.contains("width") ? assetjson::Read<int>(j["width"], "width") : 1;
     int h = j.contains("height") ? assetjson::Read<int>(j["height"], "height") : 1;
     if (w < 1 || h < 1 || w > 8192 || h > 8192) throw LoadError("size must be 1 to 8192 pixels on each side");
@@ -105,24 +94,17 @@ std::shared_ptr<Texture2D> LoadTextureFile(const std::filesystem::path& file, co
     auto t = std::make_shared<Texture2D>(w, h, mips);
     t->name = name;
     Color fill = j.contains("fill") ? assetjson::Read<Color>(j["fill"], "fill") : Color::white();
-    t->Fill(Color32::From(fill));
+    t->Fill(ColorBytes::From(fill));
     if (j.contains("pixels")) {
         auto colors = assetjson::Read<std::vector<Color>>(j["pixels"], "pixels");
         if (colors.size() != size_t(w) * size_t(h))
             throw LoadError("pixels: expected " + std::to_string(w * h) + " colours, got " + std::to_string(colors.size()));
-        std::vector<Color32> px;
+        std::vector<ColorBytes> px;
         px.reserve(colors.size());
-        for (Color c : colors) px.push_back(Color32::From(c));
-        t->SetPixels32(std::move(px));
+        for (Color c : colors) px.push_back(ColorBytes::From(c));
+        t->ReplacePixels(std::move(px));
     }
     if (j.contains("wrapMode")) t->wrapMode = ParseWrap(assetjson::Read<std::string>(j["wrapMode"], "wrapMode"));
-    if (j.contains("filterMode")) {
-        std::string f = assetjson::Read<std::string>(j["filterMode"], "filterMode");
-        if (f == "Point") t->filterMode = FilterMode::Point;
-        else if (f == "Bilinear") t->filterMode = FilterMode::Bilinear;
-        else if (f == "Trilinear") t->filterMode = FilterMode::Trilinear;
-        else throw LoadError("filterMode: unknown value '" + f + "'");
-    }
     return t;
 }
 

@@ -16,8 +16,7 @@
 
 namespace zelto {
 
-enum class TextureWrapMode { Repeat, Clamp, Mirror, MirrorOnce };
-enum class FilterMode { Point, Bilinear, Trilinear };
+enum class TextureWrap { Repeat, Clamp };
 
 class Texture {
 public:
@@ -25,8 +24,7 @@ public:
     std::string name;
     int width() const { return mWidth; }
     int height() const { return mHeight; }
-    TextureWrapMode wrapMode = TextureWrapMode::Repeat;
-    FilterMode filterMode = FilterMode::Bilinear;
+    TextureWrap wrapMode = TextureWrap::Repeat;
 
 protected:
     Texture(int width, int height) : mWidth(width), mHeight(height) {}
@@ -36,30 +34,30 @@ protected:
 
 class Texture2D : public Texture {
 public:
-    Texture2D(int width, int height, bool mipChain = true);
+    Texture2D(int width, int height, bool withMipmaps = true);
 
     bool mipmaps() const { return mMipmaps; }
-    int mipmapCount() const;
+    int mipLevelCount() const;
 
-    Color32 GetPixel32(int x, int y) const;  // wrapped or clamped by wrapMode
-    Color GetPixel(int x, int y) const { return Color::From(GetPixel32(x, y)); }
-    void SetPixel(int x, int y, Color c);
-    const std::vector<Color32>& GetPixels32() const { return mPixels; }
-    void SetPixels32(std::vector<Color32> pixels);  // width x height, row by row from the bottom
-    void Fill(Color32 c);
+    ColorBytes PixelAt(int x, int y) const;  // wrapped or clamped by wrapMode
+    Color ColorAt(int x, int y) const { return Color::From(PixelAt(x, y)); }
+    void SetColorAt(int x, int y, Color c);
+    const std::vector<ColorBytes>& allPixels() const { return mPixels; }
+    void ReplacePixels(std::vector<ColorBytes> pixels);  // width x height, row by row from the bottom
+    void Fill(ColorBytes c);
     // Changes the size; pixels are cleared.
-    void Reinitialize(int width, int height);
+    void ResizeAndClear(int width, int height);
     // Uploads to the graphics device; nothing to do headless, counted for tests.
     void Apply() { ++mApplyCount; }
     int applyCount() const { return mApplyCount; }
 
-    // Shared 4 x 4 textures of one colour, as the engine's defaults.
-    static std::shared_ptr<Texture2D> whiteTexture();
-    static std::shared_ptr<Texture2D> blackTexture();
+    // Shared 4 x 4 textures of one colour: the defaults of texture properties.
+    static std::shared_ptr<Texture2D> plainWhite();
+    static std::shared_ptr<Texture2D> plainBlack();
 
 private:
     int Index(int x, int y) const;
-    std::vector<Color32> mPixels;
+    std::vector<ColorBytes> mPixels;
     bool mMipmaps;
     int mApplyCount = 0;
 };

@@ -9,8 +9,8 @@ void Button::Press() {
     onClick.Invoke();
 }
 
-void Button::OnPointerClick(PointerEventData& e) {
-    if (e.button != PointerEventData::InputButton::Left) return;
+void Button::OnTap(PointerState& e) {
+    if (e.button != PointerState::ButtonSide::Left) return;
     Press();
 }
 

@@ -6,11 +6,11 @@
 
 namespace zelto {
 
-class Button : public Selectable, public IPointerClickHandler {
+class Button : public Selectable, public TapReceiver {
 public:
     Event<> onClick;
 
-    void OnPointerClick(PointerEventData& eventData) override;
+    void OnTap(PointerState& info) override;
     // What a click does, for code and scripted presses.
     void Press();
 };

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "zelto/GameObject.h"
+#include "zelto/SceneObject.h"
 #include "zelto/Screen.h"
 #include "zelto/TypeRegistry.h"
 #include "zelto/render/Camera.h"
@@ -23,10 +23,10 @@ Canvas::~Canvas() { std::erase(Enabled(), this); }
 
 const std::vector<Canvas*>& Canvas::All() { return Enabled(); }
 
-void Canvas::OnCreate() { UiNodes::At(gameObject()).canvas = this; }
+void Canvas::OnCreate() { UiNodes::At(sceneObject()).canvas = this; }
 
 void Canvas::OnEnable() {
-    UiNodes::At(gameObject()).canvas = this;
+    UiNodes::At(sceneObject()).canvas = this;
     auto& e = Enabled();
     if (std::find(e.begin(), e.end(), this) == e.end()) e.push_back(this);
     UpdateRootRect();
@@ -34,66 +34,66 @@ void Canvas::OnEnable() {
 
 void Canvas::OnDisable() { std::erase(Enabled(), this); }
 
-void Canvas::OnDestroy() { UiNodes::Forget(gameObject(), this); }
+void Canvas::OnDestroy() { UiNodes::Forget(sceneObject(), this); }
 
-Canvas* Canvas::rootCanvas() {
+Canvas* Canvas::outermostCanvas() {
     Canvas* root = this;
     for (Transform* t = transform().parent(); t; t = t->parent())
-        if (auto* c = t->gameObject().GetComponent<Canvas>(); c && c->enabled()) root = c;
+        if (auto* c = t->sceneObject().FindComponent<Canvas>(); c && c->enabled()) root = c;
     return root;
 }
 
-bool Canvas::isRootCanvas() {
+bool Canvas::isOutermostCanvas() {
     for (Transform* t = transform().parent(); t; t = t->parent())
-        if (auto* c = t->gameObject().GetComponent<Canvas>(); c && c->enabled()) return false;
+        if (auto* c = t->sceneObject().FindComponent<Canvas>(); c && c->enabled()) return false;
     return true;
 }
 
 int Canvas::renderOrder() {
-    if (overrideSorting || isRootCanvas()) return sortingOrder;
-    return rootCanvas()->sortingOrder;
+    if (ownStackOrder || isOutermostCanvas()) return stackOrder;
+    return outermostCanvas()->stackOrder;
 }
 
 Camera* Canvas::camera() {
-    Canvas* root = rootCanvas();
-    switch (root->renderMode) {
-        case RenderMode::ScreenSpaceOverlay: return nullptr;
-        case RenderMode::ScreenSpaceCamera: return root->worldCamera.get();
-        case RenderMode::WorldSpace: return root->worldCamera ? root->worldCamera.get() : Camera::main();
+    Canvas* root = outermostCanvas();
+    switch (root->drawMode) {
+        case DrawMode::ScreenOverlay: return nullptr;
+        case DrawMode::ThroughCamera: return root->drawCamera.get();
+        case DrawMode::InWorld: return root->drawCamera ? root->drawCamera.get() : Camera::main();
     }
     return nullptr;
 }
 
-Camera* Canvas::eventCamera() { return camera(); }
+Camera* Canvas::castCamera() { return camera(); }
 
 void Canvas::UpdateRootRect() {
-    if (!isRootCanvas() || renderMode == RenderMode::WorldSpace) return;
+    if (!isOutermostCanvas() || drawMode == DrawMode::InWorld) return;
     auto* rt = dynamic_cast<RectTransform*>(&transform());
     if (!rt) return;
-    float sf = scaleFactor > 0 ? scaleFactor : 1.0f;
+    float sf = uiScale > 0 ? uiScale : 1.0f;
     Vector2 screen{float(Screen::width()), float(Screen::height())};
     Vector2 size = screen / sf;
-    Camera* cam = renderMode == RenderMode::ScreenSpaceCamera ? worldCamera.get() : nullptr;
+    Camera* cam = drawMode == DrawMode::ThroughCamera ? drawCamera.get() : nullptr;
     Vector3 position{screen.x * 0.5f, screen.y * 0.5f, 0};
     Quaternion rotation = Quaternion::identity();
     float scale = sf;
     if (cam) {
         // Fill the camera's view at the plane distance.
-        float d = planeDistance;
-        float worldHeight = cam->orthographic ? 2.0f * cam->orthographicSize
-                                              : 2.0f * d * Mathf::Tan(cam->fieldOfView * 0.5f * Mathf::Deg2Rad);
+        float d = cameraDistance;
+        float worldHeight = cam->orthographic ? 2.0f * cam->orthoHalfHeight
+                                              : 2.0f * d * math::Tan(cam->fieldOfView * 0.5f * math::DEG_TO_RAD);
         scale = size.y > 0 ? worldHeight / size.y : 1.0f;
         position = cam->transform().position() + cam->transform().forward() * d;
         rotation = cam->transform().rotation();
     }
     // Only touch what changed: resizing re-places the whole tree.
-    bool resize = !(rt->mAnchorMin.x == 0 && rt->mAnchorMin.y == 0 && rt->mAnchorMax.x == 0 && rt->mAnchorMax.y == 0) ||
-                  rt->mSizeDelta.x != size.x || rt->mSizeDelta.y != size.y || rt->mPivot.x != 0.5f ||
+    bool resize = !(rt->mLowerLeftAnchor.x == 0 && rt->mLowerLeftAnchor.y == 0 && rt->mUpperRightAnchor.x == 0 && rt->mUpperRightAnchor.y == 0) ||
+                  rt->mExtraSize.x != size.x || rt->mExtraSize.y != size.y || rt->mPivot.x != 0.5f ||
                   rt->mPivot.y != 0.5f;
     if (resize) {
-        rt->mAnchorMin = rt->mAnchorMax = Vector2::zero();
+        rt->mLowerLeftAnchor = rt->mUpperRightAnchor = Vector2::zero();
         rt->mPivot = {0.5f, 0.5f};
-        rt->mSizeDelta = size;
+        rt->mExtraSize = size;
         rt->RefreshLayout();
     }
     Vector3 s{scale, scale, scale};
@@ -107,24 +107,24 @@ void Canvas::UpdateRootRect() {
     }
 }
 
-void Canvas::ForceUpdateCanvases() {
+void Canvas::PlaceAllCanvases() {
     for (Canvas* c : Enabled())
-        if (c->isActiveAndEnabled()) c->UpdateRootRect();
+        if (c->activeAndEnabled()) c->UpdateRootRect();
 }
 
-ZELTO_ENUM(RenderMode, "RenderMode",
-           {{"ScreenSpaceOverlay", RenderMode::ScreenSpaceOverlay},
-            {"ScreenSpaceCamera", RenderMode::ScreenSpaceCamera},
-            {"WorldSpace", RenderMode::WorldSpace}});
+ZELTO_ENUM(DrawMode, "DrawMode",
+           {{"ScreenOverlay", DrawMode::ScreenOverlay},
+            {"ThroughCamera", DrawMode::ThroughCamera},
+            {"InWorld", DrawMode::InWorld}});
 
 ZELTO_COMPONENT(Canvas, "Canvas") {
-    t.Field("renderMode", &Canvas::renderMode);
-    t.Field("worldCamera", &Canvas::worldCamera);
-    t.Field("sortingOrder", &Canvas::sortingOrder);
-    t.Field("overrideSorting", &Canvas::overrideSorting);
-    t.Field("planeDistance", &Canvas::planeDistance);
-    t.Field("scaleFactor", &Canvas::scaleFactor);
-    t.Field("referencePixelsPerUnit", &Canvas::referencePixelsPerUnit);
+    t.Field("drawMode", &Canvas::drawMode);
+    t.Field("drawCamera", &Canvas::drawCamera);
+    t.Field("stackOrder", &Canvas::stackOrder);
+    t.Field("ownStackOrder", &Canvas::ownStackOrder);
+    t.Field("cameraDistance", &Canvas::cameraDistance);
+    t.Field("uiScale", &Canvas::uiScale);
+    t.Field("basePixelsPerUnit", &Canvas::basePixelsPerUnit);
     t.Operation("SetEnabled", &Canvas::SetEnabled);
 }
 

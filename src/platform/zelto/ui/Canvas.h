@@ -14,35 +14,35 @@ namespace zelto {
 class Camera;
 class RectTransform;
 
-enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
+enum class DrawMode { ScreenOverlay, ThroughCamera, InWorld };
 
-class Canvas : public Behaviour {
+class Canvas : public SwitchableComponent {
 public:
     ~Canvas() override;
 
-    RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
-    Ref<Camera> worldCamera;
-    int sortingOrder = 0;
-    bool overrideSorting = false;  // a nested canvas with its own sorting order
-    float planeDistance = 100.0f;
-    float scaleFactor = 1.0f;
-    float referencePixelsPerUnit = 100.0f;
+    DrawMode drawMode = DrawMode::ScreenOverlay;
+    Ref<Camera> drawCamera;
+    int stackOrder = 0;
+    bool ownStackOrder = false;  // a nested canvas with its own stack order
+    float cameraDistance = 100.0f;
+    float uiScale = 1.0f;
+    float basePixelsPerUnit = 100.0f;
 
     // The outermost enabled canvas above (or this one).
-    Canvas* rootCanvas();
-    bool isRootCanvas();
+    Canvas* outermostCanvas();
+    bool isOutermostCanvas();
     // The order that ranks this canvas's graphics against other canvases'.
     int renderOrder();
     // The camera that draws this canvas: none for an overlay; for a world canvas
-    // its event camera (worldCamera, else the main camera).
+    // its event camera (drawCamera, else the main camera).
     Camera* camera();
     // The camera whose rays hit this canvas's graphics: the same, by the canvas's root.
-    Camera* eventCamera();
+    Camera* castCamera();
 
     // Places a root screen canvas over the screen; nested and world canvases are left alone.
     void UpdateRootRect();
-    // Places every enabled root canvas, as the engine does before drawing and ray casts.
-    static void ForceUpdateCanvases();
+    // Places every enabled root canvas now, for code that reads rectangles before the late step.
+    static void PlaceAllCanvases();
 
     void OnCreate() override;
     void OnEnable() override;

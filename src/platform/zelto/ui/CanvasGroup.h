@@ -5,21 +5,21 @@
 
 namespace zelto {
 
-class CanvasGroup : public Behaviour {
+class CanvasGroup : public SwitchableComponent {
 public:
     float alpha = 1.0f;
     bool interactable = true;
-    bool blocksRaycasts = true;
-    bool ignoreParentGroups = false;
+    bool blocksInput = true;
+    bool ignoresOuterGroups = false;
 
     void OnEnable() override;
     void OnDisable() override;
 
     // Whether the groups at and above an object let its graphics take hits / its
     // controls be used, and the alpha they give it.
-    static bool BlocksRaycastsAt(const class GameObject& go);
-    static bool InteractableAt(const class GameObject& go);
-    static float AlphaAt(const class GameObject& go);
+    static bool BlocksInputAt(const class SceneObject& go);
+    static bool InteractableAt(const class SceneObject& go);
+    static float AlphaAt(const class SceneObject& go);
 };
 
 }  // namespace zelto

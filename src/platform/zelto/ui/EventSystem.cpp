@@ -16,17 +16,17 @@ std::vector<EventSystem*>& Systems() {
     return s;
 }
 
-GameObject* FindCommonRoot(GameObject* a, GameObject* b) {
+SceneObject* SharedAncestor(SceneObject* a, SceneObject* b) {
     if (!a || !b) return nullptr;
     for (Transform* ta = &a->transform(); ta; ta = ta->parent())
         for (Transform* tb = &b->transform(); tb; tb = tb->parent())
-            if (ta == tb) return &ta->gameObject();
+            if (ta == tb) return &ta->sceneObject();
     return nullptr;
 }
 }  // namespace
 
-GameObject* BaseEventData::selectedObject() const {
-    return mSystem ? mSystem->currentSelectedGameObject() : nullptr;
+SceneObject* UiEventInfo::selection() const {
+    return mSystem ? mSystem->selection() : nullptr;
 }
 
 EventSystem::~EventSystem() { std::erase(Systems(), this); }
@@ -41,221 +41,221 @@ void EventSystem::OnEnable() {
 void EventSystem::OnDisable() {
     std::erase(Systems(), this);
     // Pointers end with the system: exits go out, nothing stays pressed.
-    for (auto& p : mPointers) HandlePointerExitAndEnter(*p, nullptr);
+    for (auto& p : mPointers) UpdateHover(*p, nullptr);
     for (auto& p : mPointers) mFree.push_back(std::move(p));
     mPointers.clear();
 }
 
 void EventSystem::OnStart() {
-    if (GameObject* first = firstSelectedGameObject.get()) SetSelectedGameObject(first);
+    if (SceneObject* first = initialSelection.get()) SetSelection(first);
 }
 
-void EventSystem::SetSelectedGameObject(GameObject* selected) {
-    if (mSelecting) return;  // a select handler that selects again is ignored, as in the engine
+void EventSystem::SetSelection(SceneObject* selected) {
+    if (mSelecting) return;  // a select handler that selects again is ignored: no endless back and forth
     if (selected == mSelected.get()) return;
     mSelecting = true;
-    BaseEventData data(this);
-    ExecuteEvents::Execute<IDeselectHandler>(mSelected.get(), [&](IDeselectHandler& h) { h.OnDeselect(data); });
+    UiEventInfo data(this);
+    UiDispatch::SendTo<SelectionLossReceiver>(mSelected.get(), [&](SelectionLossReceiver& h) { h.OnSelectionLost(data); });
     mSelected = selected;
-    ExecuteEvents::Execute<ISelectHandler>(selected, [&](ISelectHandler& h) { h.OnSelect(data); });
+    UiDispatch::SendTo<SelectionGainReceiver>(selected, [&](SelectionGainReceiver& h) { h.OnSelectionGained(data); });
     mSelecting = false;
 }
 
-void EventSystem::RaycastAll(const PointerEventData& eventData, std::vector<RaycastResult>& results) {
+void EventSystem::FindHits(const PointerState& info, std::vector<UiHit>& results) {
     results.clear();
-    UiWalker::Raycast(eventData.position, results);
+    UiWalker::Raycast(info.position, results);
 }
 
-bool EventSystem::IsPointerOverGameObject(int pointerId) const {
-    PointerEventData* d = GetPointerData(pointerId);
-    return d && d->pointerEnter() != nullptr;
+bool EventSystem::IsPointerOverUi(int pointerKey) const {
+    PointerState* d = FindPointer(pointerKey);
+    return d && d->hoverObject() != nullptr;
 }
 
-PointerEventData* EventSystem::GetPointerData(int pointerId) const {
+PointerState* EventSystem::FindPointer(int pointerKey) const {
     for (auto& p : mPointers)
-        if (p->pointerId == pointerId) return p.get();
+        if (p->pointerKey == pointerKey) return p.get();
     return nullptr;
 }
 
-PointerEventData& EventSystem::GetOrCreate(int id, bool& created) {
+PointerState& EventSystem::GetOrCreate(int id, bool& created) {
     created = false;
-    if (PointerEventData* d = GetPointerData(id)) return *d;
+    if (PointerState* d = FindPointer(id)) return *d;
     created = true;
-    std::unique_ptr<PointerEventData> d;
+    std::unique_ptr<PointerState> d;
     if (!mFree.empty()) {
         d = std::move(mFree.back());
         mFree.pop_back();
-        *d = PointerEventData(this);
+        *d = PointerState(this);
     } else {
-        d = std::make_unique<PointerEventData>(this);
+        d = std::make_unique<PointerState>(this);
     }
-    d->pointerId = id;
+    d->pointerKey = id;
     mPointers.push_back(std::move(d));
     return *mPointers.back();
 }
 
 void EventSystem::Remove(int id) {
     for (size_t i = 0; i < mPointers.size(); ++i)
-        if (mPointers[i]->pointerId == id) {
+        if (mPointers[i]->pointerKey == id) {
             mFree.push_back(std::move(mPointers[i]));
             mPointers.erase(mPointers.begin() + long(i));
             return;
         }
 }
 
-void EventSystem::HandlePointerExitAndEnter(PointerEventData& d, GameObject* newEnter) {
-    if (!newEnter || !d.pointerEnter()) {
+void EventSystem::UpdateHover(PointerState& d, SceneObject* newEnter) {
+    if (!newEnter || !d.hoverObject()) {
         // Copy first: an exit handler may move the pointer's hover list.
-        mScratch = d.hovered;
-        d.hovered.clear();
+        mScratch = d.hoverChain;
+        d.hoverChain.clear();
         for (auto& h : mScratch)
-            ExecuteEvents::Execute<IPointerExitHandler>(h.get(), [&](IPointerExitHandler& x) { x.OnPointerExit(d); });
+            UiDispatch::SendTo<HoverEndReceiver>(h.get(), [&](HoverEndReceiver& x) { x.OnHoverEnd(d); });
         if (!newEnter) {
-            d.SetPointerEnter(nullptr);
+            d.SetHoverObject(nullptr);
             return;
         }
     }
-    if (d.pointerEnter() == newEnter) return;
-    GameObject* common = FindCommonRoot(d.pointerEnter(), newEnter);
-    if (GameObject* old = d.pointerEnter()) {
+    if (d.hoverObject() == newEnter) return;
+    SceneObject* common = SharedAncestor(d.hoverObject(), newEnter);
+    if (SceneObject* old = d.hoverObject()) {
         for (Transform* t = &old->transform(); t; t = t->parent()) {
             if (common && &common->transform() == t) break;
-            GameObject* go = &t->gameObject();
-            ExecuteEvents::Execute<IPointerExitHandler>(go, [&](IPointerExitHandler& x) { x.OnPointerExit(d); });
-            std::erase_if(d.hovered, [&](const Ref<GameObject>& r) { return r.get() == go; });
+            SceneObject* go = &t->sceneObject();
+            UiDispatch::SendTo<HoverEndReceiver>(go, [&](HoverEndReceiver& x) { x.OnHoverEnd(d); });
+            std::erase_if(d.hoverChain, [&](const Ref<SceneObject>& r) { return r.get() == go; });
         }
     }
-    d.SetPointerEnter(newEnter);
-    for (Transform* t = &newEnter->transform(); t && &t->gameObject() != common; t = t->parent()) {
-        GameObject* go = &t->gameObject();
-        ExecuteEvents::Execute<IPointerEnterHandler>(go, [&](IPointerEnterHandler& x) { x.OnPointerEnter(d); });
-        d.hovered.push_back(go);
+    d.SetHoverObject(newEnter);
+    for (Transform* t = &newEnter->transform(); t && &t->sceneObject() != common; t = t->parent()) {
+        SceneObject* go = &t->sceneObject();
+        UiDispatch::SendTo<HoverStartReceiver>(go, [&](HoverStartReceiver& x) { x.OnHoverStart(d); });
+        d.hoverChain.push_back(go);
     }
 }
 
-void EventSystem::ProcessPress(PointerEventData& d, bool pressed, bool released, GameObject* current) {
+void EventSystem::TrackPress(PointerState& d, bool pressed, bool released, SceneObject* current) {
     if (pressed) {
-        d.eligibleForClick = true;
+        d.clickPending = true;
         d.delta = Vector2::zero();
         d.dragging = false;
-        d.useDragThreshold = true;
-        d.pressPosition = d.position;
-        d.pointerPressRaycast = d.pointerCurrentRaycast;
+        d.needsDragDistance = true;
+        d.pressPoint = d.position;
+        d.pressHit = d.currentHit;
         // Pressing elsewhere than on the selection deselects it.
-        if (ExecuteEvents::GetEventHandler<ISelectHandler>(current) != mSelected.get()) SetSelectedGameObject(nullptr);
-        if (d.pointerEnter() != current) HandlePointerExitAndEnter(d, current);
-        GameObject* newPressed = ExecuteEvents::ExecuteHierarchy<IPointerDownHandler>(
-            current, [&](IPointerDownHandler& h) { h.OnPointerDown(d); });
-        if (!newPressed) newPressed = ExecuteEvents::GetEventHandler<IPointerClickHandler>(current);
-        double now = engine().time().unscaledTime();
-        if (newPressed && newPressed == d.lastPress()) {
-            d.clickCount = now - d.clickTime < MULTI_CLICK_TIME ? d.clickCount + 1 : 1;
+        if (UiDispatch::FindReceiver<SelectionGainReceiver>(current) != mSelected.get()) SetSelection(nullptr);
+        if (d.hoverObject() != current) UpdateHover(d, current);
+        SceneObject* newPressed = UiDispatch::SendUpward<PressReceiver>(
+            current, [&](PressReceiver& h) { h.OnPress(d); });
+        if (!newPressed) newPressed = UiDispatch::FindReceiver<TapReceiver>(current);
+        double now = engine().time().unscaledGameTime();
+        if (newPressed && newPressed == d.lastPressTarget()) {
+            d.clickStreak = now - d.lastClickTime < MULTI_CLICK_TIME ? d.clickStreak + 1 : 1;
         } else {
-            d.clickCount = 1;
+            d.clickStreak = 1;
         }
-        d.clickTime = now;
-        d.SetPointerPress(newPressed);
-        d.SetRawPointerPress(current);
-        d.SetPointerDrag(ExecuteEvents::GetEventHandler<IDragHandler>(current));
-        if (GameObject* drag = d.pointerDrag())
-            ExecuteEvents::Execute<IInitializePotentialDragHandler>(
-                drag, [&](IInitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(d); });
+        d.lastClickTime = now;
+        d.SetPressTarget(newPressed);
+        d.SetPressOrigin(current);
+        d.SetDragTarget(UiDispatch::FindReceiver<DragMoveReceiver>(current));
+        if (SceneObject* drag = d.dragTarget())
+            UiDispatch::SendTo<DragPrepareReceiver>(
+                drag, [&](DragPrepareReceiver& h) { h.OnDragPrepare(d); });
     }
     if (released) {
-        ExecuteEvents::Execute<IPointerUpHandler>(d.pointerPress(), [&](IPointerUpHandler& h) { h.OnPointerUp(d); });
-        GameObject* clickHandler = ExecuteEvents::GetEventHandler<IPointerClickHandler>(current);
-        if (d.pointerPress() && d.pointerPress() == clickHandler && d.eligibleForClick) {
-            ExecuteEvents::Execute<IPointerClickHandler>(d.pointerPress(),
-                                                         [&](IPointerClickHandler& h) { h.OnPointerClick(d); });
-        } else if (d.pointerDrag() && d.dragging) {
-            ExecuteEvents::ExecuteHierarchy<IDropHandler>(current, [&](IDropHandler& h) { h.OnDrop(d); });
+        UiDispatch::SendTo<ReleaseReceiver>(d.pressTarget(), [&](ReleaseReceiver& h) { h.OnRelease(d); });
+        SceneObject* clickHandler = UiDispatch::FindReceiver<TapReceiver>(current);
+        if (d.pressTarget() && d.pressTarget() == clickHandler && d.clickPending) {
+            UiDispatch::SendTo<TapReceiver>(d.pressTarget(),
+                                                         [&](TapReceiver& h) { h.OnTap(d); });
+        } else if (d.dragTarget() && d.dragging) {
+            UiDispatch::SendUpward<DropReceiver>(current, [&](DropReceiver& h) { h.OnDropReceived(d); });
         }
-        d.eligibleForClick = false;
-        d.SetPointerPress(nullptr);
-        d.SetRawPointerPress(nullptr);
-        if (d.pointerDrag() && d.dragging)
-            ExecuteEvents::Execute<IEndDragHandler>(d.pointerDrag(), [&](IEndDragHandler& h) { h.OnEndDrag(d); });
+        d.clickPending = false;
+        d.SetPressTarget(nullptr);
+        d.SetPressOrigin(nullptr);
+        if (d.dragTarget() && d.dragging)
+            UiDispatch::SendTo<DragEndReceiver>(d.dragTarget(), [&](DragEndReceiver& h) { h.OnDragEnd(d); });
         d.dragging = false;
-        d.SetPointerDrag(nullptr);
+        d.SetDragTarget(nullptr);
     }
 }
 
-void EventSystem::ProcessDrag(PointerEventData& d) {
-    if (!d.IsPointerMoving() || !d.pointerDrag()) return;
+void EventSystem::TrackDrag(PointerState& d) {
+    if (!d.IsMoving() || !d.dragTarget()) return;
     if (!d.dragging) {
-        float t = float(pixelDragThreshold);
-        if (!d.useDragThreshold || (d.pressPosition - d.position).sqrMagnitude() >= t * t) {
-            ExecuteEvents::Execute<IBeginDragHandler>(d.pointerDrag(), [&](IBeginDragHandler& h) { h.OnBeginDrag(d); });
+        float t = float(dragStartDistance);
+        if (!d.needsDragDistance || (d.pressPoint - d.position).lengthSquared() >= t * t) {
+            UiDispatch::SendTo<DragStartReceiver>(d.dragTarget(), [&](DragStartReceiver& h) { h.OnDragStart(d); });
             d.dragging = true;
         }
     }
     if (d.dragging) {
-        if (d.pointerPress() != d.pointerDrag()) {
-            ExecuteEvents::Execute<IPointerUpHandler>(d.pointerPress(), [&](IPointerUpHandler& h) { h.OnPointerUp(d); });
-            d.eligibleForClick = false;
-            d.SetPointerPress(nullptr);
-            d.SetRawPointerPress(nullptr);
+        if (d.pressTarget() != d.dragTarget()) {
+            UiDispatch::SendTo<ReleaseReceiver>(d.pressTarget(), [&](ReleaseReceiver& h) { h.OnRelease(d); });
+            d.clickPending = false;
+            d.SetPressTarget(nullptr);
+            d.SetPressOrigin(nullptr);
         }
-        ExecuteEvents::Execute<IDragHandler>(d.pointerDrag(), [&](IDragHandler& h) { h.OnDrag(d); });
+        UiDispatch::SendTo<DragMoveReceiver>(d.dragTarget(), [&](DragMoveReceiver& h) { h.OnDragMove(d); });
     }
 }
 
 void EventSystem::ProcessPointer(const PointerInput& in) {
     bool created = false;
-    PointerEventData& d = GetOrCreate(in.pointerId, created);
+    PointerState& d = GetOrCreate(in.pointerKey, created);
     d.Reset();
     d.delta = created ? Vector2::zero() : in.position - d.position;
     d.position = in.position;
-    d.button = PointerEventData::InputButton::Left;
-    RaycastAll(d, mResults);
-    if (!mResults.empty()) d.pointerCurrentRaycast = mResults.front();
-    else d.pointerCurrentRaycast.Clear();
-    GameObject* current = d.pointerCurrentRaycast.gameObject.get();
-    ProcessPress(d, in.pressed, in.released, current);
+    d.button = PointerState::ButtonSide::Left;
+    FindHits(d, mResults);
+    if (!mResults.empty()) d.currentHit = mResults.front();
+    else d.currentHit.Clear();
+    SceneObject* current = d.currentHit.sceneObject.get();
+    TrackPress(d, in.pressed, in.released, current);
     if (!in.released) {
-        HandlePointerExitAndEnter(d, current);
-        ProcessDrag(d);
-    } else if (in.pointerId != MOUSE_POINTER_ID) {
+        UpdateHover(d, current);
+        TrackDrag(d);
+    } else if (in.pointerKey != MOUSE_POINTER_KEY) {
         // A lifted finger leaves everything it was over.
-        HandlePointerExitAndEnter(d, nullptr);
-        Remove(in.pointerId);
+        UpdateHover(d, nullptr);
+        Remove(in.pointerKey);
     }
 }
 
 void EventSystem::OnUpdate() {
     Input& input = Input::Current();
-    if (input.touchCount() > 0) {
+    if (input.fingerCount() > 0) {
         mSeen.clear();
         for (const Touch& t : input.touches()) {
             PointerInput p;
-            p.pointerId = t.fingerId;
+            p.pointerKey = t.finger;
             p.position = t.position;
-            p.pressed = t.phase == TouchPhase::Began;
-            p.released = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
-            mSeen.push_back(t.fingerId);
+            p.pressed = t.phase == FingerPhase::Down;
+            p.released = t.phase == FingerPhase::Lifted || t.phase == FingerPhase::Cancelled;
+            mSeen.push_back(t.finger);
             ProcessPointer(p);
         }
         // A finger that vanished without ending is lifted where it was last.
         for (size_t i = mPointers.size(); i-- > 0;) {
-            PointerEventData& d = *mPointers[i];
-            if (d.pointerId == MOUSE_POINTER_ID || std::find(mSeen.begin(), mSeen.end(), d.pointerId) != mSeen.end())
+            PointerState& d = *mPointers[i];
+            if (d.pointerKey == MOUSE_POINTER_KEY || std::find(mSeen.begin(), mSeen.end(), d.pointerKey) != mSeen.end())
                 continue;
-            ProcessPointer({d.pointerId, d.position, false, true});
+            ProcessPointer({d.pointerKey, d.position, false, true});
         }
         return;
     }
-    bool down = input.GetMouseButtonDown(0), up = input.GetMouseButtonUp(0), held = input.GetMouseButton(0);
+    bool down = input.PointerWentDown(0), up = input.PointerWentUp(0), held = input.PointerHeld(0);
     // On a touch device the mouse only counts while its button is used.
-    if (!input.touchSupported() || down || up || held) {
-        Vector3 m = input.mousePosition();
-        ProcessPointer({MOUSE_POINTER_ID, {m.x, m.y}, down, up});
+    if (!input.hasTouch() || down || up || held) {
+        Vector3 m = input.pointerPosition();
+        ProcessPointer({MOUSE_POINTER_KEY, {m.x, m.y}, down, up});
     }
 }
 
 ZELTO_COMPONENT(EventSystem, "EventSystem") {
-    t.Field("firstSelectedGameObject", &EventSystem::firstSelectedGameObject);
-    t.Field("pixelDragThreshold", &EventSystem::pixelDragThreshold);
-    t.Operation("SetSelectedGameObject", &EventSystem::SetSelectedGameObject);
+    t.Field("initialSelection", &EventSystem::initialSelection);
+    t.Field("dragStartDistance", &EventSystem::dragStartDistance);
+    t.Operation("SetSelection", &EventSystem::SetSelection);
 }
 
 }  // namespace zelto

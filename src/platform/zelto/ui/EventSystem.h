@@ -14,35 +14,35 @@
 
 namespace zelto {
 
-class EventSystem : public Behaviour {
+class EventSystem : public SwitchableComponent {
 public:
-    static constexpr int MOUSE_POINTER_ID = -1;
+    static constexpr int MOUSE_POINTER_KEY = -1;
     // Presses on the same object within this many seconds count as one multi-click.
     static constexpr float MULTI_CLICK_TIME = 0.3f;
 
-    Ref<GameObject> firstSelectedGameObject;
-    int pixelDragThreshold = 10;
+    Ref<SceneObject> initialSelection;
+    int dragStartDistance = 10;
 
     ~EventSystem() override;
 
     // The most recently enabled event system.
     static EventSystem* current();
 
-    GameObject* currentSelectedGameObject() const { return mSelected.get(); }
+    SceneObject* selection() const { return mSelected.get(); }
     // Deselects the old selection, then selects the new one (none clears it).
-    void SetSelectedGameObject(GameObject* selected);
-    bool alreadySelecting() const { return mSelecting; }
+    void SetSelection(SceneObject* selected);
+    bool isSelecting() const { return mSelecting; }
 
     // Every graphic under the pointer's position, front-most first.
-    void RaycastAll(const PointerEventData& eventData, std::vector<RaycastResult>& results);
+    void FindHits(const PointerState& info, std::vector<UiHit>& results);
     // Whether the pointer (a finger id, or the mouse) is over a UI object now.
-    bool IsPointerOverGameObject(int pointerId = MOUSE_POINTER_ID) const;
+    bool IsPointerOverUi(int pointerKey = MOUSE_POINTER_KEY) const;
     // The data of a pointer that is down or tracked, or null.
-    PointerEventData* GetPointerData(int pointerId) const;
+    PointerState* FindPointer(int pointerKey) const;
 
     // One pointer's state for this frame; the per-frame step feeds these from input.
     struct PointerInput {
-        int pointerId = 0;
+        int pointerKey = 0;
         Vector2 position;
         bool pressed = false;   // went down this frame
         bool released = false;  // went up this frame
@@ -55,18 +55,18 @@ public:
     void OnUpdate() override;
 
 private:
-    PointerEventData& GetOrCreate(int id, bool& created);
+    PointerState& GetOrCreate(int id, bool& created);
     void Remove(int id);
-    void ProcessPress(PointerEventData& d, bool pressed, bool released, GameObject* current);
-    void ProcessDrag(PointerEventData& d);
-    void HandlePointerExitAndEnter(PointerEventData& d, GameObject* newEnter);
+    void TrackPress(PointerState& d, bool pressed, bool released, SceneObject* current);
+    void TrackDrag(PointerState& d);
+    void UpdateHover(PointerState& d, SceneObject* newEnter);
 
-    Ref<GameObject> mSelected;
+    Ref<SceneObject> mSelected;
     bool mSelecting = false;
-    std::vector<std::unique_ptr<PointerEventData>> mPointers;  // live pointers
-    std::vector<std::unique_ptr<PointerEventData>> mFree;      // kept for reuse
-    std::vector<RaycastResult> mResults;
-    std::vector<Ref<GameObject>> mScratch;
+    std::vector<std::unique_ptr<PointerState>> mPointers;  // live pointers
+    std::vector<std::unique_ptr<PointerState>> mFree;      // kept for reuse
+    std::vector<UiHit> mResults;
+    std::vector<Ref<SceneObject>> mScratch;
     std::vector<int> mSeen;
 };
 

@@ -6,7 +6,7 @@
 #include "zelto/render/Shader.h"
 #include "zelto/ui/Canvas.h"
 #include "zelto/ui/CanvasGroup.h"
-#include "zelto/ui/RectTransformUtility.h"
+#include "zelto/ui/ScreenRects.h"
 #include "zelto/ui/RectTransform.h"
 #include "zelto/ui/UiNodes.h"
 
@@ -14,82 +14,81 @@ namespace zelto {
 
 Graphic::~Graphic() = default;
 
-std::shared_ptr<Material> Graphic::defaultGraphicMaterial() {
+std::shared_ptr<Material> Graphic::defaultUiMaterial() {
     static auto m = [] {
-        auto mat = std::make_shared<Material>(Shader::Find("UI/Default"));
-        mat->name = "Default UI Material";
+        auto mat = std::make_shared<Material>(Shader::Find("Canvas/Plain"));
         return mat;
     }();
     return m;
 }
 
-std::shared_ptr<Material> Graphic::materialForRendering() const {
-    return material ? material : defaultGraphicMaterial();
+std::shared_ptr<Material> Graphic::drawMaterial() const {
+    return material ? material : defaultUiMaterial();
 }
 
 RectTransform* Graphic::rectTransform() const { return dynamic_cast<RectTransform*>(&transform()); }
 
 Canvas* Graphic::canvas() const {
     for (Transform* t = &transform(); t; t = t->parent())
-        if (auto* c = t->gameObject().GetComponent<Canvas>(); c && c->isActiveAndEnabled()) return c;
+        if (auto* c = t->sceneObject().FindComponent<Canvas>(); c && c->activeAndEnabled()) return c;
     return nullptr;
 }
 
-void Graphic::OnEnable() { UiNodes::At(gameObject()).graphic = this; }
+void Graphic::OnEnable() { UiNodes::At(sceneObject()).graphic = this; }
 
 void Graphic::OnDisable() {
-    UiNodes::Forget(gameObject(), this);
+    UiNodes::Forget(sceneObject(), this);
     mDepth = -1;
 }
 
-void Graphic::SetAlpha(float alpha) { mRendererColor.a = alpha; }
+void Graphic::SetRenderedAlpha(float alpha) { mRendererColor.a = alpha; }
 void Graphic::SetRendererColor(Color c) { mRendererColor = c; }
 
-void Graphic::CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale) {
-    CrossFadeColor(Color{1, 1, 1, alpha}, duration, ignoreTimeScale, true, false);
+void Graphic::FadeAlphaTo(float alpha, float duration, bool unscaled) {
+    FadeColorTo(Color{1, 1, 1, alpha}, duration, unscaled, true, false);
 }
 
-void Graphic::CrossFadeColor(Color target, float duration, bool ignoreTimeScale, bool useAlpha, bool useRGB) {
-    if (!useRGB && !useAlpha) return;
+void Graphic::FadeColorTo(Color target, float duration, bool unscaled, bool includeAlpha, bool includeRgb) {
+    if (!includeRgb && !includeAlpha) return;
     TweenService& tweens = engine().tweens();
-    const uint64_t key = uint64_t(GetInstanceID());
+    const uint64_t key = uint64_t(uniqueId());
     Color start = mRendererColor;
-    Color end{useRGB ? target.r : start.r, useRGB ? target.g : start.g, useRGB ? target.b : start.b,
-              useAlpha ? target.a : start.a};
+    Color end{includeRgb ? target.r : start.r, includeRgb ? target.g : start.g, includeRgb ? target.b : start.b,
+              includeAlpha ? target.a : start.a};
     if (start == end) {
         tweens.StopKey(key);
         return;
     }
-    // An inactive object's fade ends at once, as the engine's tween runner does.
-    if (!gameObject().activeInHierarchy()) {
+    // An inactive object's fade ends at once: nothing would step it while it is hidden.
+    if (!sceneObject().activeInTree()) {
         tweens.StopKey(key);
         mRendererColor = end;
         return;
     }
     Ref<Graphic> self(this);
-    tweens.Start(key, duration, ignoreTimeScale, [self, start, end](float p) {
-        if (Graphic* g = self.get()) g->mRendererColor = Color::LerpUnclamped(start, end, p);
+    tweens.Start(key, duration, unscaled, [self, start, end](float p) {
+        if (Graphic* g = self.get()) g->mRendererColor = Color::LerpRaw(start, end, p);
     });
 }
 
-bool Graphic::isFading() const { return engine().tweens().IsKeyRunning(uint64_t(GetInstanceID())); }
+bool Graphic::isFading() const { return engine().tweens().IsKeyRunning(uint64_t(uniqueId())); }
 
 Color Graphic::renderedColor() const {
     Color c = color * mRendererColor;
-    c.a *= CanvasGroup::AlphaAt(gameObject());
+    c.a *= CanvasGroup::AlphaAt(sceneObject());
     return c;
 }
 
-bool Graphic::Raycast(Vector2 screenPoint, Camera* eventCamera) const {
-    if (!isActiveAndEnabled() || !raycastTarget) return false;
-    if (!CanvasGroup::BlocksRaycastsAt(gameObject())) return false;
+bool Graphic::Raycast(Vector2 screenPoint, Camera* castCamera) const {
+    if (!activeAndEnabled() || !takesHits) return false;
+    if (!CanvasGroup::BlocksInputAt(sceneObject())) return false;
     RectTransform* rt = rectTransform();
-    return rt && RectTransformUtility::RectangleContainsScreenPoint(*rt, screenPoint, eventCamera);
+    return rt && ScreenRects::IsScreenPointInside(*rt, screenPoint, castCamera);
 }
 
 ZELTO_COMPONENT(Graphic, "Graphic") {
     t.Field("color", &Graphic::color);
-    t.Field("raycastTarget", &Graphic::raycastTarget);
+    t.Field("takesHits", &Graphic::takesHits);
     t.Field("material", &Graphic::material);
     t.Operation("SetEnabled", &Graphic::SetEnabled);
 }

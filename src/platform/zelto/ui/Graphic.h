@@ -1,6 +1,6 @@
 #pragma once
 // Graphic: the base of everything drawn on a canvas. Besides its colour it
-// keeps the rendered colour multiplier of its canvas renderer: SetAlpha and
+// keeps the rendered colour multiplier of its canvas renderer: SetRenderedAlpha and
 // the cross-fades move that multiplier, not `color`.
 
 #include <memory>
@@ -15,31 +15,31 @@ class Canvas;
 class Material;
 class RectTransform;
 
-class Graphic : public Behaviour {
+class Graphic : public SwitchableComponent {
 public:
     ~Graphic() override;
 
     Color color = Color::white();
-    bool raycastTarget = true;
+    bool takesHits = true;
     // Null draws with the default UI material.
     std::shared_ptr<Material> material;
 
-    std::shared_ptr<Material> materialForRendering() const;
-    static std::shared_ptr<Material> defaultGraphicMaterial();
+    std::shared_ptr<Material> drawMaterial() const;
+    static std::shared_ptr<Material> defaultUiMaterial();
 
     RectTransform* rectTransform() const;
     // The nearest enabled canvas at or above the object.
     Canvas* canvas() const;
 
     // --- the canvas renderer's colour multiplier ---
-    float GetAlpha() const { return mRendererColor.a; }
-    void SetAlpha(float alpha);
-    Color GetRendererColor() const { return mRendererColor; }
+    float renderedAlpha() const { return mRendererColor.a; }
+    void SetRenderedAlpha(float alpha);
+    Color rendererColor() const { return mRendererColor; }
     void SetRendererColor(Color c);
     // Moves the rendered alpha linearly from where it is to `alpha` over `duration`
-    // seconds (unscaled when ignoreTimeScale); a new fade replaces a running one.
-    void CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale);
-    void CrossFadeColor(Color target, float duration, bool ignoreTimeScale, bool useAlpha, bool useRGB = true);
+    // seconds (of unscaled time when asked); a new fade replaces a running one.
+    void FadeAlphaTo(float alpha, float duration, bool unscaled);
+    void FadeColorTo(Color target, float duration, bool unscaled, bool includeAlpha, bool includeRgb = true);
     bool isFading() const;
 
     // What a renderer would output: colour x renderer colour, alpha also x the canvas groups'.
@@ -48,10 +48,10 @@ public:
     int depth() const { return mDepth; }
 
     // Whether the graphic takes a hit at this screen point (its rectangle contains it).
-    virtual bool Raycast(Vector2 screenPoint, Camera* eventCamera) const;
+    virtual bool Raycast(Vector2 screenPoint, Camera* castCamera) const;
     // The size of the picture or text (0 when it has none).
     virtual Vector2 preferredSize() const { return {0, 0}; }
-    virtual void SetNativeSize() {}
+    virtual void SizeToPicture() {}
 
     void OnEnable() override;
     void OnDisable() override;

@@ -1,5 +1,5 @@
 #pragma once
-// Image: a sprite drawn simple, sliced, tiled or filled.
+// Image: a sprite stretched over its rectangle, or only partly filled in.
 
 #include <memory>
 
@@ -11,19 +11,16 @@ class Sprite;
 
 class Image : public Graphic {
 public:
-    enum class Type { Simple, Sliced, Tiled, Filled };
-    enum class FillMethod { Horizontal, Vertical, Radial90, Radial180, Radial360 };
+    enum class Type { Stretched, PartlyFilled };
+    enum class FillPattern { Horizontal, Vertical, Radial };
 
     std::shared_ptr<Sprite> sprite;
-    Type type = Type::Simple;
-    FillMethod fillMethod = FillMethod::Radial360;
-    int fillOrigin = 0;
-    bool fillClockwise = true;
-    bool preserveAspect = false;
+    Type type = Type::Stretched;
+    FillPattern fillPattern = FillPattern::Radial;
 
-    // The sprite drawn: the override when set, else `sprite`.
-    std::shared_ptr<Sprite> overrideSprite() const { return mOverrideSprite ? mOverrideSprite : sprite; }
-    void SetOverrideSprite(std::shared_ptr<Sprite> s) { mOverrideSprite = std::move(s); }
+    // The sprite drawn: the override picture when set, else `sprite`.
+    std::shared_ptr<Sprite> drawnSprite() const { return mOverridePicture ? mOverridePicture : sprite; }
+    void SetOverridePicture(std::shared_ptr<Sprite> s) { mOverridePicture = std::move(s); }
 
     // Limited to [0, 1].
     float fillAmount() const { return mFillAmount; }
@@ -32,11 +29,12 @@ public:
     // Sprite pixels per unit over the canvas's reference pixels per unit.
     float pixelsPerUnit() const;
     Vector2 preferredSize() const override;
-    // Sizes the rectangle to the picture (anchors collapse to anchorMin, as the engine does).
-    void SetNativeSize() override;
+    // Sizes the rectangle to the picture; the upper-right anchor moves onto the lower-left
+    // one, so the size no longer depends on the parent.
+    void SizeToPicture() override;
 
 private:
-    std::shared_ptr<Sprite> mOverrideSprite;
+    std::shared_ptr<Sprite> mOverridePicture;
     float mFillAmount = 1.0f;
 };
 

@@ -1,6 +1,6 @@
 #include "zelto/ui/RawImage.h"
 
-#include "zelto/Resources.h"
+#include "zelto/AssetStore.h"
 #include "zelto/TypeRegistry.h"
 #include "zelto/render/Texture.h"
 #include "zelto/ui/RectTransform.h"
@@ -9,20 +9,20 @@ namespace zelto {
 
 Vector2 RawImage::preferredSize() const {
     if (!texture) return {0, 0};
-    return {texture->width() * uvRect.width, texture->height() * uvRect.height};
+    return {texture->width() * textureArea.width, texture->height() * textureArea.height};
 }
 
-void RawImage::SetNativeSize() {
+void RawImage::SizeToPicture() {
     RectTransform* rt = rectTransform();
     if (!texture || !rt) return;
-    rt->SetAnchorMax(rt->anchorMin());
-    rt->SetSizeDelta(preferredSize());
+    rt->SetUpperRightAnchor(rt->lowerLeftAnchor());
+    rt->SetExtraSize(preferredSize());
 }
 
 namespace {
 // Texture fields name a texture asset; the loader gives the picture as a Texture2D.
 std::shared_ptr<Texture> LoadAnyTexture(const std::filesystem::path&, const std::string& name) {
-    return Resources::Instance().Load<Texture2D>(name);
+    return AssetStore::Instance().Load<Texture2D>(name);
 }
 }  // namespace
 
@@ -31,8 +31,8 @@ ZELTO_ASSET_LOADER(Texture, "textures", ".json", LoadAnyTexture);
 ZELTO_COMPONENT(RawImage, "RawImage") {
     t.Base<Graphic>();
     t.Field("texture", &RawImage::texture);
-    t.Field("uvRect", &RawImage::uvRect);
-    t.Operation("SetNativeSize", &RawImage::SetNativeSize);
+    t.Field("textureArea", &RawImage::textureArea);
+    t.Operation("SizeToPicture", &RawImage::SizeToPicture);
 }
 
 }  // namespace zelto

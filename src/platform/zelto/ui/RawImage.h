@@ -12,10 +12,10 @@ class Texture;
 class RawImage : public Graphic {
 public:
     std::shared_ptr<Texture> texture;
-    Rect uvRect{0, 0, 1, 1};
+    Rect textureArea{0, 0, 1, 1};
 
     Vector2 preferredSize() const override;
-    void SetNativeSize() override;
+    void SizeToPicture() override;
 };
 
 }  // namespace zelto

@@ -17,8 +17,8 @@ Vector2 RectTransform::AnchorReference(Vector2 ps) const {
     const RectTransform* p = RectParent(this);
     if (!p) return Vector2::zero();
     Rect pr = p->rect();
-    Vector2 anchorAtPivot{Mathf::LerpUnclamped(mAnchorMin.x, mAnchorMax.x, mPivot.x),
-                          Mathf::LerpUnclamped(mAnchorMin.y, mAnchorMax.y, mPivot.y)};
+    Vector2 anchorAtPivot{math::LerpRaw(mLowerLeftAnchor.x, mUpperRightAnchor.x, mPivot.x),
+                          math::LerpRaw(mLowerLeftAnchor.y, mUpperRightAnchor.y, mPivot.y)};
     return pr.position() + Vector2::Scale(ps, anchorAtPivot);
 }
 
@@ -26,10 +26,10 @@ void RectTransform::PullExternalPosition() const {
     Vector2 now{localPosition.x, localPosition.y};
     if (!mPlaced) {
         // Not placed yet: a position set on the transform by hand is kept;
-        // a fresh transform (at the origin) takes its anchored values.
+        // a fresh transform (at the origin) takes its stored values.
         auto* self = const_cast<RectTransform*>(this);
         if (now.x != 0 || now.y != 0) {
-            self->mAnchoredPosition = now - AnchorReference(parentSize());
+            self->mPivotOffset = now - AnchorReference(parentSize());
             mWritten = now;
             mParentSeen = parent();
             mPlaced = true;
@@ -40,19 +40,19 @@ void RectTransform::PullExternalPosition() const {
     }
     bool moved = !(now.x == mWritten.x && now.y == mWritten.y);
     if (moved) {
-        // Someone moved the transform itself: the anchored position follows.
+        // Someone moved the transform itself: the pivot offset follows.
         auto* self = const_cast<RectTransform*>(this);
-        self->mAnchoredPosition = now - AnchorReference(parentSize());
+        self->mPivotOffset = now - AnchorReference(parentSize());
         mWritten = now;
         mParentSeen = parent();
     } else if (mParentSeen != parent()) {
-        // A new parent keeps the anchored values; the position follows them.
+        // A new parent keeps the stored values; the position follows them.
         const_cast<RectTransform*>(this)->Apply();
     }
 }
 
 void RectTransform::Apply() {
-    Vector2 p = AnchorReference(parentSize()) + mAnchoredPosition;
+    Vector2 p = AnchorReference(parentSize()) + mPivotOffset;
     localPosition.x = p.x;
     localPosition.y = p.y;
     mWritten = p;
@@ -74,29 +74,29 @@ void RectTransform::RefreshLayout() {
     ApplyTree();
 }
 
-Vector2 RectTransform::anchoredPosition() const {
+Vector2 RectTransform::pivotOffset() const {
     PullExternalPosition();
-    return mAnchoredPosition;
+    return mPivotOffset;
 }
 
-void RectTransform::SetAnchorMin(Vector2 v) {
+void RectTransform::SetLowerLeftAnchor(Vector2 v) {
     PullExternalPosition();
-    mAnchorMin = v;
+    mLowerLeftAnchor = v;
     ApplyTree();
 }
-void RectTransform::SetAnchorMax(Vector2 v) {
+void RectTransform::SetUpperRightAnchor(Vector2 v) {
     PullExternalPosition();
-    mAnchorMax = v;
+    mUpperRightAnchor = v;
     ApplyTree();
 }
-void RectTransform::SetAnchoredPosition(Vector2 v) {
+void RectTransform::SetPivotOffset(Vector2 v) {
     PullExternalPosition();
-    mAnchoredPosition = v;
+    mPivotOffset = v;
     ApplyTree();
 }
-void RectTransform::SetSizeDelta(Vector2 v) {
+void RectTransform::SetExtraSize(Vector2 v) {
     PullExternalPosition();
-    mSizeDelta = v;
+    mExtraSize = v;
     ApplyTree();
 }
 void RectTransform::SetPivot(Vector2 v) {
@@ -105,76 +105,76 @@ void RectTransform::SetPivot(Vector2 v) {
     ApplyTree();
 }
 
-Vector3 RectTransform::anchoredPosition3D() const {
-    Vector2 a = anchoredPosition();
+Vector3 RectTransform::pivotOffset3D() const {
+    Vector2 a = pivotOffset();
     return {a.x, a.y, localPosition.z};
 }
-void RectTransform::SetAnchoredPosition3D(Vector3 v) {
+void RectTransform::SetPivotOffset3D(Vector3 v) {
     localPosition.z = v.z;
-    SetAnchoredPosition({v.x, v.y});
+    SetPivotOffset({v.x, v.y});
 }
 
 Rect RectTransform::rect() const {
     Vector2 ps = parentSize();
-    Vector2 size{ps.x * (mAnchorMax.x - mAnchorMin.x) + mSizeDelta.x, ps.y * (mAnchorMax.y - mAnchorMin.y) + mSizeDelta.y};
+    Vector2 size{ps.x * (mUpperRightAnchor.x - mLowerLeftAnchor.x) + mExtraSize.x, ps.y * (mUpperRightAnchor.y - mLowerLeftAnchor.y) + mExtraSize.y};
     return {-mPivot.x * size.x, -mPivot.y * size.y, size.x, size.y};
 }
 
-Vector2 RectTransform::offsetMin() const {
-    return anchoredPosition() - Vector2::Scale(mSizeDelta, mPivot);
+Vector2 RectTransform::lowerLeftFromAnchor() const {
+    return pivotOffset() - Vector2::Scale(mExtraSize, mPivot);
 }
-Vector2 RectTransform::offsetMax() const {
-    return anchoredPosition() + Vector2::Scale(mSizeDelta, Vector2::one() - mPivot);
+Vector2 RectTransform::upperRightFromAnchor() const {
+    return pivotOffset() + Vector2::Scale(mExtraSize, Vector2::one() - mPivot);
 }
 
-void RectTransform::SetOffsetMin(Vector2 v) {
-    Vector2 offset = v - offsetMin();
+void RectTransform::SetLowerLeftFromAnchor(Vector2 v) {
+    Vector2 offset = v - lowerLeftFromAnchor();
     PullExternalPosition();
-    mSizeDelta -= offset;
-    mAnchoredPosition += Vector2::Scale(offset, Vector2::one() - mPivot);
+    mExtraSize -= offset;
+    mPivotOffset += Vector2::Scale(offset, Vector2::one() - mPivot);
     ApplyTree();
 }
 
-void RectTransform::SetOffsetMax(Vector2 v) {
-    Vector2 offset = v - offsetMax();
+void RectTransform::SetUpperRightFromAnchor(Vector2 v) {
+    Vector2 offset = v - upperRightFromAnchor();
     PullExternalPosition();
-    mSizeDelta += offset;
-    mAnchoredPosition += Vector2::Scale(offset, mPivot);
+    mExtraSize += offset;
+    mPivotOffset += Vector2::Scale(offset, mPivot);
     ApplyTree();
 }
 
-void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
+void RectTransform::SetSizeAlong(Axis axis, float size) {
     int i = axis == Axis::Horizontal ? 0 : 1;
-    Vector2 sd = mSizeDelta;
-    sd[i] = size - parentSize()[i] * (mAnchorMax[i] - mAnchorMin[i]);
-    SetSizeDelta(sd);
+    Vector2 sd = mExtraSize;
+    sd[i] = size - parentSize()[i] * (mUpperRightAnchor[i] - mLowerLeftAnchor[i]);
+    SetExtraSize(sd);
 }
 
-void RectTransform::GetLocalCorners(Vector3 c[4]) const {
+void RectTransform::ReadLocalCorners(Vector3 c[4]) const {
     Rect r = rect();
-    c[0] = {r.xMin(), r.yMin(), 0};
-    c[1] = {r.xMin(), r.yMax(), 0};
-    c[2] = {r.xMax(), r.yMax(), 0};
-    c[3] = {r.xMax(), r.yMin(), 0};
+    c[0] = {r.leftEdge(), r.bottomEdge(), 0};
+    c[1] = {r.leftEdge(), r.topEdge(), 0};
+    c[2] = {r.rightEdge(), r.topEdge(), 0};
+    c[3] = {r.rightEdge(), r.bottomEdge(), 0};
 }
 
-void RectTransform::GetWorldCorners(Vector3 c[4]) const {
-    GetLocalCorners(c);
-    Matrix4x4 m = localToWorldMatrix();
-    for (int i = 0; i < 4; ++i) c[i] = m.MultiplyPoint3x4(c[i]);
+void RectTransform::ReadWorldCorners(Vector3 c[4]) const {
+    ReadLocalCorners(c);
+    Matrix4 m = toWorldMatrix();
+    for (int i = 0; i < 4; ++i) c[i] = m.ApplyToPoint(c[i]);
 }
 
 ZELTO_COMPONENT(RectTransform, "RectTransform") {
     t.Base<Transform>();
     // Scene files give the stored values; the loader's position key (if any) is overridden by them.
-    t.Property<Vector2>("anchorMin", [](const RectTransform& r) { return r.mAnchorMin; },
-                        [](RectTransform& r, const Vector2& v) { r.SetAnchorMin(v); });
-    t.Property<Vector2>("anchorMax", [](const RectTransform& r) { return r.mAnchorMax; },
-                        [](RectTransform& r, const Vector2& v) { r.SetAnchorMax(v); });
-    t.Property<Vector2>("anchoredPosition", [](const RectTransform& r) { return r.anchoredPosition(); },
-                        [](RectTransform& r, const Vector2& v) { r.SetAnchoredPosition(v); });
-    t.Property<Vector2>("sizeDelta", [](const RectTransform& r) { return r.mSizeDelta; },
-                        [](RectTransform& r, const Vector2& v) { r.SetSizeDelta(v); });
+    t.Property<Vector2>("lowerLeftAnchor", [](const RectTransform& r) { return r.mLowerLeftAnchor; },
+                        [](RectTransform& r, const Vector2& v) { r.SetLowerLeftAnchor(v); });
+    t.Property<Vector2>("upperRightAnchor", [](const RectTransform& r) { return r.mUpperRightAnchor; },
+                        [](RectTransform& r, const Vector2& v) { r.SetUpperRightAnchor(v); });
+    t.Property<Vector2>("pivotOffset", [](const RectTransform& r) { return r.pivotOffset(); },
+                        [](RectTransform& r, const Vector2& v) { r.SetPivotOffset(v); });
+    t.Property<Vector2>("extraSize", [](const RectTransform& r) { return r.mExtraSize; },
+                        [](RectTransform& r, const Vector2& v) { r.SetExtraSize(v); });
     t.Property<Vector2>("pivot", [](const RectTransform& r) { return r.mPivot; },
                         [](RectTransform& r, const Vector2& v) { r.SetPivot(v); });
 }

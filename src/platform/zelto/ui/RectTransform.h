@@ -1,10 +1,10 @@
 #pragma once
 // RectTransform: a transform with a rectangle placed by anchors in its
-// parent's rectangle. The anchored position, size delta, anchors and pivot
+// parent's rectangle. The pivot offset, extra size, anchors and pivot
 // decide the local position, which is written back to the transform whenever
 // one of them or the parent's rectangle changes. A local position written
 // straight to the transform (moving a window by hand) is taken back into the
-// anchored position the next time the rectangle is read or changed.
+// pivot offset the next time the rectangle is read or changed.
 
 #include "zelto/Math.h"
 #include "zelto/Transform.h"
@@ -15,34 +15,34 @@ class RectTransform : public Transform {
 public:
     std::string_view TypeName() const override { return "RectTransform"; }
 
-    Vector2 anchorMin() const { return mAnchorMin; }
-    Vector2 anchorMax() const { return mAnchorMax; }
-    Vector2 anchoredPosition() const;
-    Vector2 sizeDelta() const { return mSizeDelta; }
+    Vector2 lowerLeftAnchor() const { return mLowerLeftAnchor; }
+    Vector2 upperRightAnchor() const { return mUpperRightAnchor; }
+    Vector2 pivotOffset() const;
+    Vector2 extraSize() const { return mExtraSize; }
     Vector2 pivot() const { return mPivot; }
-    void SetAnchorMin(Vector2 v);
-    void SetAnchorMax(Vector2 v);
-    void SetAnchoredPosition(Vector2 v);
-    void SetSizeDelta(Vector2 v);
+    void SetLowerLeftAnchor(Vector2 v);
+    void SetUpperRightAnchor(Vector2 v);
+    void SetPivotOffset(Vector2 v);
+    void SetExtraSize(Vector2 v);
     void SetPivot(Vector2 v);
-    Vector3 anchoredPosition3D() const;
-    void SetAnchoredPosition3D(Vector3 v);
+    Vector3 pivotOffset3D() const;
+    void SetPivotOffset3D(Vector3 v);
 
-    // Edges relative to the anchors: offsetMin is the lower-left corner's, offsetMax the upper-right's.
-    Vector2 offsetMin() const;
-    Vector2 offsetMax() const;
-    void SetOffsetMin(Vector2 v);
-    void SetOffsetMax(Vector2 v);
+    // The lower-left and upper-right corners, each measured from its own anchor.
+    Vector2 lowerLeftFromAnchor() const;
+    Vector2 upperRightFromAnchor() const;
+    void SetLowerLeftFromAnchor(Vector2 v);
+    void SetUpperRightFromAnchor(Vector2 v);
 
     // The rectangle in local space (the pivot at the origin).
     Rect rect() const;
     // Corners in local or world space: bottom-left, top-left, top-right, bottom-right.
-    void GetLocalCorners(Vector3 corners[4]) const;
-    void GetWorldCorners(Vector3 corners[4]) const;
+    void ReadLocalCorners(Vector3 corners[4]) const;
+    void ReadWorldCorners(Vector3 corners[4]) const;
 
     enum class Axis { Horizontal, Vertical };
-    // Size along an axis, keeping the anchors (size delta changes).
-    void SetSizeWithCurrentAnchors(Axis axis, float size);
+    // Size along an axis, keeping the anchors (the extra size changes).
+    void SetSizeAlong(Axis axis, float size);
 
     // The parent's rectangle size (zero without a rect parent).
     Vector2 parentSize() const;
@@ -50,14 +50,14 @@ public:
     void RefreshLayout();
 
     // Registration only: set the stored values without re-placing.
-    Vector2 mAnchorMin{0.5f, 0.5f};
-    Vector2 mAnchorMax{0.5f, 0.5f};
-    Vector2 mAnchoredPosition{0, 0};
-    Vector2 mSizeDelta{100, 100};
+    Vector2 mLowerLeftAnchor{0.5f, 0.5f};
+    Vector2 mUpperRightAnchor{0.5f, 0.5f};
+    Vector2 mPivotOffset{0, 0};
+    Vector2 mExtraSize{100, 100};
     Vector2 mPivot{0.5f, 0.5f};
 
 private:
-    // The parent-space point the pivot sits at when the anchored position is zero.
+    // The parent-space point the pivot sits at when the pivot offset is zero.
     Vector2 AnchorReference(Vector2 parentSize) const;
     void PullExternalPosition() const;
     void Apply();

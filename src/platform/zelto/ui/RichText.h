@@ -12,10 +12,10 @@ public:
     RichText() { fontSize = 36; }
 };
 
-namespace TextUtilities {
+namespace TextLinks {
 // The index of the link under a screen point, or -1; the text's canvas is seen
-// through `camera` (null for an overlay). With linkId, the link's id too.
-int FindIntersectingLink(const TextGraphic& text, Vector2 screenPoint, Camera* camera, std::string* linkId = nullptr);
-}  // namespace TextUtilities
+// through `camera` (null for an overlay). With linkAddress, the link's id too.
+int LinkAt(const TextGraphic& text, Vector2 screenPoint, Camera* camera, std::string* linkAddress = nullptr);
+}  // namespace TextLinks
 
 }  // namespace zelto

@@ -16,111 +16,111 @@ std::vector<Selectable*>& Live() {
 }
 }  // namespace
 
-const std::vector<Selectable*>& Selectable::allSelectables() { return Live(); }
+const std::vector<Selectable*>& Selectable::allLive() { return Live(); }
 
 Selectable::~Selectable() { std::erase(Live(), this); }
 
-bool Selectable::IsInteractable() const { return interactable && CanvasGroup::InteractableAt(gameObject()); }
+bool Selectable::IsInteractable() const { return interactable && CanvasGroup::InteractableAt(sceneObject()); }
 
 void Selectable::SetInteractable(bool value) {
     if (interactable == value) return;
     interactable = value;
-    if (!value && EventSystem::current() && EventSystem::current()->currentSelectedGameObject() == &gameObject())
-        EventSystem::current()->SetSelectedGameObject(nullptr);
-    DoStateTransition(false);
+    if (!value && EventSystem::current() && EventSystem::current()->selection() == &sceneObject())
+        EventSystem::current()->SetSelection(nullptr);
+    ShowState(false);
 }
 
-Selectable::SelectionState Selectable::currentSelectionState() const {
-    if (!IsInteractable()) return SelectionState::Disabled;
-    if (mPointerDown) return SelectionState::Pressed;
-    if (mHasSelection) return SelectionState::Selected;
-    if (mPointerInside) return SelectionState::Highlighted;
-    return SelectionState::Normal;
+Selectable::ControlState Selectable::controlState() const {
+    if (!IsInteractable()) return ControlState::Disabled;
+    if (mPointerDown) return ControlState::Pressed;
+    if (mHasSelection) return ControlState::Selected;
+    if (mPointerInside) return ControlState::Hovered;
+    return ControlState::Normal;
 }
 
 void Selectable::Select() {
-    if (EventSystem* es = EventSystem::current()) es->SetSelectedGameObject(&gameObject());
+    if (EventSystem* es = EventSystem::current()) es->SetSelection(&sceneObject());
 }
 
 void Selectable::OnCreate() {
-    if (!targetGraphic) targetGraphic = GetComponent<Graphic>();
+    if (!tintTarget) tintTarget = FindComponent<Graphic>();
 }
 
 void Selectable::OnEnable() {
     auto& l = Live();
     if (std::find(l.begin(), l.end(), this) == l.end()) l.push_back(this);
-    if (EventSystem* es = EventSystem::current(); es && es->currentSelectedGameObject() == &gameObject())
+    if (EventSystem* es = EventSystem::current(); es && es->selection() == &sceneObject())
         mHasSelection = true;
-    DoStateTransition(true);
+    ShowState(true);
 }
 
 void Selectable::OnDisable() {
     std::erase(Live(), this);
     mPointerInside = mPointerDown = mHasSelection = false;
-    DoStateTransition(true);
+    ShowState(true);
 }
 
-void Selectable::DoStateTransition(bool instant) {
-    if (transition != Transition::ColorTint) return;
-    Graphic* g = targetGraphic.get();
-    if (!g || !g->gameObject().activeInHierarchy()) return;
+void Selectable::ShowState(bool instant) {
+    if (transition != StateLook::Tint) return;
+    Graphic* g = tintTarget.get();
+    if (!g || !g->sceneObject().activeInTree()) return;
     Color c = colors.normalColor;
-    switch (currentSelectionState()) {
-        case SelectionState::Normal: c = colors.normalColor; break;
-        case SelectionState::Highlighted: c = colors.highlightedColor; break;
-        case SelectionState::Pressed: c = colors.pressedColor; break;
-        case SelectionState::Selected: c = colors.selectedColor; break;
-        case SelectionState::Disabled: c = colors.disabledColor; break;
+    switch (controlState()) {
+        case ControlState::Normal: c = colors.normalColor; break;
+        case ControlState::Hovered: c = colors.hoverColor; break;
+        case ControlState::Pressed: c = colors.pressedColor; break;
+        case ControlState::Selected: c = colors.selectedColor; break;
+        case ControlState::Disabled: c = colors.disabledColor; break;
     }
-    g->CrossFadeColor(c * colors.colorMultiplier, instant ? 0.0f : colors.fadeDuration, true, true);
+    g->FadeColorTo(c * colors.colorScale, instant ? 0.0f : colors.fadeDuration, true, true);
 }
 
-void Selectable::OnPointerDown(PointerEventData& e) {
-    if (e.button != PointerEventData::InputButton::Left) return;
+void Selectable::OnPress(PointerState& e) {
+    if (e.button != PointerState::ButtonSide::Left) return;
     if (IsInteractable()) Select();
     mPointerDown = true;
-    DoStateTransition(false);
+    ShowState(false);
 }
-void Selectable::OnPointerUp(PointerEventData& e) {
-    if (e.button != PointerEventData::InputButton::Left) return;
+void Selectable::OnRelease(PointerState& e) {
+    if (e.button != PointerState::ButtonSide::Left) return;
     mPointerDown = false;
-    DoStateTransition(false);
+    ShowState(false);
 }
-void Selectable::OnPointerEnter(PointerEventData&) {
+void Selectable::OnHoverStart(PointerState&) {
     mPointerInside = true;
-    DoStateTransition(false);
+    ShowState(false);
 }
-void Selectable::OnPointerExit(PointerEventData&) {
+void Selectable::OnHoverEnd(PointerState&) {
     mPointerInside = false;
-    DoStateTransition(false);
+    ShowState(false);
 }
-void Selectable::OnSelect(BaseEventData&) {
+void Selectable::OnSelectionGained(UiEventInfo&) {
     mHasSelection = true;
-    DoStateTransition(false);
+    ShowState(false);
 }
-void Selectable::OnDeselect(BaseEventData&) {
+void Selectable::OnSelectionLost(UiEventInfo&) {
     mHasSelection = false;
-    DoStateTransition(false);
+    ShowState(false);
 }
 
-ZELTO_ENUM(Selectable::Transition, "Selectable.Transition",
-           {{"None", Selectable::Transition::None}, {"ColorTint", Selectable::Transition::ColorTint}});
+ZELTO_ENUM(Selectable::StateLook, "Selectable.StateLook",
+           {{"None", Selectable::StateLook::None}, {"Tint", Selectable::StateLook::Tint}});
 
-ZELTO_RECORD(ColorBlock, "ColorBlock") {
-    t.Field("normalColor", &ColorBlock::normalColor);
-    t.Field("highlightedColor", &ColorBlock::highlightedColor);
-    t.Field("pressedColor", &ColorBlock::pressedColor);
-    t.Field("selectedColor", &ColorBlock::selectedColor);
-    t.Field("disabledColor", &ColorBlock::disabledColor);
-    t.Field("colorMultiplier", &ColorBlock::colorMultiplier);
-    t.Field("fadeDuration", &ColorBlock::fadeDuration);
+ZELTO_RECORD(StateColors, "StateColors") {
+    t.Field("normalColor", &StateColors::normalColor);
+    t.Field("hoverColor", &StateColors::hoverColor);
+    t.Field("pressedColor", &StateColors::pressedColor);
+    t.Field("selectedColor", &StateColors::selectedColor);
+    t.Field("disabledColor", &StateColors::disabledColor);
+    t.Field("colorScale", &StateColors::colorScale);
+    t.Field("fadeDuration", &StateColors::fadeDuration);
 }
 
 ZELTO_COMPONENT(Selectable, "Selectable") {
     t.Field("interactable", &Selectable::interactable);
     t.Field("transition", &Selectable::transition);
     t.Field("colors", &Selectable::colors);
-    t.Field("targetGraphic", &Selectable::targetGraphic);
+    t.Field("tintTarget", &Selectable::tintTarget);
     t.Operation("SetInteractable", &Selectable::SetInteractable);
     t.Operation("Select", &Selectable::Select);
 }

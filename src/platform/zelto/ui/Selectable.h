@@ -12,56 +12,56 @@ namespace zelto {
 
 class Graphic;
 
-struct ColorBlock {
+struct StateColors {
     Color normalColor = Color::white();
-    Color highlightedColor{0.9607843f, 0.9607843f, 0.9607843f, 1};
+    Color hoverColor{0.9607843f, 0.9607843f, 0.9607843f, 1};
     Color pressedColor{0.7843137f, 0.7843137f, 0.7843137f, 1};
     Color selectedColor{0.9607843f, 0.9607843f, 0.9607843f, 1};
     Color disabledColor{0.7843137f, 0.7843137f, 0.7843137f, 0.5019608f};
-    float colorMultiplier = 1.0f;
+    float colorScale = 1.0f;
     float fadeDuration = 0.1f;
 };
 
-class Selectable : public Behaviour,
-                   public IPointerDownHandler,
-                   public IPointerUpHandler,
-                   public IPointerEnterHandler,
-                   public IPointerExitHandler,
-                   public ISelectHandler,
-                   public IDeselectHandler {
+class Selectable : public SwitchableComponent,
+                   public PressReceiver,
+                   public ReleaseReceiver,
+                   public HoverStartReceiver,
+                   public HoverEndReceiver,
+                   public SelectionGainReceiver,
+                   public SelectionLossReceiver {
 public:
-    enum class Transition { None, ColorTint };
-    enum class SelectionState { Normal, Highlighted, Pressed, Selected, Disabled };
+    enum class StateLook { None, Tint };
+    enum class ControlState { Normal, Hovered, Pressed, Selected, Disabled };
 
     bool interactable = true;
-    Transition transition = Transition::ColorTint;
-    ColorBlock colors;
-    Ref<Graphic> targetGraphic;
+    StateLook transition = StateLook::Tint;
+    StateColors colors;
+    Ref<Graphic> tintTarget;
 
     ~Selectable() override;
 
     bool IsInteractable() const;
-    bool IsActive() const { return isActiveAndEnabled(); }
+    bool IsActive() const { return activeAndEnabled(); }
     void SetInteractable(bool value);
-    SelectionState currentSelectionState() const;
+    ControlState controlState() const;
     // Makes this the event system's selection.
     void Select();
 
-    static const std::vector<Selectable*>& allSelectables();
+    static const std::vector<Selectable*>& allLive();
 
     void OnCreate() override;
     void OnEnable() override;
     void OnDisable() override;
 
-    void OnPointerDown(PointerEventData& eventData) override;
-    void OnPointerUp(PointerEventData& eventData) override;
-    void OnPointerEnter(PointerEventData& eventData) override;
-    void OnPointerExit(PointerEventData& eventData) override;
-    void OnSelect(BaseEventData& eventData) override;
-    void OnDeselect(BaseEventData& eventData) override;
+    void OnPress(PointerState& info) override;
+    void OnRelease(PointerState& info) override;
+    void OnHoverStart(PointerState& info) override;
+    void OnHoverEnd(PointerState& info) override;
+    void OnSelectionGained(UiEventInfo& info) override;
+    void OnSelectionLost(UiEventInfo& info) override;
 
 protected:
-    void DoStateTransition(bool instant);
+    void ShowState(bool instant);
 
 private:
     bool mPointerInside = false;
@@ -72,4 +72,4 @@ private:
 }  // namespace zelto
 
 #include "zelto/TypeRegistry.h"
-ZELTO_DECLARE_RECORD(zelto::ColorBlock)
+ZELTO_DECLARE_RECORD(zelto::StateColors)

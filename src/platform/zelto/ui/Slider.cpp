@@ -2,18 +2,18 @@
 
 #include "zelto/TypeRegistry.h"
 #include "zelto/ui/RectTransform.h"
-#include "zelto/ui/RectTransformUtility.h"
+#include "zelto/ui/ScreenRects.h"
 
 namespace zelto {
 
 float Slider::ClampValue(float v) const {
-    float lo = Mathf::Min(mMin, mMax), hi = Mathf::Max(mMin, mMax);
-    v = Mathf::Clamp(v, lo, hi);
-    if (wholeNumbers) v = Mathf::Round(v);
+    float lo = math::Min(mMin, mMax), hi = math::Max(mMin, mMax);
+    v = math::Clamp(v, lo, hi);
+    if (integersOnly) v = math::Round(v);
     return v;
 }
 
-float Slider::value() const { return wholeNumbers ? Mathf::Round(mValue) : mValue; }
+float Slider::value() const { return integersOnly ? math::Round(mValue) : mValue; }
 
 void Slider::Set(float v, bool notify) {
     float n = ClampValue(v);
@@ -24,7 +24,7 @@ void Slider::Set(float v, bool notify) {
 }
 
 void Slider::SetValue(float v) { Set(v, true); }
-void Slider::SetValueWithoutNotify(float v) { Set(v, false); }
+void Slider::SetValueQuietly(float v) { Set(v, false); }
 
 void Slider::SetMinValue(float v) {
     mMin = v;
@@ -37,11 +37,11 @@ void Slider::SetMaxValue(float v) {
     UpdateVisuals();
 }
 
-float Slider::normalizedValue() const {
-    if (Mathf::Approximately(mMin, mMax)) return 0;
-    return Mathf::InverseLerp(mMin, mMax, value());
+float Slider::fraction() const {
+    if (math::NearlyEqual(mMin, mMax)) return 0;
+    return math::FractionBetween(mMin, mMax, value());
 }
-void Slider::SetNormalizedValue(float v) { SetValue(Mathf::Lerp(mMin, mMax, v)); }
+void Slider::SetFraction(float v) { SetValue(math::Lerp(mMin, mMax, v)); }
 
 void Slider::OnEnable() {
     Selectable::OnEnable();
@@ -50,70 +50,69 @@ void Slider::OnEnable() {
 }
 
 void Slider::UpdateVisuals() {
-    float n = normalizedValue();
-    bool reverse = direction == Direction::RightToLeft || direction == Direction::TopToBottom;
-    int axis = direction == Direction::LeftToRight || direction == Direction::RightToLeft ? 0 : 1;
-    if (RectTransform* f = fillRect.get()) {
+    float n = fraction();
+    bool reverse = direction == Direction::Leftward || direction == Direction::Downward;
+    int axis = direction == Direction::Rightward || direction == Direction::Leftward ? 0 : 1;
+    if (RectTransform* f = fillBar.get()) {
         Vector2 amin = Vector2::zero(), amax = Vector2::one();
         if (reverse) amin[axis] = 1 - n;
         else amax[axis] = n;
-        f->SetAnchorMin(amin);
-        f->SetAnchorMax(amax);
+        f->SetLowerLeftAnchor(amin);
+        f->SetUpperRightAnchor(amax);
     }
-    if (RectTransform* h = handleRect.get()) {
+    if (RectTransform* h = knob.get()) {
         Vector2 amin = Vector2::zero(), amax = Vector2::one();
         amin[axis] = amax[axis] = reverse ? 1 - n : n;
-        h->SetAnchorMin(amin);
-        h->SetAnchorMax(amax);
+        h->SetLowerLeftAnchor(amin);
+        h->SetUpperRightAnchor(amax);
     }
 }
 
-void Slider::UpdateDrag(PointerEventData& e) {
+void Slider::UpdateDrag(PointerState& e) {
     // Along the fill's container when there is one, else the slider's own rectangle.
     RectTransform* area = nullptr;
-    if (RectTransform* f = fillRect.get()) area = dynamic_cast<RectTransform*>(f->parent());
+    if (RectTransform* f = fillBar.get()) area = dynamic_cast<RectTransform*>(f->parent());
     if (!area) area = dynamic_cast<RectTransform*>(&transform());
     if (!area) return;
     Vector2 local;
-    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(*area, e.position, e.pressEventCamera(), local))
+    if (!ScreenRects::ScreenToRectLocal(*area, e.position, e.pressCamera(), local))
         return;
     Rect r = area->rect();
-    int axis = direction == Direction::LeftToRight || direction == Direction::RightToLeft ? 0 : 1;
+    int axis = direction == Direction::Rightward || direction == Direction::Leftward ? 0 : 1;
     float size = axis == 0 ? r.width : r.height;
     if (size <= 0) return;
-    float t = Mathf::Clamp01((local[axis] - r.min()[axis]) / size);
-    if (direction == Direction::RightToLeft || direction == Direction::TopToBottom) t = 1 - t;
-    SetNormalizedValue(t);
+    float t = math::ClampToUnit((local[axis] - r.min()[axis]) / size);
+    if (direction == Direction::Leftward || direction == Direction::Downward) t = 1 - t;
+    SetFraction(t);
 }
 
-void Slider::OnPointerDown(PointerEventData& e) {
-    if (!IsActive() || !IsInteractable() || e.button != PointerEventData::InputButton::Left) return;
-    Selectable::OnPointerDown(e);
+void Slider::OnPress(PointerState& e) {
+    if (!IsActive() || !IsInteractable() || e.button != PointerState::ButtonSide::Left) return;
+    Selectable::OnPress(e);
     UpdateDrag(e);
 }
 
-void Slider::OnDrag(PointerEventData& e) {
-    if (!IsActive() || !IsInteractable() || e.button != PointerEventData::InputButton::Left) return;
+void Slider::OnDragMove(PointerState& e) {
+    if (!IsActive() || !IsInteractable() || e.button != PointerState::ButtonSide::Left) return;
     UpdateDrag(e);
 }
 
 ZELTO_ENUM(Slider::Direction, "Slider.Direction",
-           {{"LeftToRight", Slider::Direction::LeftToRight}, {"RightToLeft", Slider::Direction::RightToLeft},
-            {"BottomToTop", Slider::Direction::BottomToTop}, {"TopToBottom", Slider::Direction::TopToBottom}});
+           {{"Rightward", Slider::Direction::Rightward}, {"Leftward", Slider::Direction::Leftward},
+            {"Upward", Slider::Direction::Upward}, {"Downward", Slider::Direction::Downward}});
 
 ZELTO_COMPONENT(Slider, "Slider") {
     t.Base<Selectable>();
     t.Field("minValue", &Slider::mMin);
     t.Field("maxValue", &Slider::mMax);
     t.Field("value", &Slider::mValue);
-    t.Field("wholeNumbers", &Slider::wholeNumbers);
+    t.Field("integersOnly", &Slider::integersOnly);
     t.Field("direction", &Slider::direction);
-    t.Field("fillRect", &Slider::fillRect);
-    t.Field("handleRect", &Slider::handleRect);
+    t.Field("fillBar", &Slider::fillBar);
+    t.Field("knob", &Slider::knob);
     t.Field("onValueChanged", &Slider::onValueChanged);
     t.Operation("SetValue", &Slider::SetValue);
-    t.Operation("set_value", &Slider::SetValue);
-    t.Operation("SetValueWithoutNotify", &Slider::SetValueWithoutNotify);
+    t.Operation("SetValueQuietly", &Slider::SetValueQuietly);
 }
 
 }  // namespace zelto

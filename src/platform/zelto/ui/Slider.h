@@ -9,15 +9,15 @@ namespace zelto {
 
 class RectTransform;
 
-class Slider : public Selectable, public IDragHandler, public IInitializePotentialDragHandler {
+class Slider : public Selectable, public DragMoveReceiver, public DragPrepareReceiver {
 public:
-    enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
+    enum class Direction { Rightward, Leftward, Upward, Downward };
 
     Event<float> onValueChanged;
-    Ref<RectTransform> fillRect;
-    Ref<RectTransform> handleRect;
-    Direction direction = Direction::LeftToRight;
-    bool wholeNumbers = false;
+    Ref<RectTransform> fillBar;
+    Ref<RectTransform> knob;
+    Direction direction = Direction::Rightward;
+    bool integersOnly = false;
 
     float minValue() const { return mMin; }
     float maxValue() const { return mMax; }
@@ -25,13 +25,13 @@ public:
     void SetMaxValue(float v);
     float value() const;
     void SetValue(float v);
-    void SetValueWithoutNotify(float v);
-    float normalizedValue() const;
-    void SetNormalizedValue(float v);
+    void SetValueQuietly(float v);
+    float fraction() const;
+    void SetFraction(float v);
 
-    void OnPointerDown(PointerEventData& eventData) override;
-    void OnDrag(PointerEventData& eventData) override;
-    void OnInitializePotentialDrag(PointerEventData& eventData) override { eventData.useDragThreshold = false; }
+    void OnPress(PointerState& info) override;
+    void OnDragMove(PointerState& info) override;
+    void OnDragPrepare(PointerState& info) override { info.needsDragDistance = false; }
     void OnEnable() override;
 
     // Registration only.
@@ -41,7 +41,7 @@ private:
     float ClampValue(float v) const;
     void Set(float v, bool notify);
     void UpdateVisuals();
-    void UpdateDrag(PointerEventData& eventData);
+    void UpdateDrag(PointerState& info);
 };
 
 }  // namespace zelto

@@ -2,54 +2,54 @@
 
 #include "zelto/TypeRegistry.h"
 #include "zelto/ui/RectTransform.h"
-#include "zelto/ui/RectTransformUtility.h"
+#include "zelto/ui/ScreenRects.h"
 #include "zelto/ui/RichText.h"
 
 namespace zelto {
 
-const TextInfo& TextGraphic::textInfo() const {
+const LaidOutText& TextGraphic::laidOutText() const {
     RectTransform* rt = rectTransform();
     Rect r = rt ? rt->rect() : Rect{0, 0, 0, 0};
     bool fresh = mLaidOut && mKey.text == text && mKey.fontSize == fontSize && mKey.richText == richText &&
-                 mKey.alignment == alignment && mKey.wrap == enableWordWrapping && mKey.lineSpacing == lineSpacing &&
+                 mKey.alignment == alignment && mKey.wrap == wrapWords && mKey.lineHeightScale == lineHeightScale &&
                  mKey.rect == r && mKey.color == color;
     if (!fresh) {
         mInfo.parsed = ParseRichText(text, fontSize, color, richText);
-        LayoutText(mInfo.parsed, r, alignment, enableWordWrapping, lineSpacing, mInfo);
-        mKey = Key{text, fontSize, richText, alignment, enableWordWrapping, lineSpacing, r, color};
+        LayoutText(mInfo.parsed, r, alignment, wrapWords, lineHeightScale, mInfo);
+        mKey = Key{text, fontSize, richText, alignment, wrapWords, lineHeightScale, r, color};
         mLaidOut = true;
     }
     return mInfo;
 }
 
 Vector2 TextGraphic::preferredSize() const {
-    TextInfo info;
+    LaidOutText info;
     info.parsed = ParseRichText(text, fontSize, color, richText);
-    LayoutText(info.parsed, Rect{0, 0, 0, 0}, TextAnchor::UpperLeft, false, lineSpacing, info);
+    LayoutText(info.parsed, Rect{0, 0, 0, 0}, TextAlign::TopLeft, false, lineHeightScale, info);
     return info.size;
 }
 
-int TextUtilities::FindIntersectingLink(const TextGraphic& text, Vector2 screenPoint, Camera* camera,
-                                        std::string* linkId) {
+int TextLinks::LinkAt(const TextGraphic& text, Vector2 screenPoint, Camera* camera,
+                                        std::string* linkAddress) {
     RectTransform* rt = text.rectTransform();
     if (!rt) return -1;
     Vector2 local;
-    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(*rt, screenPoint, camera, local)) return -1;
-    const TextInfo& info = text.textInfo();
-    for (const GlyphInfo& g : info.characterInfo) {
+    if (!ScreenRects::ScreenToRectLocal(*rt, screenPoint, camera, local)) return -1;
+    const LaidOutText& info = text.laidOutText();
+    for (const GlyphInfo& g : info.glyphs) {
         if (g.link < 0 || !g.box.Contains(local)) continue;
-        if (linkId) *linkId = info.linkInfo()[g.link].GetLinkID();
+        if (linkAddress) *linkAddress = info.links()[g.link].address();
         return g.link;
     }
     return -1;
 }
 
-ZELTO_ENUM(TextAnchor, "TextAnchor",
-           {{"UpperLeft", TextAnchor::UpperLeft}, {"UpperCenter", TextAnchor::UpperCenter},
-            {"UpperRight", TextAnchor::UpperRight}, {"MiddleLeft", TextAnchor::MiddleLeft},
-            {"MiddleCenter", TextAnchor::MiddleCenter}, {"MiddleRight", TextAnchor::MiddleRight},
-            {"LowerLeft", TextAnchor::LowerLeft}, {"LowerCenter", TextAnchor::LowerCenter},
-            {"LowerRight", TextAnchor::LowerRight}});
+ZELTO_ENUM(TextAlign, "TextAlign",
+           {{"TopLeft", TextAlign::TopLeft}, {"TopCenter", TextAlign::TopCenter},
+            {"TopRight", TextAlign::TopRight}, {"CenterLeft", TextAlign::CenterLeft},
+            {"Center", TextAlign::Center}, {"CenterRight", TextAlign::CenterRight},
+            {"BottomLeft", TextAlign::BottomLeft}, {"BottomCenter", TextAlign::BottomCenter},
+            {"BottomRight", TextAlign::BottomRight}});
 
 ZELTO_COMPONENT(TextGraphic, "TextGraphic") {
     t.Base<Graphic>();
@@ -57,16 +57,12 @@ ZELTO_COMPONENT(TextGraphic, "TextGraphic") {
     t.Field("fontSize", &TextGraphic::fontSize);
     t.Field("richText", &TextGraphic::richText);
     t.Field("alignment", &TextGraphic::alignment);
-    t.Field("enableWordWrapping", &TextGraphic::enableWordWrapping);
-    t.Field("lineSpacing", &TextGraphic::lineSpacing);
+    t.Field("wrapWords", &TextGraphic::wrapWords);
+    t.Field("lineHeightScale", &TextGraphic::lineHeightScale);
     t.Operation("SetText", &TextGraphic::SetText);
 }
 
-ZELTO_COMPONENT(Text, "Text") {
-    t.Base<TextGraphic>();
-    // The plain text's name for the mark-up flag.
-    t.Field("supportRichText", &Text::richText);
-}
+ZELTO_COMPONENT(Text, "Text") { t.Base<TextGraphic>(); }
 
 ZELTO_COMPONENT(RichText, "RichText") { t.Base<TextGraphic>(); }
 

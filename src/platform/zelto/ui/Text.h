@@ -16,33 +16,31 @@ public:
     std::string text;
     float fontSize = 14;
     bool richText = true;
-    TextAnchor alignment = TextAnchor::UpperLeft;
-    bool enableWordWrapping = true;
-    float lineSpacing = 1.0f;
+    TextAlign alignment = TextAlign::TopLeft;
+    bool wrapWords = true;
+    float lineHeightScale = 1.0f;
 
     void SetText(std::string value) { text = std::move(value); }
     // The layout in the rectangle's local space (recomputed when stale).
-    const TextInfo& textInfo() const;
+    const LaidOutText& laidOutText() const;
     // Size the text needs without wrapping.
     Vector2 preferredSize() const override;
-    float preferredWidth() const { return preferredSize().x; }
-    float preferredHeight() const { return preferredSize().y; }
 
 private:
     struct Key {
         std::string text;
         float fontSize = 0;
         bool richText = false;
-        TextAnchor alignment = TextAnchor::UpperLeft;
+        TextAlign alignment = TextAlign::TopLeft;
         bool wrap = false;
-        float lineSpacing = 0;
+        float lineHeightScale = 0;
         Rect rect;
         Color color;
         bool operator==(const Key&) const = default;
     };
     mutable Key mKey;
     mutable bool mLaidOut = false;
-    mutable TextInfo mInfo;
+    mutable LaidOutText mInfo;
 };
 
 class Text : public TextGraphic {};

@@ -52,7 +52,7 @@ bool ParseHexColor(std::string_view v, Color& out) {
     } else {
         return false;
     }
-    out = Color::From(Color32{uint8_t(r), uint8_t(g), uint8_t(b), uint8_t(a)});
+    out = Color::From(ColorBytes{uint8_t(r), uint8_t(g), uint8_t(b), uint8_t(a)});
     return true;
 }
 
@@ -163,18 +163,18 @@ ParsedText ParseRichText(std::string_view text, float fontSize, Color color, boo
             return true;
         }
         if (name == "link" && eq != std::string_view::npos) {
-            TextLinkInfo li;
-            li.linkId = std::string(Unquote(value));
-            li.linkTextfirstCharacterIndex = CountCodePoints(p.plainText);
+            TextLink li;
+            li.linkAddress = std::string(Unquote(value));
+            li.firstCharacter = CountCodePoints(p.plainText);
             st.links.push_back(static_cast<int>(p.links.size()));
             p.links.push_back(std::move(li));
             return true;
         }
         if (name == "/link") {
             if (!st.links.empty()) {
-                TextLinkInfo& li = p.links[st.links.back()];
+                TextLink& li = p.links[st.links.back()];
                 int end = CountCodePoints(p.plainText);
-                li.linkTextLength = end - li.linkTextfirstCharacterIndex;
+                li.characterCount = end - li.firstCharacter;
                 st.links.pop_back();
             }
             return true;
@@ -219,15 +219,15 @@ ParsedText ParseRichText(std::string_view text, float fontSize, Color color, boo
     append(text.substr(textStart));
     // A link left open runs to the end.
     int total = CountCodePoints(p.plainText);
-    for (int li : st.links) p.links[li].linkTextLength = total - p.links[li].linkTextfirstCharacterIndex;
-    for (TextLinkInfo& li : p.links) {
+    for (int li : st.links) p.links[li].characterCount = total - p.links[li].firstCharacter;
+    for (TextLink& li : p.links) {
         // The link's own text, by code point range.
         size_t pos = 0;
         int idx = 0;
         size_t startByte = std::string::npos, endByte = p.plainText.size();
         while (pos <= p.plainText.size()) {
-            if (idx == li.linkTextfirstCharacterIndex && startByte == std::string::npos) startByte = pos;
-            if (idx == li.linkTextfirstCharacterIndex + li.linkTextLength) {
+            if (idx == li.firstCharacter && startByte == std::string::npos) startByte = pos;
+            if (idx == li.firstCharacter + li.characterCount) {
                 endByte = pos;
                 break;
             }
@@ -235,15 +235,15 @@ ParsedText ParseRichText(std::string_view text, float fontSize, Color color, boo
             NextCodePoint(p.plainText, pos);
             ++idx;
         }
-        if (startByte != std::string::npos) li.linkText = p.plainText.substr(startByte, endByte - startByte);
+        if (startByte != std::string::npos) li.linkLabel = p.plainText.substr(startByte, endByte - startByte);
     }
     p.characterCount = total;
     return p;
 }
 
-void LayoutText(const ParsedText& parsed, Rect rect, TextAnchor alignment, bool wrap, float lineSpacing, TextInfo& out) {
-    out.characterInfo.clear();
-    out.lineInfo.clear();
+void LayoutText(const ParsedText& parsed, Rect rect, TextAlign alignment, bool wrap, float lineHeightScale, LaidOutText& out) {
+    out.glyphs.clear();
+    out.textLines.clear();
     const float maxWidth = rect.width;
     struct Placed {
         GlyphInfo g;
@@ -303,37 +303,37 @@ void LayoutText(const ParsedText& parsed, Rect rect, TextAnchor alignment, bool 
     }
     // Sizes of lines that hold only spaces (or nothing) come from the last size seen.
     int lines = line + 1;
-    out.lineInfo.resize(size_t(lines));
+    out.textLines.resize(size_t(lines));
     float total = 0;
     for (int l = 0; l < lines; ++l) {
         float size = lineMaxSize[l] > 0 ? lineMaxSize[l] : lastSize;
         for (const Placed& c : chars)
             if (c.g.line == l && lineMaxSize[l] == 0) size = c.g.fontSize;
-        out.lineInfo[l].height = size * 1.2f * lineSpacing;
-        total += out.lineInfo[l].height;
+        out.textLines[l].height = size * 1.2f * lineHeightScale;
+        total += out.textLines[l].height;
     }
     for (const Placed& c : chars) {
-        LineInfo& li = out.lineInfo[c.g.line];
+        TextLine& li = out.textLines[c.g.line];
         if (li.characterCount == 0) li.firstCharacter = c.g.index;
         ++li.characterCount;
         if (c.g.codepoint != ' ') li.width = std::max(li.width, c.g.box.x + c.advance);
     }
     int col = static_cast<int>(alignment) % 3, row = static_cast<int>(alignment) / 3;
-    float top = row == 0 ? rect.yMax() : row == 1 ? rect.center().y + total * 0.5f : rect.yMin() + total;
+    float top = row == 0 ? rect.topEdge() : row == 1 ? rect.center().y + total * 0.5f : rect.bottomEdge() + total;
     float widest = 0;
-    for (LineInfo& li : out.lineInfo) {
+    for (TextLine& li : out.textLines) {
         li.top = top;
         top -= li.height;
         widest = std::max(widest, li.width);
     }
-    out.characterInfo.reserve(chars.size());
+    out.glyphs.reserve(chars.size());
     for (Placed& c : chars) {
-        const LineInfo& li = out.lineInfo[c.g.line];
-        float x0 = col == 0 ? rect.xMin() : col == 1 ? rect.center().x - li.width * 0.5f : rect.xMax() - li.width;
+        const TextLine& li = out.textLines[c.g.line];
+        float x0 = col == 0 ? rect.leftEdge() : col == 1 ? rect.center().x - li.width * 0.5f : rect.rightEdge() - li.width;
         c.g.box.x += x0;
         c.g.box.y = li.top - li.height;
         c.g.box.height = li.height;
-        out.characterInfo.push_back(c.g);
+        out.glyphs.push_back(c.g);
     }
     out.size = {widest, total};
 }

@@ -19,8 +19,8 @@
 
 namespace zelto {
 
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft,
-                        LowerCenter, LowerRight };
+enum class TextAlign { TopLeft, TopCenter, TopRight, CenterLeft, Center, CenterRight, BottomLeft,
+                        BottomCenter, BottomRight };
 
 struct TextRun {
     std::string text;  // UTF-8
@@ -32,18 +32,18 @@ struct TextRun {
     int link = -1;  // index into the links, or -1
 };
 
-struct TextLinkInfo {
-    std::string linkId;
-    std::string linkText;
-    int linkTextfirstCharacterIndex = 0;
-    int linkTextLength = 0;
-    const std::string& GetLinkID() const { return linkId; }
-    const std::string& GetLinkText() const { return linkText; }
+struct TextLink {
+    std::string linkAddress;
+    std::string linkLabel;
+    int firstCharacter = 0;
+    int characterCount = 0;
+    const std::string& address() const { return linkAddress; }
+    const std::string& label() const { return linkLabel; }
 };
 
 struct ParsedText {
     std::vector<TextRun> runs;
-    std::vector<TextLinkInfo> links;
+    std::vector<TextLink> links;
     std::string plainText;  // the text without tags
     int characterCount = 0;  // code points of plainText
 };
@@ -60,7 +60,7 @@ struct GlyphInfo {
     Rect box;  // local space of the text's rectangle
 };
 
-struct LineInfo {
+struct TextLine {
     float top = 0;
     float height = 0;
     float width = 0;  // without trailing spaces
@@ -68,19 +68,19 @@ struct LineInfo {
     int characterCount = 0;
 };
 
-struct TextInfo {
+struct LaidOutText {
     ParsedText parsed;
-    std::vector<GlyphInfo> characterInfo;  // every character but line breaks
-    std::vector<LineInfo> lineInfo;
-    std::vector<TextLinkInfo>& linkInfo() { return parsed.links; }
-    const std::vector<TextLinkInfo>& linkInfo() const { return parsed.links; }
+    std::vector<GlyphInfo> glyphs;  // every character but line breaks
+    std::vector<TextLine> textLines;
+    std::vector<TextLink>& links() { return parsed.links; }
+    const std::vector<TextLink>& links() const { return parsed.links; }
     int linkCount() const { return static_cast<int>(parsed.links.size()); }
-    int lineCount() const { return static_cast<int>(lineInfo.size()); }
+    int lineCount() const { return static_cast<int>(textLines.size()); }
     Vector2 size;  // width of the widest line, height of all lines
 };
 
 // Lays a parsed text out in a rectangle (local coordinates).
-void LayoutText(const ParsedText& parsed, Rect rect, TextAnchor alignment, bool wrap, float lineSpacing, TextInfo& out);
+void LayoutText(const ParsedText& parsed, Rect rect, TextAlign alignment, bool wrap, float lineHeightScale, LaidOutText& out);
 
 // Decodes one code point; advances i. Bad bytes decode as U+FFFD.
 uint32_t NextCodePoint(std::string_view s, size_t& i);

@@ -5,40 +5,39 @@
 
 namespace zelto {
 
-void Toggle::SetIsOn(bool value) { Set(value, true); }
-void Toggle::SetIsOnWithoutNotify(bool value) { Set(value, false); }
+void Toggle::SetChecked(bool value) { Set(value, true); }
+void Toggle::SetCheckedQuietly(bool value) { Set(value, false); }
 
 void Toggle::Set(bool value, bool notify) {
-    if (mIsOn == value) return;
-    mIsOn = value;
-    PlayEffect(false);
-    if (notify) onValueChanged.Invoke(mIsOn);
+    if (mChecked == value) return;
+    mChecked = value;
+    ShowCheck(false);
+    if (notify) onValueChanged.Invoke(mChecked);
 }
 
-void Toggle::PlayEffect(bool instant) {
-    if (Graphic* g = graphic.get()) g->CrossFadeAlpha(mIsOn ? 1.0f : 0.0f, instant ? 0.0f : 0.1f, true);
+void Toggle::ShowCheck(bool instant) {
+    if (Graphic* g = graphic.get()) g->FadeAlphaTo(mChecked ? 1.0f : 0.0f, instant ? 0.0f : 0.1f, true);
 }
 
 void Toggle::OnEnable() {
     Selectable::OnEnable();
-    PlayEffect(true);
+    ShowCheck(true);
 }
 
-void Toggle::OnPointerClick(PointerEventData& e) {
-    if (e.button != PointerEventData::InputButton::Left) return;
+void Toggle::OnTap(PointerState& e) {
+    if (e.button != PointerState::ButtonSide::Left) return;
     if (!IsActive() || !IsInteractable()) return;
-    SetIsOn(!mIsOn);
+    SetChecked(!mChecked);
 }
 
 ZELTO_COMPONENT(Toggle, "Toggle") {
     t.Base<Selectable>();
-    t.Property<bool>("isOn", [](const Toggle& tg) { return tg.isOn(); },
-                     [](Toggle& tg, const bool& v) { tg.SetIsOnWithoutNotify(v); });
+    t.Property<bool>("checked", [](const Toggle& tg) { return tg.checked(); },
+                     [](Toggle& tg, const bool& v) { tg.SetCheckedQuietly(v); });
     t.Field("onValueChanged", &Toggle::onValueChanged);
     t.Field("graphic", &Toggle::graphic);
-    t.Operation("SetIsOn", &Toggle::SetIsOn);
-    t.Operation("set_isOn", &Toggle::SetIsOn);
-    t.Operation("SetIsOnWithoutNotify", &Toggle::SetIsOnWithoutNotify);
+    t.Operation("SetChecked", &Toggle::SetChecked);
+    t.Operation("SetCheckedQuietly", &Toggle::SetCheckedQuietly);
 }
 
 }  // namespace zelto

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "zelto/GameObject.h"
+#include "zelto/SceneObject.h"
 
 namespace zelto {
 
@@ -21,31 +21,31 @@ struct UiNode {
 
 class UiNodes {
 public:
-    static const UiNode* Find(const GameObject& go) {
+    static const UiNode* Find(const SceneObject& go) {
         auto& n = Nodes();
         uint32_t i = go.handle().index;
         if (i >= n.size() || !(n[i].object == go.handle())) return nullptr;
         return &n[i];
     }
-    static UiNode& At(const GameObject& go) {
+    static UiNode& At(const SceneObject& go) {
         auto& n = Nodes();
         uint32_t i = go.handle().index;
         if (i >= n.size()) n.resize(i + 64);
         if (!(n[i].object == go.handle())) n[i] = UiNode{go.handle()};
         return n[i];
     }
-    static void Forget(const GameObject& go, Graphic* g) {
+    static void Forget(const SceneObject& go, Graphic* g) {
         if (UiNode* n = Mutable(go); n && n->graphic == g) n->graphic = nullptr;
     }
-    static void Forget(const GameObject& go, CanvasGroup* g) {
+    static void Forget(const SceneObject& go, CanvasGroup* g) {
         if (UiNode* n = Mutable(go); n && n->group == g) n->group = nullptr;
     }
-    static void Forget(const GameObject& go, Canvas* c) {
+    static void Forget(const SceneObject& go, Canvas* c) {
         if (UiNode* n = Mutable(go); n && n->canvas == c) n->canvas = nullptr;
     }
 
 private:
-    static UiNode* Mutable(const GameObject& go) { return const_cast<UiNode*>(Find(go)); }
+    static UiNode* Mutable(const SceneObject& go) { return const_cast<UiNode*>(Find(go)); }
     static std::vector<UiNode>& Nodes() {
         static std::vector<UiNode> nodes;
         return nodes;

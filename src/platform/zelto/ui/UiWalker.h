@@ -14,7 +14,7 @@ namespace zelto {
 class UiWalker {
 public:
     // Appends every graphic hit at the screen point, front-most first.
-    static void Raycast(Vector2 screenPoint, std::vector<RaycastResult>& results);
+    static void Raycast(Vector2 screenPoint, std::vector<UiHit>& results);
 };
 
 }  // namespace zelto

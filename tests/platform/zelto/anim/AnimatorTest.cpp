@@ -5,7 +5,7 @@
 
 #include "support/EngineTest.h"
 #include "zelto/anim/Animator.h"
-#include "zelto/anim/StateMachineBehaviour.h"
+#include "zelto/anim/StateBehaviour.h"
 
 using namespace zelto;
 
@@ -14,15 +14,15 @@ namespace {
 std::vector<std::string>* gCalls = nullptr;
 
 // Writes "tag:enter|update|exit:state" for each callback it gets.
-class RecordingBehaviour : public StateMachineBehaviour {
+class RecordingBehaviour : public StateBehaviour {
 public:
     std::string tag;
-    void OnStateEnter(Animator& a, AnimatorStateInfo s, int layer) override { Note(a, s, layer, "enter"); }
-    void OnStateUpdate(Animator& a, AnimatorStateInfo s, int layer) override { Note(a, s, layer, "update"); }
-    void OnStateExit(Animator& a, AnimatorStateInfo s, int layer) override { Note(a, s, layer, "exit"); }
+    void StateEntered(Animator& a, StateInfo s, int layer) override { Note(a, s, layer, "enter"); }
+    void StateUpdated(Animator& a, StateInfo s, int layer) override { Note(a, s, layer, "update"); }
+    void StateExited(Animator& a, StateInfo s, int layer) override { Note(a, s, layer, "exit"); }
 
 private:
-    void Note(Animator& a, AnimatorStateInfo, int layer, const char* what) {
+    void Note(Animator& a, StateInfo, int layer, const char* what) {
         (void)a;
         if (gCalls) gCalls->push_back(tag + ":" + what + (layer ? ":1" : ""));
     }
@@ -30,7 +30,7 @@ private:
 
 }  // namespace
 
-ZELTO_STATE_MACHINE_BEHAVIOUR(RecordingBehaviour, "TestRecordingBehaviour") { t.Field("tag", &RecordingBehaviour::tag); }
+ZELTO_STATE_BEHAVIOUR(RecordingBehaviour, "TestRecordingBehaviour") { t.Field("tag", &RecordingBehaviour::tag); }
 
 namespace {
 
@@ -46,9 +46,9 @@ const char* kPanel = R"({
     ],
     "transitions": [
       {"from": "Closed", "to": "Opened", "duration": 0.25, "conditions": [{"parameter": "Open", "mode": "If"}]},
-      {"from": "Opened", "to": "Closed", "duration": 0.25, "conditions": [{"parameter": "Open", "mode": "IfNot"}]},
+      {"from": "Opened", "to": "Closed", "duration": 0.25, "conditions": [{"parameter": "Open", "mode": "Unless"}]},
       {"from": "Any", "to": "Waving", "conditions": [{"parameter": "Wave", "mode": "If"}]},
-      {"from": "Waving", "to": "Closed", "hasExitTime": true, "exitTime": 1}
+      {"from": "Waving", "to": "Closed", "timeGated": true, "gateTime": 1}
     ]
   }]
 })";
@@ -57,9 +57,9 @@ class AnimatorTest : public testsupport::EngineTest {
 protected:
     AnimatorTest() {
         gCalls = &calls;
-        auto controller = AnimatorController::FromJson(Json::parse(kPanel), "Panel");
-        animator = GameObject::Create("Panel")->AddComponent<Animator>();
-        animator->SetRuntimeAnimatorController(controller);
+        auto controller = AnimatorGraph::FromJson(Json::parse(kPanel), "Panel");
+        animator = SceneObject::Create("Panel")->Attach<Animator>();
+        animator->SetGraph(controller);
     }
     ~AnimatorTest() override { gCalls = nullptr; }
     std::vector<std::string> Take() { return std::exchange(calls, {}); }
@@ -73,22 +73,22 @@ using V = std::vector<std::string>;
 TEST_F(AnimatorTest, TransitionsTakeTheirDurationAndCallBehavioursInOrder) {
     Frames(1, 0.1f);
     EXPECT_EQ(Take(), (V{"Closed:enter", "Closed:update"}));
-    EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("Closed"));
-    EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("Base Layer.Closed"));
+    EXPECT_TRUE(animator->CurrentStateInfo(0).Matches("Closed"));
+    EXPECT_TRUE(animator->CurrentStateInfo(0).Matches("Base Layer.Closed"));
 
-    animator->SetBool(Animator::StringToHash("Open"), true);
+    animator->SetBool(Animator::HashName("Open"), true);
     Frames(1, 0.1f);
     EXPECT_EQ(Take(), (V{"Opened:enter", "Closed:update", "Opened:update"}));
-    EXPECT_TRUE(animator->IsInTransition(0));
-    EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("Closed"));  // the source until the end
-    EXPECT_TRUE(animator->GetNextAnimatorStateInfo(0).IsName("Opened"));
+    EXPECT_TRUE(animator->IsTransitioning(0));
+    EXPECT_TRUE(animator->CurrentStateInfo(0).Matches("Closed"));  // the source until the end
+    EXPECT_TRUE(animator->NextStateInfo(0).Matches("Opened"));
     Frames(1, 0.1f);
-    EXPECT_TRUE(animator->IsInTransition(0));
+    EXPECT_TRUE(animator->IsTransitioning(0));
     Take();
     Frames(1, 0.1f);  // 0.3 s > 0.25 s: the transition ends
     EXPECT_EQ(Take(), (V{"Closed:update", "Opened:update", "Closed:exit"}));
-    EXPECT_FALSE(animator->IsInTransition(0));
-    EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("Opened"));
+    EXPECT_FALSE(animator->IsTransitioning(0));
+    EXPECT_TRUE(animator->CurrentStateInfo(0).Matches("Opened"));
     Frames(1, 0.1f);
     EXPECT_EQ(Take(), V{"Opened:update"});
 }
@@ -98,42 +98,42 @@ TEST_F(AnimatorTest, TriggersAreConsumedAndExitTimesWait) {
     animator->SetTrigger("Wave");
     EXPECT_TRUE(animator->GetBool("Open") == false);
     Frames(1, 0.1f);
-    EXPECT_FALSE(animator->IsInTransition(0));  // zero duration: done in the frame
-    EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("Waving"));
+    EXPECT_FALSE(animator->IsTransitioning(0));  // zero duration: done in the frame
+    EXPECT_TRUE(animator->CurrentStateInfo(0).Matches("Waving"));
     Frames(3, 0.1f);
-    EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("Waving"));  // the trigger was used up
+    EXPECT_TRUE(animator->CurrentStateInfo(0).Matches("Waving"));  // the trigger was used up
     Frames(2, 0.1f);  // past its 0.5 s length
-    EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("Closed"));
+    EXPECT_TRUE(animator->CurrentStateInfo(0).Matches("Closed"));
 
     animator->SetTrigger("Wave");
-    animator->ResetTrigger("Wave");
+    animator->ClearTrigger("Wave");
     Frames(1, 0.1f);
-    EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("Closed"));
+    EXPECT_TRUE(animator->CurrentStateInfo(0).Matches("Closed"));
 }
 
 TEST_F(AnimatorTest, RebindReturnsToDefaultsAndUnknownNamesWarn) {
     animator->SetBool("Open", true);
     animator->SetFloat("Speed", 2);
     Frames(5, 0.1f);
-    EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("Opened"));
+    EXPECT_TRUE(animator->CurrentStateInfo(0).Matches("Opened"));
     Take();
     animator->Rebind();
     EXPECT_FALSE(animator->GetBool("Open"));
     EXPECT_FLOAT_EQ(animator->GetFloat("Speed"), 0.5f);
-    EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("Closed"));
+    EXPECT_TRUE(animator->CurrentStateInfo(0).Matches("Closed"));
     Frames(1, 0.1f);
     EXPECT_EQ(Take(), (V{"Closed:enter", "Closed:update"}));  // the default state is entered again
 
     animator->SetBool("IsDrilling", true);
-    EXPECT_TRUE(log->Contains("Parameter 'Hash " + std::to_string(Animator::StringToHash("IsDrilling")) +
+    EXPECT_TRUE(log->Contains("Parameter 'Hash " + std::to_string(Animator::HashName("IsDrilling")) +
                               "' does not exist."));
-    // Disabling an animator returns it to its defaults, as the engine does by default.
+    // Disabling an animator returns it to its defaults unless it is set to keep its state.
     animator->SetBool("Open", true);
     animator->SetEnabled(false);
     EXPECT_FALSE(animator->GetBool("Open"));
 }
 
-TEST(AnimatorController, BadControllersAreRejectedWithTheirPlace) {
+TEST(AnimatorGraph, BadControllersAreRejectedWithTheirPlace) {
     struct Case {
         const char* json;
         const char* message;
@@ -152,14 +152,14 @@ TEST(AnimatorController, BadControllersAreRejectedWithTheirPlace) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
         try {
-            AnimatorController::FromJson(Json::parse(c.json), "Bad");
+            AnimatorGraph::FromJson(Json::parse(c.json), "Bad");
             ADD_FAILURE() << "accepted";
         } catch (const LoadError& e) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
         }
     }
-    // The engine's name hash is CRC-32.
-    EXPECT_EQ(static_cast<uint32_t>(Animator::StringToHash("123456789")), 0xCBF43926u);
+    // The name hash is CRC-32.
+    EXPECT_EQ(static_cast<uint32_t>(Animator::HashName("123456789")), 0xCBF43926u);
 }
 
 }  // namespace

@@ -10,10 +10,10 @@ namespace {
 
 class PhysicsTest : public testsupport::EngineTest {
 protected:
-    BoxCollider* Box(const char* name, Vector3 position, Vector3 size) {
-        auto* go = GameObject::Create(name);
+    BoxShape* Box(const char* name, Vector3 position, Vector3 size) {
+        auto* go = SceneObject::Create(name);
         go->transform().localPosition = position;
-        auto* box = go->AddComponent<BoxCollider>();
+        auto* box = go->Attach<BoxShape>();
         box->size = size;
         return box;
     }
@@ -22,27 +22,27 @@ protected:
 TEST_F(PhysicsTest, NearestHitComesFirstWithItsPointAndObject) {
     Box("Far", {0, 0, 10}, {2, 2, 2});
     Box("Near", {0, 0, 5}, {2, 2, 2});
-    auto* sphereGo = GameObject::Create("Ball");
+    auto* sphereGo = SceneObject::Create("Ball");
     sphereGo->transform().localPosition = {0, 0, 20};
-    sphereGo->AddComponent<SphereCollider>()->radius = 1;
+    sphereGo->Attach<SphereShape>()->radius = 1;
     Box("Aside", {5, 0, 5}, {1, 1, 1});
 
     Ray ray({0, 0, 0}, {0, 0, 1});
-    RaycastHit hit;
+    RayHit hit;
     ASSERT_TRUE(Physics::Raycast(ray, hit));
-    EXPECT_EQ(hit.gameObject()->name(), "Near");
+    EXPECT_EQ(hit.sceneObject()->name(), "Near");
     EXPECT_EQ(hit.point, (Vector3{0, 0, 4}));
     EXPECT_FLOAT_EQ(hit.distance, 4);
     EXPECT_EQ(hit.normal, (Vector3{0, 0, -1}));
 
-    auto all = Physics::RaycastAll(ray);
+    auto all = Physics::FindHits(ray);
     ASSERT_EQ(all.size(), 3u);
-    EXPECT_EQ(all[0].gameObject()->name(), "Near");
-    EXPECT_EQ(all[1].gameObject()->name(), "Far");
-    EXPECT_EQ(all[2].gameObject()->name(), "Ball");
+    EXPECT_EQ(all[0].sceneObject()->name(), "Near");
+    EXPECT_EQ(all[1].sceneObject()->name(), "Far");
+    EXPECT_EQ(all[2].sceneObject()->name(), "Ball");
     EXPECT_FLOAT_EQ(all[2].distance, 19);
 
-    EXPECT_EQ(Physics::RaycastAll(ray, 8.5f).size(), 1u);  // within the distance only
+    EXPECT_EQ(Physics::FindHits(ray, 8.5f).size(), 1u);  // within the distance only
     EXPECT_FALSE(Physics::Raycast(Ray({0, 0, 5}, {0, 0, 1}), 3.0f));  // starts inside Near; Far is beyond 3
 }
 
@@ -51,20 +51,20 @@ TEST_F(PhysicsTest, DisabledInactiveAndIgnoredCollidersAreNotHit) {
     auto* far = Box("Far", {0, 0, 10}, {2, 2, 2});
     Ray ray({0, 0, 0}, {0, 0, 1});
     near->SetEnabled(false);
-    RaycastHit hit;
+    RayHit hit;
     ASSERT_TRUE(Physics::Raycast(ray, hit));
     EXPECT_EQ(hit.collider, far);
-    far->gameObject().layer = 2;  // "Ignore Raycast"
+    far->sceneObject().layer = 2;  // "Ignore Raycast"
     EXPECT_FALSE(Physics::Raycast(ray));
     near->SetEnabled(true);
-    near->gameObject().SetActive(false);
+    near->sceneObject().SetActive(false);
     EXPECT_FALSE(Physics::Raycast(ray));
 }
 
 TEST_F(PhysicsTest, FlatScaledAndRotatedBoxes) {
     // A flat floor, as placement code makes one: size 0 on y is still hit from above.
     auto* floor = Box("Floor", {0, -1, 0}, {100, 0, 100});
-    RaycastHit hit;
+    RayHit hit;
     ASSERT_TRUE(Physics::Raycast(Ray({3, 5, 4}, {0, -1, 0}), hit));
     EXPECT_EQ(hit.collider, floor);
     EXPECT_EQ(hit.point, (Vector3{3, -1, 4}));

@@ -10,7 +10,7 @@
 #include "zelto/ui/EventHandlers.h"
 #include "zelto/ui/EventSystem.h"
 #include "zelto/ui/Image.h"
-#include "zelto/ui/RectTransformUtility.h"
+#include "zelto/ui/ScreenRects.h"
 #include "zelto/ui/Toggle.h"
 
 using namespace zelto;
@@ -19,43 +19,43 @@ namespace {
 
 std::vector<std::string>* gEvents = nullptr;
 
-void Note(const GameObject& go, const char* what, const PointerEventData& d) {
-    if (gEvents) gEvents->push_back(go.name() + ":" + what + ":" + std::to_string(d.pointerId));
+void Note(const SceneObject& go, const char* what, const PointerState& d) {
+    if (gEvents) gEvents->push_back(go.name() + ":" + what + ":" + std::to_string(d.pointerKey));
 }
 
 // Records every pointer event it gets, with the pointer's id.
-class Listener : public Behaviour,
-                 public IPointerEnterHandler,
-                 public IPointerExitHandler,
-                 public IPointerDownHandler,
-                 public IPointerUpHandler,
-                 public IPointerClickHandler {
+class Listener : public SwitchableComponent,
+                 public HoverStartReceiver,
+                 public HoverEndReceiver,
+                 public PressReceiver,
+                 public ReleaseReceiver,
+                 public TapReceiver {
 public:
-    void OnPointerEnter(PointerEventData& d) override { Note(gameObject(), "enter", d); }
-    void OnPointerExit(PointerEventData& d) override { Note(gameObject(), "exit", d); }
-    void OnPointerDown(PointerEventData& d) override { Note(gameObject(), "down", d); }
-    void OnPointerUp(PointerEventData& d) override { Note(gameObject(), "up", d); }
-    void OnPointerClick(PointerEventData& d) override { Note(gameObject(), "click", d); }
+    void OnHoverStart(PointerState& d) override { Note(sceneObject(), "enter", d); }
+    void OnHoverEnd(PointerState& d) override { Note(sceneObject(), "exit", d); }
+    void OnPress(PointerState& d) override { Note(sceneObject(), "down", d); }
+    void OnRelease(PointerState& d) override { Note(sceneObject(), "up", d); }
+    void OnTap(PointerState& d) override { Note(sceneObject(), "click", d); }
 };
 
 // A draggable source and a drop target, as the widget demos use them.
-class Draggable : public Behaviour, public IBeginDragHandler, public IDragHandler, public IEndDragHandler {
+class Draggable : public SwitchableComponent, public DragStartReceiver, public DragMoveReceiver, public DragEndReceiver {
 public:
-    void OnBeginDrag(PointerEventData& d) override {
-        Note(gameObject(), "begin", d);
-        EXPECT_EQ(d.pointerDrag(), &gameObject());
+    void OnDragStart(PointerState& d) override {
+        Note(sceneObject(), "begin", d);
+        EXPECT_EQ(d.dragTarget(), &sceneObject());
     }
-    void OnDrag(PointerEventData& d) override { Note(gameObject(), "drag", d); }
-    void OnEndDrag(PointerEventData& d) override { Note(gameObject(), "end", d); }
+    void OnDragMove(PointerState& d) override { Note(sceneObject(), "drag", d); }
+    void OnDragEnd(PointerState& d) override { Note(sceneObject(), "end", d); }
 };
-class DropTarget : public Behaviour, public IDropHandler, public IPointerEnterHandler {
+class DropTarget : public SwitchableComponent, public DropReceiver, public HoverStartReceiver {
 public:
-    void OnDrop(PointerEventData& d) override {
-        Note(gameObject(), "drop", d);
-        dropped.push_back(d.pointerDrag() ? d.pointerDrag()->name() : "none");
+    void OnDropReceived(PointerState& d) override {
+        Note(sceneObject(), "drop", d);
+        dropped.push_back(d.dragTarget() ? d.dragTarget()->name() : "none");
     }
-    void OnPointerEnter(PointerEventData& d) override {
-        if (d.pointerDrag()) Note(gameObject(), "hover", d);
+    void OnHoverStart(PointerState& d) override {
+        if (d.dragTarget()) Note(sceneObject(), "hover", d);
     }
     std::vector<std::string> dropped;
 };
@@ -64,23 +64,23 @@ class EventSystemTest : public testsupport::UiTest {
 protected:
     EventSystemTest() {
         gEvents = &events;
-        system = GameObject::Create("EventSystem")->AddComponent<EventSystem>();
+        system = SceneObject::Create("EventSystem")->Attach<EventSystem>();
     }
     ~EventSystemTest() override { gEvents = nullptr; }
 
-    GameObject* Hit(Vector2 p) {
-        PointerEventData d(system);
+    SceneObject* Hit(Vector2 p) {
+        PointerState d(system);
         d.position = p;
-        system->RaycastAll(d, results);
-        return results.empty() ? nullptr : results.front().gameObject.get();
+        system->FindHits(d, results);
+        return results.empty() ? nullptr : results.front().sceneObject.get();
     }
     Image* MakeImage(const std::string& name, Transform* parent, Vector2 centre, Vector2 size) {
-        return MakeBox(name, parent, centre, size)->AddComponent<Image>();
+        return MakeBox(name, parent, centre, size)->Attach<Image>();
     }
     std::vector<std::string> Take() { return std::exchange(events, {}); }
 
     EventSystem* system = nullptr;
-    std::vector<RaycastResult> results;
+    std::vector<UiHit> results;
     std::vector<std::string> events;
 };
 
@@ -101,10 +101,10 @@ TEST_F(EventSystemTest, HitsGoToTheHighestSortingOrderThenTheLastDrawn) {
 
     MakeImage("HighCover", &high->transform(), {0, 0}, {600, 600});
     EXPECT_EQ(Hit(kCentre)->name(), "HighCover");
-    high->sortingOrder = -1;
+    high->stackOrder = -1;
     EXPECT_EQ(Hit(kCentre)->name(), "LowFront");
     ASSERT_EQ(results.size(), 3u);  // every graphic under the point, front first
-    EXPECT_EQ(results[2].gameObject->name(), "HighCover");
+    EXPECT_EQ(results[2].sceneObject->name(), "HighCover");
 }
 
 TEST_F(EventSystemTest, CanvasesOfEqualOrderStackNewestOnTop) {
@@ -120,22 +120,22 @@ TEST_F(EventSystemTest, CanvasGroupsTargetFlagsAndDisabledCanvasesLetHitsThrough
     MakeImage("Back", &canvas->transform(), {0, 0}, {400, 400});
     auto* panel = MakeBox("Panel", &canvas->transform(), {0, 0}, {300, 300});
     Image* front = MakeImage("Front", &panel->transform(), {0, 0}, {200, 200});
-    auto* group = panel->AddComponent<CanvasGroup>();
+    auto* group = panel->Attach<CanvasGroup>();
     EXPECT_EQ(Hit(kCentre)->name(), "Front");
 
-    group->blocksRaycasts = false;
+    group->blocksInput = false;
     EXPECT_EQ(Hit(kCentre)->name(), "Back");
-    auto* inner = front->gameObject().AddComponent<CanvasGroup>();
-    inner->ignoreParentGroups = true;  // a group that ignores its parents decides alone
+    auto* inner = front->sceneObject().Attach<CanvasGroup>();
+    inner->ignoresOuterGroups = true;  // a group that ignores its parents decides alone
     EXPECT_EQ(Hit(kCentre)->name(), "Front");
     inner->SetEnabled(false);
     EXPECT_EQ(Hit(kCentre)->name(), "Back");
 
-    group->blocksRaycasts = true;
-    front->raycastTarget = false;
+    group->blocksInput = true;
+    front->takesHits = false;
     EXPECT_EQ(Hit(kCentre)->name(), "Back");
-    front->raycastTarget = true;
-    auto* nested = panel->AddComponent<Canvas>();
+    front->takesHits = true;
+    auto* nested = panel->Attach<Canvas>();
     nested->SetEnabled(false);  // a disabled canvas hides what is under it
     EXPECT_EQ(Hit(kCentre)->name(), "Back");
     nested->SetEnabled(true);
@@ -147,9 +147,9 @@ TEST_F(EventSystemTest, CanvasGroupsTargetFlagsAndDisabledCanvasesLetHitsThrough
 TEST_F(EventSystemTest, ScriptedTapPressesAndClicksTheButtonAtItsPath) {
     Canvas* canvas = MakeCanvas("Canvas");
     auto* buttonGo = MakeBox("Start", &canvas->transform(), {100, -300}, {200, 80});
-    buttonGo->AddComponent<Image>();
-    auto* button = buttonGo->AddComponent<Button>();
-    buttonGo->AddComponent<Listener>();
+    buttonGo->Attach<Image>();
+    auto* button = buttonGo->Attach<Button>();
+    buttonGo->Attach<Listener>();
     int clicks = 0;
     button->onClick.AddListener([&] { ++clicks; });
 
@@ -161,11 +161,11 @@ TEST_F(EventSystemTest, ScriptedTapPressesAndClicksTheButtonAtItsPath) {
     Frames(2);
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(Take(), (V{"Start:enter:0", "Start:down:0", "Start:up:0", "Start:click:0", "Start:exit:0"}));
-    EXPECT_EQ(system->currentSelectedGameObject(), buttonGo);
+    EXPECT_EQ(system->selection(), buttonGo);
 
     // A non-interactable button takes the press but does not click.
     button->SetInteractable(false);
-    EXPECT_EQ(system->currentSelectedGameObject(), nullptr);
+    EXPECT_EQ(system->selection(), nullptr);
     Input::Current().Tap(*point);
     Frames(2);
     EXPECT_EQ(clicks, 1);
@@ -174,8 +174,8 @@ TEST_F(EventSystemTest, ScriptedTapPressesAndClicksTheButtonAtItsPath) {
 TEST_F(EventSystemTest, PressDraggedOffTheButtonDoesNotClick) {
     Canvas* canvas = MakeCanvas("Canvas");
     auto* go = MakeBox("B", &canvas->transform(), {0, 0}, {200, 200});
-    go->AddComponent<Image>();
-    go->AddComponent<Listener>();
+    go->Attach<Image>();
+    go->Attach<Listener>();
     system->ProcessPointer({3, kCentre, true, false});
     system->ProcessPointer({3, {10, 10}, false, false});
     system->ProcessPointer({3, {10, 10}, false, true});
@@ -185,54 +185,54 @@ TEST_F(EventSystemTest, PressDraggedOffTheButtonDoesNotClick) {
 TEST_F(EventSystemTest, TogglesNotifyFromCodeAsFromTapsButNotWithoutNotify) {
     Canvas* canvas = MakeCanvas("Canvas");
     auto* go = MakeBox("Flash", &canvas->transform(), {0, 0}, {100, 100});
-    go->AddComponent<Image>();
+    go->Attach<Image>();
     auto* check = MakeImage("Check", &go->transform(), {0, 0}, {50, 50});
-    auto* toggle = go->AddComponent<Toggle>();
+    auto* toggle = go->Attach<Toggle>();
     toggle->graphic = check;
     std::vector<bool> seen;
     toggle->onValueChanged.AddListener([&](bool on) { seen.push_back(on); });
 
-    toggle->SetIsOn(false);
-    toggle->SetIsOn(false);  // no change, no call
-    toggle->SetIsOnWithoutNotify(true);
+    toggle->SetChecked(false);
+    toggle->SetChecked(false);  // no change, no call
+    toggle->SetCheckedQuietly(true);
     system->ProcessPointer({0, kCentre, true, false});
     system->ProcessPointer({0, kCentre, false, true});
     EXPECT_EQ(seen, (std::vector<bool>{false, false}));
-    EXPECT_FALSE(toggle->isOn());
+    EXPECT_FALSE(toggle->checked());
     Advance(0.2);
-    EXPECT_FLOAT_EQ(check->GetAlpha(), 0.0f);  // the check mark faded out
+    EXPECT_FLOAT_EQ(check->renderedAlpha(), 0.0f);  // the check mark faded out
 }
 
 TEST_F(EventSystemTest, TwoFingersDragAndDropAtTheSameTime) {
     Canvas* canvas = MakeCanvas("Canvas");
     auto* left = MakeBox("Left", &canvas->transform(), {-300, 0}, {200, 200});
-    left->AddComponent<Image>();
-    left->AddComponent<Draggable>();
+    left->Attach<Image>();
+    left->Attach<Draggable>();
     auto* right = MakeBox("Right", &canvas->transform(), {300, 0}, {200, 200});
-    right->AddComponent<Image>();
-    right->AddComponent<Draggable>();
+    right->Attach<Image>();
+    right->Attach<Draggable>();
     auto* bin = MakeBox("Bin", &canvas->transform(), {0, -600}, {400, 200});
-    bin->AddComponent<Image>();
-    auto* target = bin->AddComponent<DropTarget>();
+    bin->Attach<Image>();
+    auto* target = bin->Attach<DropTarget>();
     const Vector2 binPoint{540, 600};
 
     auto& input = Input::Current();
-    input.SetTouches({{1, {240, 1200}, {}, TouchPhase::Began, 1}, {2, {840, 1200}, {}, TouchPhase::Began, 1}});
+    input.SetTouches({{1, {240, 1200}, {}, FingerPhase::Down, 1}, {2, {840, 1200}, {}, FingerPhase::Down, 1}});
     Frames(1);
     EXPECT_EQ(Take(), V{});  // presses alone start no drag
-    input.SetTouches({{1, {240, 1100}, {0, -100}, TouchPhase::Moved, 1}, {2, {840, 1195}, {0, -5}, TouchPhase::Moved, 1}});
+    input.SetTouches({{1, {240, 1100}, {0, -100}, FingerPhase::Moving, 1}, {2, {840, 1195}, {0, -5}, FingerPhase::Moving, 1}});
     Frames(1);
     EXPECT_EQ(Take(), (V{"Left:begin:1", "Left:drag:1"}));  // finger 2 is still under the threshold
-    input.SetTouches({{1, binPoint, {300, -500}, TouchPhase::Moved, 1}, {2, binPoint, {-300, -595}, TouchPhase::Moved, 1}});
+    input.SetTouches({{1, binPoint, {300, -500}, FingerPhase::Moving, 1}, {2, binPoint, {-300, -595}, FingerPhase::Moving, 1}});
     Frames(1);
     EXPECT_EQ(Take(), (V{"Bin:hover:1", "Left:drag:1", "Bin:hover:2", "Right:begin:2", "Right:drag:2"}));
-    EXPECT_EQ(system->GetPointerData(1)->pointerEnter(), bin);
-    input.SetTouches({{1, binPoint, {}, TouchPhase::Ended, 1}, {2, binPoint, {}, TouchPhase::Stationary, 1}});
+    EXPECT_EQ(system->FindPointer(1)->hoverObject(), bin);
+    input.SetTouches({{1, binPoint, {}, FingerPhase::Lifted, 1}, {2, binPoint, {}, FingerPhase::Resting, 1}});
     Frames(1);
     EXPECT_EQ(Take(), (V{"Bin:drop:1", "Left:end:1"}));
-    EXPECT_EQ(system->GetPointerData(1), nullptr);
-    EXPECT_TRUE(system->GetPointerData(2)->dragging);
-    input.SetTouches({{2, binPoint, {}, TouchPhase::Ended, 1}});
+    EXPECT_EQ(system->FindPointer(1), nullptr);
+    EXPECT_TRUE(system->FindPointer(2)->dragging);
+    input.SetTouches({{2, binPoint, {}, FingerPhase::Lifted, 1}});
     Frames(1);
     EXPECT_EQ(Take(), (V{"Bin:drop:2", "Right:end:2"}));
     EXPECT_EQ(target->dropped, (V{"Left", "Right"}));
@@ -241,18 +241,18 @@ TEST_F(EventSystemTest, TwoFingersDragAndDropAtTheSameTime) {
 TEST_F(EventSystemTest, EnterAndExitFollowThePointerAcrossNestedObjects) {
     Canvas* canvas = MakeCanvas("Canvas");
     auto* outer = MakeBox("Outer", &canvas->transform(), {0, 0}, {600, 600});
-    outer->AddComponent<Image>();
-    outer->AddComponent<Listener>();
+    outer->Attach<Image>();
+    outer->Attach<Listener>();
     auto* inner = MakeBox("Inner", &outer->transform(), {0, 0}, {200, 200});
-    inner->AddComponent<Image>();
-    inner->AddComponent<Listener>();
+    inner->Attach<Image>();
+    inner->Attach<Listener>();
     system->ProcessPointer({0, {540 + 250, 1200}, true, false});
     Take();
     system->ProcessPointer({0, kCentre, false, false});
     EXPECT_EQ(Take(), V{"Inner:enter:0"});  // still inside the outer one
     system->ProcessPointer({0, {10, 10}, false, false});
-    EXPECT_EQ(Take(), (V{"Outer:exit:0", "Inner:exit:0"}));  // in the order they were entered, as the engine does
-    EXPECT_FALSE(system->IsPointerOverGameObject(0));
+    EXPECT_EQ(Take(), (V{"Outer:exit:0", "Inner:exit:0"}));  // in the order they were entered
+    EXPECT_FALSE(system->IsPointerOverUi(0));
 }
 
 }  // namespace

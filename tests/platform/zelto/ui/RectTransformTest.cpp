@@ -2,7 +2,7 @@
 
 #include "UiFixture.h"
 #include "zelto/render/Camera.h"
-#include "zelto/ui/RectTransformUtility.h"
+#include "zelto/ui/ScreenRects.h"
 
 using namespace zelto;
 
@@ -12,7 +12,7 @@ class RectTransformTest : public testsupport::UiTest {};
 
 struct LayoutCase {
     const char* name;
-    Vector2 anchorMin, anchorMax, pivot, sizeDelta, anchoredPosition;
+    Vector2 lowerLeftAnchor, upperRightAnchor, pivot, extraSize, pivotOffset;
     Rect rect;             // local rectangle
     Vector2 localPosition;  // in a 400 x 300 parent with its pivot centred
 };
@@ -26,16 +26,16 @@ TEST_F(RectTransformTest, AnchorsPivotAndSizeGiveTheRectangleAndPosition) {
         {"pivot top-right", {0.5f, 0.5f}, {0.5f, 0.5f}, {1, 1}, {80, 80}, {0, 0}, {-80, -80, 80, 80}, {0, 0}},
     };
     auto* parent = MakeRect("Parent", nullptr);
-    Rt(parent).SetSizeDelta({400, 300});
+    Rt(parent).SetExtraSize({400, 300});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto* go = MakeRect(c.name, &parent->transform());
         RectTransform& r = Rt(go);
-        r.SetAnchorMin(c.anchorMin);
-        r.SetAnchorMax(c.anchorMax);
+        r.SetLowerLeftAnchor(c.lowerLeftAnchor);
+        r.SetUpperRightAnchor(c.upperRightAnchor);
         r.SetPivot(c.pivot);
-        r.SetSizeDelta(c.sizeDelta);
-        r.SetAnchoredPosition(c.anchoredPosition);
+        r.SetExtraSize(c.extraSize);
+        r.SetPivotOffset(c.pivotOffset);
         EXPECT_EQ(r.rect(), c.rect);
         EXPECT_EQ(Vector2::From(r.localPosition), c.localPosition);
     }
@@ -43,83 +43,83 @@ TEST_F(RectTransformTest, AnchorsPivotAndSizeGiveTheRectangleAndPosition) {
 
 TEST_F(RectTransformTest, ParentResizeMovesAnchoredChildrenAndHandMovesFlowBack) {
     auto* parent = MakeRect("Parent", nullptr);
-    Rt(parent).SetSizeDelta({400, 300});
+    Rt(parent).SetExtraSize({400, 300});
     auto* child = MakeRect("Child", &parent->transform());
     RectTransform& c = Rt(child);
-    c.SetAnchorMin({1, 1});
-    c.SetAnchorMax({1, 1});
-    c.SetSizeDelta({20, 20});
-    c.SetAnchoredPosition({-10, -10});
+    c.SetLowerLeftAnchor({1, 1});
+    c.SetUpperRightAnchor({1, 1});
+    c.SetExtraSize({20, 20});
+    c.SetPivotOffset({-10, -10});
     EXPECT_EQ(Vector2::From(c.localPosition), (Vector2{190, 140}));
 
-    Rt(parent).SetSizeDelta({600, 300});  // the corner moves right by 100
+    Rt(parent).SetExtraSize({600, 300});  // the corner moves right by 100
     EXPECT_EQ(Vector2::From(c.localPosition), (Vector2{290, 140}));
-    EXPECT_EQ(c.anchoredPosition(), (Vector2{-10, -10}));
+    EXPECT_EQ(c.pivotOffset(), (Vector2{-10, -10}));
 
     c.localPosition = {250, 100, 0};  // moved by hand, as a window drag does
-    EXPECT_EQ(c.anchoredPosition(), (Vector2{-50, -50}));
-    EXPECT_EQ(c.offsetMin(), (Vector2{-60, -60}));
-    EXPECT_EQ(c.offsetMax(), (Vector2{-40, -40}));
+    EXPECT_EQ(c.pivotOffset(), (Vector2{-50, -50}));
+    EXPECT_EQ(c.lowerLeftFromAnchor(), (Vector2{-60, -60}));
+    EXPECT_EQ(c.upperRightFromAnchor(), (Vector2{-40, -40}));
 }
 
 TEST_F(RectTransformTest, OffsetsAndSizeWithAnchorsKeepTheOtherEdge) {
     auto* parent = MakeRect("Parent", nullptr);
-    Rt(parent).SetSizeDelta({400, 300});
+    Rt(parent).SetExtraSize({400, 300});
     auto* go = MakeRect("Child", &parent->transform());
     RectTransform& r = Rt(go);
-    r.SetAnchorMin({0, 0});
-    r.SetAnchorMax({1, 1});
-    r.SetSizeDelta({0, 0});
-    r.SetOffsetMin({10, 20});
-    r.SetOffsetMax({-30, -40});
+    r.SetLowerLeftAnchor({0, 0});
+    r.SetUpperRightAnchor({1, 1});
+    r.SetExtraSize({0, 0});
+    r.SetLowerLeftFromAnchor({10, 20});
+    r.SetUpperRightFromAnchor({-30, -40});
     EXPECT_EQ(r.rect().size(), (Vector2{360, 240}));
     Vector3 corners[4];
-    r.GetWorldCorners(corners);
+    r.ReadWorldCorners(corners);
     EXPECT_EQ(corners[0], (Vector3{-190, -130, 0}));
     EXPECT_EQ(corners[2], (Vector3{170, 110, 0}));
-    r.SetSizeWithCurrentAnchors(RectTransform::Axis::Horizontal, 100);
+    r.SetSizeAlong(RectTransform::Axis::Horizontal, 100);
     EXPECT_FLOAT_EQ(r.rect().width, 100);
 }
 
 TEST_F(RectTransformTest, OverlayCanvasCoversTheScreenInPixels) {
     Canvas* canvas = MakeCanvas("Canvas");
     auto* box = MakeRect("Box", &canvas->transform());
-    Rt(box).SetAnchorMin({0, 0});
-    Rt(box).SetAnchorMax({0, 0});
+    Rt(box).SetLowerLeftAnchor({0, 0});
+    Rt(box).SetUpperRightAnchor({0, 0});
     Rt(box).SetPivot({0, 0});
-    Rt(box).SetSizeDelta({100, 200});
-    Rt(box).SetAnchoredPosition({40, 60});
-    EXPECT_EQ(RectTransformUtility::ScreenRectOf(Rt(box), nullptr), (Rect{40, 60, 100, 200}));
+    Rt(box).SetExtraSize({100, 200});
+    Rt(box).SetPivotOffset({40, 60});
+    EXPECT_EQ(ScreenRects::ScreenRectOf(Rt(box), nullptr), (Rect{40, 60, 100, 200}));
 
     Vector2 local;
-    EXPECT_TRUE(RectTransformUtility::ScreenPointToLocalPointInRectangle(Rt(box), {90, 160}, nullptr, local));
+    EXPECT_TRUE(ScreenRects::ScreenToRectLocal(Rt(box), {90, 160}, nullptr, local));
     EXPECT_EQ(local, (Vector2{50, 100}));
-    EXPECT_TRUE(RectTransformUtility::RectangleContainsScreenPoint(Rt(box), {41, 61}, nullptr));
-    EXPECT_FALSE(RectTransformUtility::RectangleContainsScreenPoint(Rt(box), {140, 61}, nullptr));
+    EXPECT_TRUE(ScreenRects::IsScreenPointInside(Rt(box), {41, 61}, nullptr));
+    EXPECT_FALSE(ScreenRects::IsScreenPointInside(Rt(box), {140, 61}, nullptr));
 
     // A screen turned to landscape resizes the canvas on its next update.
     Screen::SetOrientation(ScreenOrientation::LandscapeLeft);
-    Canvas::ForceUpdateCanvases();
-    EXPECT_EQ(Rt(&canvas->gameObject()).rect().size(), (Vector2{2400, 1080}));
-    EXPECT_EQ(RectTransformUtility::ScreenCenterOf(*box), (Vector2{90, 160}));
+    Canvas::PlaceAllCanvases();
+    EXPECT_EQ(Rt(&canvas->sceneObject()).rect().size(), (Vector2{2400, 1080}));
+    EXPECT_EQ(ScreenRects::ScreenCenterOf(*box), (Vector2{90, 160}));
 }
 
 TEST_F(RectTransformTest, CameraCanvasPointsMapThroughTheCameraAndMissesAreReported) {
-    auto* camGo = GameObject::Create("Camera");
-    auto* cam = camGo->AddComponent<Camera>();
+    auto* camGo = SceneObject::Create("Camera");
+    auto* cam = camGo->Attach<Camera>();
     Canvas* canvas = MakeCanvas("Canvas");
-    canvas->renderMode = RenderMode::ScreenSpaceCamera;
-    canvas->worldCamera = cam;
-    canvas->planeDistance = 10;
+    canvas->drawMode = DrawMode::ThroughCamera;
+    canvas->drawCamera = cam;
+    canvas->cameraDistance = 10;
     canvas->UpdateRootRect();
     auto* box = MakeBox("Box", &canvas->transform(), {0, 0}, {200, 200});
 
     // The screen centre is the centre of the canvas, ten units in front of the camera.
     Vector3 world;
-    ASSERT_TRUE(RectTransformUtility::ScreenPointToWorldPointInRectangle(Rt(box), {540, 1200}, cam, world));
+    ASSERT_TRUE(ScreenRects::ScreenToRectPlane(Rt(box), {540, 1200}, cam, world));
     EXPECT_NEAR(world.z, 10.0f, 1e-3f);
     EXPECT_NEAR(world.x, 0.0f, 1e-3f);
-    auto centre = RectTransformUtility::ScreenCenterOf(*box);
+    auto centre = ScreenRects::ScreenCenterOf(*box);
     ASSERT_TRUE(centre.has_value());
     EXPECT_NEAR(centre->x, 540, 0.05f);
     EXPECT_NEAR(centre->y, 1200, 0.05f);
@@ -127,7 +127,7 @@ TEST_F(RectTransformTest, CameraCanvasPointsMapThroughTheCameraAndMissesAreRepor
     // A rectangle seen edge-on, or behind the ray, is not hit.
     Rt(box).localRotation = Quaternion::Euler(0, 90, 0);
     Vector2 local;
-    EXPECT_FALSE(RectTransformUtility::ScreenPointToLocalPointInRectangle(Rt(box), {540, 1200}, cam, local));
+    EXPECT_FALSE(ScreenRects::ScreenToRectLocal(Rt(box), {540, 1200}, cam, local));
     EXPECT_EQ(local, Vector2::zero());
 }
 

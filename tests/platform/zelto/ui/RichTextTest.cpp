@@ -25,10 +25,10 @@ TEST(RichTextParse, NestedTagsBecomeRunsAndUnknownTagsStayText) {
     EXPECT_EQ(p.runs[3].text, " <x>");
     EXPECT_EQ(p.plainText, "Head\nGo <x>");
     ASSERT_EQ(p.links.size(), 1u);
-    EXPECT_EQ(p.links[0].GetLinkID(), "http://a");
-    EXPECT_EQ(p.links[0].GetLinkText(), "Go");
-    EXPECT_EQ(p.links[0].linkTextfirstCharacterIndex, 5);
-    EXPECT_EQ(p.links[0].linkTextLength, 2);
+    EXPECT_EQ(p.links[0].address(), "http://a");
+    EXPECT_EQ(p.links[0].label(), "Go");
+    EXPECT_EQ(p.links[0].firstCharacter, 5);
+    EXPECT_EQ(p.links[0].characterCount, 2);
 }
 
 TEST(RichTextParse, ValuesAndPlainMode) {
@@ -58,27 +58,27 @@ TEST(RichTextParse, ValuesAndPlainMode) {
 TEST(RichTextLayout, WrapsAtWordsAndBreaksLongWords) {
     // Font size 20: each glyph is 10 wide, each line 24 high.
     ParsedText p = ParseRichText("aaa bbb cccccccc", 20, Color::white(), true);
-    TextInfo info;
-    LayoutText(p, Rect{0, 0, 75, 200}, TextAnchor::UpperLeft, true, 1.0f, info);
+    LaidOutText info;
+    LayoutText(p, Rect{0, 0, 75, 200}, TextAlign::TopLeft, true, 1.0f, info);
     ASSERT_EQ(info.lineCount(), 3);
-    EXPECT_FLOAT_EQ(info.lineInfo[0].width, 70);  // "aaa bbb" (the trailing space does not count)
-    EXPECT_EQ(info.lineInfo[1].firstCharacter, 8);
-    EXPECT_FLOAT_EQ(info.lineInfo[1].width, 70);  // "ccccccc"
-    EXPECT_EQ(info.lineInfo[2].characterCount, 1);
-    EXPECT_FLOAT_EQ(info.lineInfo[2].top, 200 - 48);
-    EXPECT_EQ(info.characterInfo[8].box, (Rect{0, 200 - 48, 10, 24}));
+    EXPECT_FLOAT_EQ(info.textLines[0].width, 70);  // "aaa bbb" (the trailing space does not count)
+    EXPECT_EQ(info.textLines[1].firstCharacter, 8);
+    EXPECT_FLOAT_EQ(info.textLines[1].width, 70);  // "ccccccc"
+    EXPECT_EQ(info.textLines[2].characterCount, 1);
+    EXPECT_FLOAT_EQ(info.textLines[2].top, 200 - 48);
+    EXPECT_EQ(info.glyphs[8].box, (Rect{0, 200 - 48, 10, 24}));
 }
 
 TEST_F(RichTextTest, LinkHitTestFindsEachOfThreeLinksAndNothingElsewhere) {
     Canvas* canvas = MakeCanvas("Canvas");
     auto* go = MakeRect("About", &canvas->transform());
     auto& rt = Rt(go);
-    rt.SetAnchorMin({0, 0});
-    rt.SetAnchorMax({0, 0});
+    rt.SetLowerLeftAnchor({0, 0});
+    rt.SetUpperRightAnchor({0, 0});
     rt.SetPivot({0, 0});
-    rt.SetSizeDelta({400, 400});
-    rt.SetAnchoredPosition({100, 1000});
-    auto* text = go->AddComponent<RichText>();
+    rt.SetExtraSize({400, 400});
+    rt.SetPivotOffset({100, 1000});
+    auto* text = go->Attach<RichText>();
     text->fontSize = 20;
     text->text =
         "<size=26>Links:</size>\n"
@@ -104,11 +104,11 @@ TEST_F(RichTextTest, LinkHitTestFindsEachOfThreeLinksAndNothingElsewhere) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.point);
         std::string id;
-        EXPECT_EQ(TextUtilities::FindIntersectingLink(*text, c.point, nullptr, &id), c.index);
+        EXPECT_EQ(TextLinks::LinkAt(*text, c.point, nullptr, &id), c.index);
         EXPECT_EQ(id, c.id);
     }
-    EXPECT_EQ(text->textInfo().linkCount(), 3);
-    EXPECT_EQ(text->textInfo().linkInfo()[1].GetLinkText(), "Privacy Policy");
+    EXPECT_EQ(text->laidOutText().linkCount(), 3);
+    EXPECT_EQ(text->laidOutText().links()[1].label(), "Privacy Policy");
 }
 
 }  // namespace

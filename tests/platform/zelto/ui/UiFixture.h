@@ -18,24 +18,24 @@ protected:
         zelto::Screen::SetOrientation(zelto::ScreenOrientation::Portrait);
     }
 
-    zelto::GameObject* MakeRect(const std::string& name, zelto::Transform* parent) {
-        return engine.CreateGameObject(name, parent, std::make_unique<zelto::RectTransform>());
+    zelto::SceneObject* MakeRect(const std::string& name, zelto::Transform* parent) {
+        return engine.CreateSceneObject(name, parent, std::make_unique<zelto::RectTransform>());
     }
-    static zelto::RectTransform& Rt(zelto::GameObject* go) { return static_cast<zelto::RectTransform&>(go->transform()); }
+    static zelto::RectTransform& Rt(zelto::SceneObject* go) { return static_cast<zelto::RectTransform&>(go->transform()); }
 
     // A rectangle of `size` whose centre sits at `centre` in its parent's space (parent pivot centred).
-    zelto::GameObject* MakeBox(const std::string& name, zelto::Transform* parent, zelto::Vector2 centre,
+    zelto::SceneObject* MakeBox(const std::string& name, zelto::Transform* parent, zelto::Vector2 centre,
                                zelto::Vector2 size) {
         auto* go = MakeRect(name, parent);
-        Rt(go).SetSizeDelta(size);
-        Rt(go).SetAnchoredPosition(centre);
+        Rt(go).SetExtraSize(size);
+        Rt(go).SetPivotOffset(centre);
         return go;
     }
 
-    zelto::Canvas* MakeCanvas(const std::string& name, int sortingOrder = 0) {
+    zelto::Canvas* MakeCanvas(const std::string& name, int stackOrder = 0) {
         auto* go = MakeRect(name, nullptr);
-        auto* c = go->AddComponent<zelto::Canvas>();
-        c->sortingOrder = sortingOrder;
+        auto* c = go->Attach<zelto::Canvas>();
+        c->stackOrder = stackOrder;
         c->UpdateRootRect();
         return c;
     }

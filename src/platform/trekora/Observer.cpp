@@ -1,10 +1,10 @@
-#include "trekora/ObserverBehaviour.h"
+#include "trekora/Observer.h"
 
 #include <array>
 #include <utility>
 
 #include "trekora/ArEngine.h"
-#include "zelto/GameObject.h"
+#include "zelto/SceneObject.h"
 #include "zelto/Transform.h"
 #include "zelto/TypeRegistry.h"
 
@@ -38,27 +38,27 @@ bool ParseObserverKind(std::string_view name, ObserverKind& out) {
     return false;
 }
 
-void ObserverBehaviour::ReportStatus(trekora::TargetStatus status) {
+void Observer::ReportStatus(trekora::TargetStatus status) {
     if (status == mTargetStatus) return;
     mTargetStatus = status;
     OnTargetStatusChanged.Invoke(this, status);
 }
 
-void ObserverBehaviour::ApplyPose(const zelto::Vector3& position, const zelto::Quaternion& rotation) {
-    transform().SetPositionAndRotation(position, rotation);
+void Observer::ApplyPose(const zelto::Vector3& position, const zelto::Quaternion& rotation) {
+    transform().SetPose(position, rotation);
 }
 
-void ObserverBehaviour::OnCreate() {
+void Observer::OnCreate() {
     ArEngine::Of(engine()).Register(this);
     mRegistered = true;
 }
 
-void ObserverBehaviour::OnEnable() {
+void Observer::OnEnable() {
     if (mRegistered) ArEngine::Of(engine()).ObserverEnabled(this);
 }
 
-void ObserverBehaviour::OnDestroy() {
-    OnBehaviourDestroyed.Invoke(this);
+void Observer::OnDestroy() {
+    OnDestroyed.Invoke(this);
     if (mRegistered) {
         if (auto* ar = ArEngine::Find(engine())) ar->Unregister(this);
         mRegistered = false;
@@ -67,6 +67,6 @@ void ObserverBehaviour::OnDestroy() {
 
 }  // namespace trekora
 
-using trekora::ObserverBehaviour;
+using trekora::Observer;
 
-ZELTO_COMPONENT(ObserverBehaviour, "ObserverBehaviour") { t.Field("TargetName", &ObserverBehaviour::TargetName); }
+ZELTO_COMPONENT(Observer, "Observer") { t.Field("TargetName", &Observer::TargetName); }

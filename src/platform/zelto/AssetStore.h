@@ -18,12 +18,12 @@
 
 namespace zelto {
 
-class Resources {
+class AssetStore {
 public:
     // Reads an asset file; throws (any std::exception) on a bad file.
     using Loader = std::function<std::shared_ptr<void>(const std::filesystem::path& file, const std::string& name)>;
 
-    static Resources& Instance();
+    static AssetStore& Instance();
 
     // The assets folder; by default the source tree's assets/ (or $KORVAMO_ASSETS).
     void SetRoot(std::filesystem::path root);
@@ -67,7 +67,7 @@ private:
     struct KeyHash {
         size_t operator()(const Key& k) const { return k.kind.hash_code() ^ std::hash<std::string>()(k.name); }
     };
-    Resources();
+    AssetStore();
     std::filesystem::path mRoot;
     std::unordered_map<std::type_index, Kind> mKinds;
     std::unordered_map<Key, std::shared_ptr<void>, KeyHash> mCache;
@@ -77,7 +77,7 @@ private:
 template <class T>
 bool RegisterAssetLoader(const char* folder, std::vector<std::string> extensions,
                          std::shared_ptr<T> (*load)(const std::filesystem::path&, const std::string&)) {
-    Resources::Instance().RegisterLoader(
+    AssetStore::Instance().RegisterLoader(
         typeid(T), folder, std::move(extensions),
         [load](const std::filesystem::path& file, const std::string& name) -> std::shared_ptr<void> {
             return load(file, name);

@@ -1,4 +1,4 @@
-#include "zelto/Resources.h"
+#include "zelto/AssetStore.h"
 
 #include <cstdlib>
 
@@ -6,29 +6,29 @@
 
 namespace zelto {
 
-Resources& Resources::Instance() {
-    static Resources resources;
+AssetStore& AssetStore::Instance() {
+    static AssetStore resources;
     return resources;
 }
 
-Resources::Resources() {
+AssetStore::AssetStore() {
     if (const char* env = std::getenv("KORVAMO_ASSETS"); env && *env)
         mRoot = env;
     else
         mRoot = std::filesystem::path(KORVAMO_SOURCE_DIR) / "assets";
 }
 
-void Resources::SetRoot(std::filesystem::path root) {
+void AssetStore::SetRoot(std::filesystem::path root) {
     mRoot = std::move(root);
     mCache.clear();
 }
 
-void Resources::RegisterLoader(std::type_index kind, std::string folder, std::vector<std::string> extensions,
+void AssetStore::RegisterLoader(std::type_index kind, std::string folder, std::vector<std::string> extensions,
                                Loader loader) {
     mKinds[kind] = Kind{std::move(folder), std::move(extensions), std::move(loader)};
 }
 
-std::filesystem::path Resources::PathOf(std::type_index kind, const std::string& name) const {
+std::filesystem::path AssetStore::PathOf(std::type_index kind, const std::string& name) const {
     auto it = mKinds.find(kind);
     if (it == mKinds.end()) return {};
     // Names are plain asset names: no way out of the asset folder.
@@ -40,7 +40,7 @@ std::filesystem::path Resources::PathOf(std::type_index kind, const std::string&
     return {};
 }
 
-std::shared_ptr<void> Resources::Load(std::type_index kind, const std::string& name) {
+std::shared_ptr<void> AssetStore::Load(std::type_index kind, const std::string& name) {
     mLastError.clear();
     Key key{kind, name};
     if (auto it = mCache.find(key); it != mCache.end()) return it->second;
@@ -59,10 +59,10 @@ std::shared_ptr<void> Resources::Load(std::type_index kind, const std::string& n
     }
 }
 
-void Resources::Add(std::type_index kind, const std::string& name, std::shared_ptr<void> asset) {
+void AssetStore::Add(std::type_index kind, const std::string& name, std::shared_ptr<void> asset) {
     mCache[Key{kind, name}] = std::move(asset);
 }
 
-void Resources::Clear() { mCache.clear(); }
+void AssetStore::Clear() { mCache.clear(); }
 
 }  // namespace zelto

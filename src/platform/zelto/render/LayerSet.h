@@ -1,25 +1,26 @@
 #pragma once
-// Layers by name: 32 layers, the engine's built-in ones named.
+// Layers by name: 32 layers; the first eight are fixed, of which "Default", "No Ray Hits"
+// (skipped by raycasts unless asked for) and "UI" are named.
 
 #include <string>
 #include <string_view>
 
 namespace zelto {
 
-struct LayerMask {
+struct LayerSet {
     int value = -1;  // bit per layer; everything by default
 
     static constexpr int DEFAULT = 0;
-    static constexpr int IGNORE_RAYCAST = 2;
+    static constexpr int NO_RAY_HITS = 2;
     static constexpr int UI = 5;
 
     // -1 for an unknown name.
-    static int NameToLayer(std::string_view name);
+    static int LayerByName(std::string_view name);
     // "" for an unnamed layer.
-    static std::string LayerToName(int layer);
+    static std::string LayerName(int layer);
     // Names a user layer (8..31); false when the index is not free to name.
-    static bool SetLayerName(int layer, std::string name);
-    static int GetMask(std::initializer_list<std::string_view> names);
+    static bool NameLayer(int layer, std::string name);
+    static int MaskOf(std::initializer_list<std::string_view> names);
 
     bool Contains(int layer) const { return layer >= 0 && layer < 32 && (value & (1 << layer)) != 0; }
 };

@@ -6,20 +6,20 @@
 #include <cstdint>
 
 #include "trekora/ArTypes.h"
-#include "trekora/ObserverBehaviour.h"
+#include "trekora/Observer.h"
 #include "zelto/Math.h"
 
 namespace trekora {
 
-class ImageTargetBehaviour : public ObserverBehaviour {
+class ImageTargetBehaviour : public Observer {
 public:
     float Width = 0.1f;  // metres
     float Height = 0.1f;
     ObserverKind kind() const override { return ObserverKind::Image; }
-    zelto::Vector2 GetSize() const { return {Width, Height}; }
+    zelto::Vector2 targetSize() const { return {Width, Height}; }
 };
 
-class CylinderTargetBehaviour : public ObserverBehaviour {
+class CylinderTargetObserver : public Observer {
 public:
     float BottomDiameter = 0.1f;  // metres
     float TopDiameter = 0.1f;
@@ -27,25 +27,25 @@ public:
     ObserverKind kind() const override { return ObserverKind::Cylinder; }
 };
 
-class MultiTargetBehaviour : public ObserverBehaviour {
+class MultiTargetObserver : public Observer {
 public:
     zelto::Vector3 Size{0.1f, 0.1f, 0.1f};  // metres, of the whole cuboid
     ObserverKind kind() const override { return ObserverKind::Multi; }
 };
 
-class ModelTargetBehaviour : public ObserverBehaviour {
+class ModelTargetObserver : public Observer {
 public:
-    int NumberOfGuideViews = 1;
-    int ActiveGuideViewIndex = 0;  // negative: none active
+    int GuideViewCount = 1;
+    int ActiveGuideView = 0;  // negative: none active
     Bounds BoundingBox;
 
     ObserverKind kind() const override { return ObserverKind::Model; }
 
-    int GetNumGuideViews() const { return NumberOfGuideViews; }
-    int GetActiveGuideViewIndex() const { return ActiveGuideViewIndex; }
+    int guideViewCount() const { return GuideViewCount; }
+    int activeGuideView() const { return ActiveGuideView; }
     // False, with a warning, for an index outside 0..count-1.
-    bool SetActiveGuideViewIndex(int index);
-    const Bounds& GetBoundingBox() const { return BoundingBox; }
+    bool SetActiveGuideView(int index);
+    const Bounds& boundingBox() const { return BoundingBox; }
 
     // Asks the engine to track the target afresh. A recording cannot change
     // with it, so a reset is counted and its status left to the session.
@@ -56,11 +56,11 @@ private:
     int mResetCount = 0;
 };
 
-class AreaTargetBehaviour : public ObserverBehaviour {
+class AreaTargetObserver : public Observer {
 public:
     Bounds BoundingBox;
     ObserverKind kind() const override { return ObserverKind::Area; }
-    const Bounds& GetBoundingBox() const { return BoundingBox; }
+    const Bounds& boundingBox() const { return BoundingBox; }
 };
 
 }  // namespace trekora

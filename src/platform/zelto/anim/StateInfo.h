@@ -5,15 +5,15 @@
 
 namespace zelto {
 
-struct AnimatorStateInfo {
-    int fullPathHash = 0;   // hash of "Layer.State"
-    int shortNameHash = 0;  // hash of "State"
-    float normalizedTime = 0;
+struct StateInfo {
+    int pathHash = 0;   // hash of "Layer.State"
+    int nameHash = 0;  // hash of "State"
+    float playedFraction = 0;
     float length = 0;
     float speed = 1;
     bool loop = false;
     // By the state's name or its "Layer.State" path.
-    bool IsName(std::string_view name) const;
+    bool Matches(std::string_view name) const;
 };
 
 }  // namespace zelto

@@ -1,24 +1,24 @@
-#include "zelto/anim/AnimatorController.h"
+#include "zelto/anim/AnimatorGraph.h"
 
-#include "zelto/Resources.h"
+#include "zelto/AssetStore.h"
 #include "zelto/anim/Animator.h"
-#include "zelto/anim/StateMachineBehaviour.h"
+#include "zelto/anim/StateBehaviour.h"
 #include "zelto/render/AssetJson.h"
 
 namespace zelto {
 
-int AnimatorController::FindParameter(int nameHash) const {
+int AnimatorGraph::FindParameter(int nameHash) const {
     for (size_t i = 0; i < parameters.size(); ++i)
         if (parameters[i].nameHash == nameHash) return static_cast<int>(i);
     return -1;
 }
 
-int AnimatorController::FindState(int layer, std::string_view stateName) const {
+int AnimatorGraph::FindState(int layer, std::string_view stateName) const {
     if (layer < 0 || layer >= int(layers.size())) return -1;
-    int h = Animator::StringToHash(stateName);
+    int h = Animator::HashName(stateName);
     const auto& states = layers[layer].states;
     for (size_t i = 0; i < states.size(); ++i)
-        if (states[i].shortNameHash == h || states[i].fullPathHash == h) return static_cast<int>(i);
+        if (states[i].nameHash == h || states[i].pathHash == h) return static_cast<int>(i);
     return -1;
 }
 
@@ -27,18 +27,18 @@ namespace {
 using assetjson::CheckKeys;
 using assetjson::Read;
 
-AnimatorControllerParameterType ParseParamType(const std::string& s, const std::string& where) {
-    if (s == "Bool") return AnimatorControllerParameterType::Bool;
-    if (s == "Trigger") return AnimatorControllerParameterType::Trigger;
-    if (s == "Float") return AnimatorControllerParameterType::Float;
-    if (s == "Int") return AnimatorControllerParameterType::Int;
+GraphParameterType ParseParamType(const std::string& s, const std::string& where) {
+    if (s == "Bool") return GraphParameterType::Bool;
+    if (s == "Trigger") return GraphParameterType::Trigger;
+    if (s == "Float") return GraphParameterType::Float;
+    if (s == "Int") return GraphParameterType::Int;
     throw LoadError(where + ": unknown parameter type '" + s + "'");
 }
 
-AnimatorCondition::Mode ParseMode(const std::string& s, const std::string& where) {
-    using M = AnimatorCondition::Mode;
+GraphCondition::Mode ParseMode(const std::string& s, const std::string& where) {
+    using M = GraphCondition::Mode;
     if (s == "If") return M::If;
-    if (s == "IfNot") return M::IfNot;
+    if (s == "Unless") return M::Unless;
     if (s == "Greater") return M::Greater;
     if (s == "Less") return M::Less;
     if (s == "Equals") return M::Equals;
@@ -46,23 +46,23 @@ AnimatorCondition::Mode ParseMode(const std::string& s, const std::string& where
     throw LoadError(where + ": unknown condition mode '" + s + "'");
 }
 
-// Behaviour fields read through the resource store (assets by name; no object references).
+// SwitchableComponent fields read through the resource store (assets by name; no object references).
 class BehaviourContext : public LoadContext {
 public:
     Object* Resolve(const std::string&) override { return nullptr; }
     std::shared_ptr<void> LoadAsset(std::type_index kind, const std::string& name) override {
-        return Resources::Instance().Load(kind, name);
+        return AssetStore::Instance().Load(kind, name);
     }
 };
 
-std::shared_ptr<AnimatorController> LoadControllerFile(const std::filesystem::path& file, const std::string& name) {
-    return AnimatorController::FromJson(assetjson::ReadFile(file), name);
+std::shared_ptr<AnimatorGraph> LoadControllerFile(const std::filesystem::path& file, const std::string& name) {
+    return AnimatorGraph::FromJson(assetjson::ReadFile(file), name);
 }
 
 }  // namespace
 
-std::unique_ptr<StateMachineBehaviour> CreateStateBehaviour(const StateBehaviourDesc& desc) {
-    const StateMachineBehaviour::Kind* kind = StateMachineBehaviour::FindKind(desc.type);
+std::unique_ptr<StateBehaviour> CreateStateBehaviour(const StateBehaviourDesc& desc) {
+    const StateBehaviour::Kind* kind = StateBehaviour::FindKind(desc.type);
     if (!kind) throw LoadError("unknown state behaviour type '" + desc.type + "'");
     auto b = kind->create();
     if (kind->info && !desc.fields.is_null()) {
@@ -72,30 +72,30 @@ std::unique_ptr<StateMachineBehaviour> CreateStateBehaviour(const StateBehaviour
     return b;
 }
 
-std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& j, const std::string& name) {
+std::shared_ptr<AnimatorGraph> AnimatorGraph::FromJson(const Json& j, const std::string& name) {
     CheckKeys(j, {"parameters", "layers"}, "controller");
-    auto c = std::make_shared<AnimatorController>();
+    auto c = std::make_shared<AnimatorGraph>();
     c->name = name;
     if (j.contains("parameters")) {
         if (!j["parameters"].is_array()) throw LoadError("parameters: expected an array");
         for (const Json& p : j["parameters"]) {
             CheckKeys(p, {"name", "type", "default"}, "parameter");
-            AnimatorControllerParameter param;
+            GraphParameter param;
             param.name = Read<std::string>(p.value("name", Json()), "parameter name");
             std::string where = "parameter " + param.name;
-            param.nameHash = Animator::StringToHash(param.name);
+            param.nameHash = Animator::HashName(param.name);
             if (c->FindParameter(param.nameHash) >= 0) throw LoadError(where + ": defined twice");
             param.type = ParseParamType(p.value("type", std::string("Bool")), where);
             if (p.contains("default")) {
                 switch (param.type) {
-                    case AnimatorControllerParameterType::Bool:
-                    case AnimatorControllerParameterType::Trigger:
+                    case GraphParameterType::Bool:
+                    case GraphParameterType::Trigger:
                         param.defaultBool = Read<bool>(p["default"], where.c_str());
                         break;
-                    case AnimatorControllerParameterType::Float:
+                    case GraphParameterType::Float:
                         param.defaultFloat = Read<float>(p["default"], where.c_str());
                         break;
-                    case AnimatorControllerParameterType::Int:
+                    case GraphParameterType::Int:
                         param.defaultInt = Read<int>(p["default"], where.c_str());
                         break;
                 }
@@ -107,20 +107,20 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& j, 
         throw LoadError("layers: at least one layer is needed");
     for (const Json& lj : j["layers"]) {
         CheckKeys(lj, {"name", "defaultState", "states", "transitions"}, "layer");
-        AnimatorControllerLayer layer;
+        GraphLayer layer;
         layer.name = lj.contains("name") ? Read<std::string>(lj["name"], "layer name") : "Base Layer";
         std::string lwhere = "layer " + layer.name;
         if (!lj.contains("states") || !lj["states"].is_array() || lj["states"].empty())
             throw LoadError(lwhere + ": at least one state is needed");
         for (const Json& sj : lj["states"]) {
             CheckKeys(sj, {"name", "length", "speed", "loop", "behaviours"}, lwhere + " state");
-            AnimatorState st;
+            GraphState st;
             st.name = Read<std::string>(sj.value("name", Json()), "state name");
             std::string swhere = lwhere + " state " + st.name;
-            st.shortNameHash = Animator::StringToHash(st.name);
-            st.fullPathHash = Animator::StringToHash(layer.name + "." + st.name);
+            st.nameHash = Animator::HashName(st.name);
+            st.pathHash = Animator::HashName(layer.name + "." + st.name);
             for (const auto& other : layer.states)
-                if (other.shortNameHash == st.shortNameHash) throw LoadError(swhere + ": defined twice");
+                if (other.nameHash == st.nameHash) throw LoadError(swhere + ": defined twice");
             if (sj.contains("length")) st.length = Read<float>(sj["length"], (swhere + " length").c_str());
             if (st.length <= 0) throw LoadError(swhere + ": length must be above 0");
             if (sj.contains("speed")) st.speed = Read<float>(sj["speed"], (swhere + " speed").c_str());
@@ -153,29 +153,29 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& j, 
             int n = 0;
             for (const Json& tj : lj["transitions"]) {
                 std::string twhere = lwhere + " transition " + std::to_string(n++);
-                CheckKeys(tj, {"from", "to", "duration", "hasExitTime", "exitTime", "conditions"}, twhere);
-                AnimatorStateTransition tr;
+                CheckKeys(tj, {"from", "to", "duration", "timeGated", "gateTime", "conditions"}, twhere);
+                GraphTransition tr;
                 std::string from = Read<std::string>(tj.value("from", Json()), (twhere + " from").c_str());
                 tr.destination = stateIndex(Read<std::string>(tj.value("to", Json()), (twhere + " to").c_str()), twhere);
                 if (tj.contains("duration")) tr.duration = Read<float>(tj["duration"], (twhere + " duration").c_str());
-                if (tj.contains("hasExitTime")) tr.hasExitTime = Read<bool>(tj["hasExitTime"], (twhere + " hasExitTime").c_str());
-                if (tj.contains("exitTime")) tr.exitTime = Read<float>(tj["exitTime"], (twhere + " exitTime").c_str());
+                if (tj.contains("timeGated")) tr.timeGated = Read<bool>(tj["timeGated"], (twhere + " timeGated").c_str());
+                if (tj.contains("gateTime")) tr.gateTime = Read<float>(tj["gateTime"], (twhere + " gateTime").c_str());
                 if (tj.contains("conditions")) {
                     if (!tj["conditions"].is_array()) throw LoadError(twhere + ": conditions must be an array");
                     for (const Json& cj : tj["conditions"]) {
                         CheckKeys(cj, {"parameter", "mode", "threshold"}, twhere + " condition");
-                        AnimatorCondition cond;
+                        GraphCondition cond;
                         std::string pn = Read<std::string>(cj.value("parameter", Json()), (twhere + " parameter").c_str());
-                        cond.parameter = c->FindParameter(Animator::StringToHash(pn));
+                        cond.parameter = c->FindParameter(Animator::HashName(pn));
                         if (cond.parameter < 0) throw LoadError(twhere + ": unknown parameter '" + pn + "'");
                         cond.mode = ParseMode(cj.value("mode", std::string("If")), twhere);
                         if (cj.contains("threshold")) cond.threshold = Read<float>(cj["threshold"], (twhere + " threshold").c_str());
                         tr.conditions.push_back(cond);
                     }
                 }
-                if (tr.conditions.empty() && !tr.hasExitTime)
+                if (tr.conditions.empty() && !tr.timeGated)
                     throw LoadError(twhere + ": needs a condition or an exit time");
-                if (from == "Any") layer.anyStateTransitions.push_back(std::move(tr));
+                if (from == "Any") layer.fromAnyState.push_back(std::move(tr));
                 else layer.states[stateIndex(from, twhere)].transitions.push_back(std::move(tr));
             }
         }
@@ -184,6 +184,6 @@ std::shared_ptr<AnimatorController> AnimatorController::FromJson(const Json& j, 
     return c;
 }
 
-ZELTO_ASSET_LOADER(AnimatorController, "animators", ".json", LoadControllerFile);
+ZELTO_ASSET_LOADER(AnimatorGraph, "animators", ".json", LoadControllerFile);
 
 }  // namespace zelto

@@ -14,83 +14,83 @@ namespace zelto {
 class Scene;
 class Engine;
 
-class GameObject : public Object {
+class SceneObject : public Object {
 public:
-    ~GameObject() override;
+    ~SceneObject() override;
 
     // Creates an object at the root of the engine's active scene.
-    static GameObject* Create(std::string name = "GameObject");
+    static SceneObject* Create(std::string name = "SceneObject");
     // Creates an object under a parent (keeping local values as given).
-    static GameObject* Create(std::string name, Transform* parent);
+    static SceneObject* Create(std::string name, Transform* parent);
 
     Transform& transform() const { return *mTransform; }
     Scene* scene() const { return mScene; }
     Engine& engine() const { return *mEngine; }
 
-    bool activeSelf() const { return mActiveSelf; }
-    bool activeInHierarchy() const { return mActiveInHierarchy; }
+    bool selfActive() const { return mSelfActive; }
+    bool activeInTree() const { return mActiveInTree; }
     void SetActive(bool active);
 
     int layer = 0;
-    std::string tag = "Untagged";
+    std::string tag = "NoTag";
 
     // --- components ---
     template <class T, class... Args>
-    T* AddComponent(Args&&... args) {
+    T* Attach(Args&&... args) {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = c.get();
-        AddComponent(std::move(c), Component::StepsOf<T>());
+        Attach(std::move(c), Component::StepsOf<T>());
         return raw;
     }
     // For factories that know the steps of the concrete type.
-    Component* AddComponent(std::unique_ptr<Component> component, uint8_t steps);
+    Component* Attach(std::unique_ptr<Component> component, uint8_t steps);
 
     template <class T>
-    T* GetComponent() const {
+    T* FindComponent() const {
         for (auto& c : mComponents)
             if (auto* t = dynamic_cast<T*>(c.get()); t && !c->mDestroying) return t;
         return nullptr;
     }
     template <class T>
-    void GetComponents(std::vector<T*>& out) const {
+    void FindComponents(std::vector<T*>& out) const {
         for (auto& c : mComponents)
             if (auto* t = dynamic_cast<T*>(c.get()); t && !c->mDestroying) out.push_back(t);
     }
     template <class T>
-    std::vector<T*> GetComponents() const {
+    std::vector<T*> FindComponents() const {
         std::vector<T*> out;
-        GetComponents(out);
+        FindComponents(out);
         return out;
     }
     // Depth first, this object first; inactive objects only when asked.
     template <class T>
-    T* GetComponentInChildren(bool includeInactive = false) const {
-        if (!includeInactive && !mActiveInHierarchy) return nullptr;
-        if (auto* t = GetComponent<T>()) return t;
+    T* FindInSubtree(bool includeInactive = false) const {
+        if (!includeInactive && !mActiveInTree) return nullptr;
+        if (auto* t = FindComponent<T>()) return t;
         for (int i = 0; i < mTransform->childCount(); ++i)
-            if (auto* t = mTransform->GetChild(i)->gameObject().GetComponentInChildren<T>(includeInactive)) return t;
+            if (auto* t = mTransform->GetChild(i)->sceneObject().FindInSubtree<T>(includeInactive)) return t;
         return nullptr;
     }
     template <class T>
-    void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
-        if (!includeInactive && !mActiveInHierarchy) return;
-        GetComponents(out);
+    void FindAllInSubtree(std::vector<T*>& out, bool includeInactive = false) const {
+        if (!includeInactive && !mActiveInTree) return;
+        FindComponents(out);
         for (int i = 0; i < mTransform->childCount(); ++i)
-            mTransform->GetChild(i)->gameObject().GetComponentsInChildren<T>(out, includeInactive);
+            mTransform->GetChild(i)->sceneObject().FindAllInSubtree<T>(out, includeInactive);
     }
     template <class T>
-    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+    std::vector<T*> FindAllInSubtree(bool includeInactive = false) const {
         std::vector<T*> out;
-        GetComponentsInChildren(out, includeInactive);
+        FindAllInSubtree(out, includeInactive);
         return out;
     }
     // This object first, then its parents.
     template <class T>
-    T* GetComponentInParent(bool includeInactive = false) const {
+    T* FindInAncestors(bool includeInactive = false) const {
         for (const Transform* t = mTransform; t; t = t->parent()) {
-            const GameObject& go = t->gameObject();
-            if (!includeInactive && !go.mActiveInHierarchy) continue;
-            if (auto* c = go.GetComponent<T>()) return c;
+            const SceneObject& go = t->sceneObject();
+            if (!includeInactive && !go.mActiveInTree) continue;
+            if (auto* c = go.FindComponent<T>()) return c;
         }
         return nullptr;
     }
@@ -107,14 +107,14 @@ private:
     friend class Transform;
     friend class Scene;
     friend class Lifecycle;
-    GameObject(Engine& engine, std::string name, std::unique_ptr<Transform> transform);
+    SceneObject(Engine& engine, std::string name, std::unique_ptr<Transform> transform);
 
     Engine* mEngine = nullptr;
     Scene* mScene = nullptr;
     Transform* mTransform = nullptr;  // also mComponents[0]
     std::vector<std::unique_ptr<Component>> mComponents;
-    bool mActiveSelf = true;
-    bool mActiveInHierarchy = false;
+    bool mSelfActive = true;
+    bool mActiveInTree = false;
     bool mHeld = false;
     bool mDestroyRequested = false;
     bool mDestroying = false;
@@ -122,15 +122,15 @@ private:
 };
 
 // --- Component forwards ---
-template <class T> T* Component::GetComponent() const { return mGameObject->GetComponent<T>(); }
-template <class T> T* Component::GetComponentInChildren(bool includeInactive) const {
-    return mGameObject->GetComponentInChildren<T>(includeInactive);
+template <class T> T* Component::FindComponent() const { return mSceneObject->FindComponent<T>(); }
+template <class T> T* Component::FindInSubtree(bool includeInactive) const {
+    return mSceneObject->FindInSubtree<T>(includeInactive);
 }
-template <class T> T* Component::GetComponentInParent(bool includeInactive) const {
-    return mGameObject->GetComponentInParent<T>(includeInactive);
+template <class T> T* Component::FindInAncestors(bool includeInactive) const {
+    return mSceneObject->FindInAncestors<T>(includeInactive);
 }
-template <class T> std::vector<T*> Component::GetComponentsInChildren(bool includeInactive) const {
-    return mGameObject->GetComponentsInChildren<T>(includeInactive);
+template <class T> std::vector<T*> Component::FindAllInSubtree(bool includeInactive) const {
+    return mSceneObject->FindAllInSubtree<T>(includeInactive);
 }
 
 }  // namespace zelto

@@ -1,4 +1,4 @@
-#include "zelto/Instantiate.h"
+#include "zelto/Duplicate.h"
 
 #include <typeinfo>
 #include <unordered_map>
@@ -29,28 +29,28 @@ void CopyFields(const TypeInfo& info, const Component& from, Component& to, cons
     info.ForEachField([&](const FieldInfo& f) { f.copy(src, dst, ctx); });
 }
 
-GameObject* CloneTree(GameObject& original, Transform* parent) {
+SceneObject* CloneTree(SceneObject& original, Transform* parent) {
     Engine& engine = original.engine();
     TypeRegistry& registry = TypeRegistry::Instance();
 
     struct Pair {
-        const GameObject* from;
-        GameObject* to;
+        const SceneObject* from;
+        SceneObject* to;
     };
     std::vector<Pair> pairs;
     CloneMap map;
 
     // Objects, depth first, parents before children.
     struct Item {
-        const GameObject* from;
+        const SceneObject* from;
         Transform* parent;
     };
     std::vector<Item> stack{{&original, parent}};
-    GameObject* root = nullptr;
+    SceneObject* root = nullptr;
     while (!stack.empty()) {
         Item item = stack.back();
         stack.pop_back();
-        const GameObject& from = *item.from;
+        const SceneObject& from = *item.from;
         const Transform& ft = from.transform();
         std::unique_ptr<Transform> transform;
         const TypeInfo* tinfo = registry.Find(typeid(ft));
@@ -60,23 +60,23 @@ GameObject* CloneTree(GameObject& original, Transform* parent) {
                 transform.reset(dynamic_cast<Transform*>(made.get()));
                 if (transform) made.release();
             } else {
-                Log::Warning("Instantiate: the transform of '" + from.name() +
+                Log::Warning("Duplicate: the transform of '" + from.name() +
                              "' is of an unregistered type; the copy has a plain Transform.");
             }
         }
-        GameObject* to = engine.CreateGameObject(from.name(), item.parent, std::move(transform));
+        SceneObject* to = engine.CreateSceneObject(from.name(), item.parent, std::move(transform));
         if (!root) {
             root = to;
             to->SetHeld(true);
         }
-        to->SetActive(from.activeSelf());
+        to->SetActive(from.selfActive());
         to->layer = from.layer;
         to->tag = from.tag;
         map.Add(from, *to);
         map.Add(ft, to->transform());
         pairs.push_back({&from, to});
         for (int i = ft.childCount() - 1; i >= 0; --i)
-            stack.push_back({&ft.GetChild(i)->gameObject(), &to->transform()});
+            stack.push_back({&ft.GetChild(i)->sceneObject(), &to->transform()});
     }
 
     // Components, then their fields once every clone exists.
@@ -99,12 +99,12 @@ GameObject* CloneTree(GameObject& original, Transform* parent) {
             const Component* c = list[i].get();
             const TypeInfo* info = registry.Find(typeid(*c));
             if (!info || !info->create) {
-                Log::Warning(std::string("Instantiate: '") + p.from->name() + "' has a component of unregistered type " +
+                Log::Warning(std::string("Duplicate: '") + p.from->name() + "' has a component of unregistered type " +
                              typeid(*c).name() + "; the copy lacks it.");
                 continue;
             }
-            Component* made = TypeRegistry::AddComponent(*p.to, *info);
-            if (auto* b = dynamic_cast<Behaviour*>(made)) b->SetEnabled(c->enabled());
+            Component* made = TypeRegistry::Attach(*p.to, *info);
+            if (auto* b = dynamic_cast<SwitchableComponent*>(made)) b->SetEnabled(c->enabled());
             map.Add(*c, *made);
             comps.push_back({info, c, made});
         }
@@ -117,7 +117,7 @@ GameObject* CloneTree(GameObject& original, Transform* parent) {
         Transform& tt = root->transform();
         tt.localPosition = ft.position();
         tt.localRotation = ft.rotation();
-        tt.localScale = ft.lossyScale();
+        tt.localScale = ft.approxScale();
     }
     root->SetName(original.name() + "(Clone)");
     return root;
@@ -126,9 +126,9 @@ GameObject* CloneTree(GameObject& original, Transform* parent) {
 }  // namespace
 
 namespace detail {
-Component* CounterpartIn(GameObject& copy, const Component& original) {
+Component* CounterpartIn(SceneObject& copy, const Component& original) {
     // The n-th component of the original's type on its object maps to the n-th on the copy.
-    const auto& from = original.gameObject().components();
+    const auto& from = original.sceneObject().components();
     int n = 0;
     for (auto& c : from) {
         if (c.get() == &original) break;
@@ -140,55 +140,55 @@ Component* CounterpartIn(GameObject& copy, const Component& original) {
 }
 }  // namespace detail
 
-GameObject* Instantiate(GameObject& original, Transform* parent) {
-    GameObject* root = CloneTree(original, parent);
+SceneObject* Duplicate(SceneObject& original, Transform* parent) {
+    SceneObject* root = CloneTree(original, parent);
     root->SetHeld(false);
     return root;
 }
 
-GameObject* Instantiate(GameObject& original, Vector3 position, Quaternion rotation, Transform* parent) {
-    GameObject* root = CloneTree(original, parent);
-    root->transform().SetPositionAndRotation(position, rotation);
+SceneObject* Duplicate(SceneObject& original, Vector3 position, Quaternion rotation, Transform* parent) {
+    SceneObject* root = CloneTree(original, parent);
+    root->transform().SetPose(position, rotation);
     root->SetHeld(false);
     return root;
 }
 
 namespace {
-GameObject* BuildTemplate(const Template& original, Transform* parent) {
+SceneObject* BuildTemplate(const Template& original, Transform* parent) {
     Engine& engine = Engine::Current();
     try {
-        std::vector<GameObject*> roots = original.document().Build(engine, nullptr, parent);
+        std::vector<SceneObject*> roots = original.document().Build(engine, nullptr, parent);
         if (roots.empty()) return nullptr;
-        GameObject* root = roots.front();
+        SceneObject* root = roots.front();
         root->SetName(root->name() + "(Clone)");
         return root;
     } catch (const LoadError& e) {
-        Log::Error("Instantiate: template '" + original.name() + "' failed: " + e.what());
+        Log::Error("Duplicate: template '" + original.name() + "' failed: " + e.what());
         return nullptr;
     }
 }
 }  // namespace
 
-GameObject* Instantiate(const Template& original, Transform* parent) {
-    GameObject* root = BuildTemplate(original, parent);
+SceneObject* Duplicate(const Template& original, Transform* parent) {
+    SceneObject* root = BuildTemplate(original, parent);
     if (root) root->SetHeld(false);
     return root;
 }
 
-GameObject* Instantiate(const Template& original, Vector3 position, Quaternion rotation, Transform* parent) {
-    GameObject* root = BuildTemplate(original, parent);
+SceneObject* Duplicate(const Template& original, Vector3 position, Quaternion rotation, Transform* parent) {
+    SceneObject* root = BuildTemplate(original, parent);
     if (!root) return nullptr;
-    root->transform().SetPositionAndRotation(position, rotation);
+    root->transform().SetPose(position, rotation);
     root->SetHeld(false);
     return root;
 }
 
-GameObject* Instantiate(const std::shared_ptr<Template>& original, Transform* parent) {
+SceneObject* Duplicate(const std::shared_ptr<Template>& original, Transform* parent) {
     if (!original) {
-        Log::Error("Instantiate: the template is none.");
+        Log::Error("Duplicate: the template is none.");
         return nullptr;
     }
-    return Instantiate(*original, parent);
+    return Duplicate(*original, parent);
 }
 
 }  // namespace zelto

@@ -8,12 +8,12 @@
 //                           {"name": "Open"}],
 //                "transitions": [{"from": "Closed", "to": "Open", "duration": 0.25,
 //                                 "conditions": [{"parameter": "Open", "mode": "If"}]},
-//                                {"from": "Open", "to": "Closed", "hasExitTime": true, "exitTime": 0.9,
-//                                 "conditions": [{"parameter": "Open", "mode": "IfNot"}]},
+//                                {"from": "Open", "to": "Closed", "timeGated": true, "gateTime": 0.9,
+//                                 "conditions": [{"parameter": "Open", "mode": "Unless"}]},
 //                                {"from": "Any", "to": "Open", "conditions": [{"parameter": "ShowPanel", "mode": "If"}]}]}]}
 //
 // Parameter types: "Bool", "Trigger", "Float", "Int". Condition modes: "If" (a bool
-// or trigger is set), "IfNot", and "Greater", "Less", "Equals", "NotEqual" with a
+// or trigger is set), "Unless", and "Greater", "Less", "Equals", "NotEqual" with a
 // "threshold" for numbers. "from": "Any" makes a transition from any state.
 
 #include <memory>
@@ -24,30 +24,30 @@
 
 namespace zelto {
 
-enum class AnimatorControllerParameterType { Float = 1, Int = 3, Bool = 4, Trigger = 9 };
+enum class GraphParameterType { Float = 1, Int = 3, Bool = 4, Trigger = 9 };
 
-struct AnimatorControllerParameter {
+struct GraphParameter {
     std::string name;
     int nameHash = 0;
-    AnimatorControllerParameterType type = AnimatorControllerParameterType::Bool;
+    GraphParameterType type = GraphParameterType::Bool;
     float defaultFloat = 0;
     int defaultInt = 0;
     bool defaultBool = false;
 };
 
-struct AnimatorCondition {
-    enum class Mode { If, IfNot, Greater, Less, Equals, NotEqual };
+struct GraphCondition {
+    enum class Mode { If, Unless, Greater, Less, Equals, NotEqual };
     int parameter = 0;  // index into the parameters
     Mode mode = Mode::If;
     float threshold = 0;
 };
 
-struct AnimatorStateTransition {
+struct GraphTransition {
     int destination = 0;  // state index in the layer
-    std::vector<AnimatorCondition> conditions;
+    std::vector<GraphCondition> conditions;
     float duration = 0;  // seconds the layer stays in transition
-    bool hasExitTime = false;
-    float exitTime = 1;  // normalised time of the source state
+    bool timeGated = false;
+    float gateTime = 1;  // normalised time of the source state
 };
 
 struct StateBehaviourDesc {
@@ -55,35 +55,35 @@ struct StateBehaviourDesc {
     Json fields;
 };
 
-struct AnimatorState {
+struct GraphState {
     std::string name;
-    int shortNameHash = 0;
-    int fullPathHash = 0;  // "Layer.State"
+    int nameHash = 0;
+    int pathHash = 0;  // "Layer.State"
     float length = 1;     // seconds of one pass
     float speed = 1;
     bool loop = false;
-    std::vector<AnimatorStateTransition> transitions;
+    std::vector<GraphTransition> transitions;
     std::vector<StateBehaviourDesc> behaviours;
 };
 
-struct AnimatorControllerLayer {
+struct GraphLayer {
     std::string name;
-    std::vector<AnimatorState> states;
+    std::vector<GraphState> states;
     int defaultState = 0;
-    std::vector<AnimatorStateTransition> anyStateTransitions;
+    std::vector<GraphTransition> fromAnyState;
 };
 
-class AnimatorController {
+class AnimatorGraph {
 public:
     std::string name;
-    std::vector<AnimatorControllerParameter> parameters;
-    std::vector<AnimatorControllerLayer> layers;
+    std::vector<GraphParameter> parameters;
+    std::vector<GraphLayer> layers;
 
     int FindParameter(int nameHash) const;
     int FindState(int layer, std::string_view stateName) const;
 
     // Reads and checks a controller (unknown parameters, states and behaviour types are errors).
-    static std::shared_ptr<AnimatorController> FromJson(const Json& json, const std::string& name);
+    static std::shared_ptr<AnimatorGraph> FromJson(const Json& json, const std::string& name);
 };
 
 }  // namespace zelto

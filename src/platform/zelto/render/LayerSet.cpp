@@ -1,4 +1,4 @@
-#include "zelto/render/LayerMask.h"
+#include "zelto/render/LayerSet.h"
 
 #include <array>
 
@@ -9,9 +9,7 @@ std::array<std::string, 32>& Names() {
     static std::array<std::string, 32> names = [] {
         std::array<std::string, 32> n;
         n[0] = "Default";
-        n[1] = "TransparentFX";
-        n[2] = "Ignore Raycast";
-        n[4] = "Water";
+        n[2] = "No Ray Hits";
         n[5] = "UI";
         return n;
     }();
@@ -19,25 +17,25 @@ std::array<std::string, 32>& Names() {
 }
 }  // namespace
 
-int LayerMask::NameToLayer(std::string_view name) {
+int LayerSet::LayerByName(std::string_view name) {
     auto& n = Names();
     for (int i = 0; i < 32; ++i)
         if (!n[i].empty() && n[i] == name) return i;
     return -1;
 }
 
-std::string LayerMask::LayerToName(int layer) { return layer >= 0 && layer < 32 ? Names()[layer] : std::string(); }
+std::string LayerSet::LayerName(int layer) { return layer >= 0 && layer < 32 ? Names()[layer] : std::string(); }
 
-bool LayerMask::SetLayerName(int layer, std::string name) {
+bool LayerSet::NameLayer(int layer, std::string name) {
     if (layer < 8 || layer >= 32) return false;
     Names()[layer] = std::move(name);
     return true;
 }
 
-int LayerMask::GetMask(std::initializer_list<std::string_view> names) {
+int LayerSet::MaskOf(std::initializer_list<std::string_view> names) {
     int mask = 0;
     for (auto n : names)
-        if (int l = NameToLayer(n); l >= 0) mask |= 1 << l;
+        if (int l = LayerByName(n); l >= 0) mask |= 1 << l;
     return mask;
 }
 

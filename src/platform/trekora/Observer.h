@@ -25,7 +25,7 @@ enum class ObserverKind { DevicePose, Image, Cylinder, Multi, Model, Area, Codet
 std::string_view ToString(ObserverKind kind);
 bool ParseObserverKind(std::string_view name, ObserverKind& out);
 
-class ObserverBehaviour : public zelto::Behaviour {
+class Observer : public zelto::SwitchableComponent {
 public:
     // The name of the observed target (the session's and the database's name).
     std::string TargetName;
@@ -34,9 +34,9 @@ public:
     virtual ObserverKind kind() const = 0;
 
     // Raised with the new status each time the status or its info changes.
-    zelto::Signal<ObserverBehaviour*, trekora::TargetStatus> OnTargetStatusChanged;
+    zelto::Signal<Observer*, trekora::TargetStatus> OnTargetStatusChanged;
     // Raised when the observer is destroyed, before it leaves the engine.
-    zelto::Signal<ObserverBehaviour*> OnBehaviourDestroyed;
+    zelto::Signal<Observer*> OnDestroyed;
 
     // --- called by the AR engine ---
     // Stores the status and raises OnTargetStatusChanged when it differs.

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "support/EngineTest.h"
-#include "zelto/Instantiate.h"
+#include "zelto/Duplicate.h"
 #include "zelto/SceneLoader.h"
 
 using namespace zelto;
@@ -13,16 +13,16 @@ namespace clonetest {
 
 std::vector<std::string>* gSteps = nullptr;
 
-class Linker : public Behaviour {
+class Linker : public SwitchableComponent {
 public:
-    Ref<GameObject> other;
+    Ref<SceneObject> other;
     Ref<Linker> peer;
     Ref<Transform> place;
     Event<> onFire;
     int fired = 0;
     void Fire() { ++fired; }
-    GameObject* received = nullptr;
-    void Receive(GameObject* go) { received = go; }
+    SceneObject* received = nullptr;
+    void Receive(SceneObject* go) { received = go; }
 
     void OnCreate() override { Note("create"); }
     void OnEnable() override { Note("enable"); }
@@ -31,7 +31,7 @@ public:
 
 private:
     void Note(const char* step) {
-        if (gSteps) gSteps->push_back(gameObject().name() + ":" + step);
+        if (gSteps) gSteps->push_back(sceneObject().name() + ":" + step);
     }
 };
 
@@ -60,12 +60,12 @@ protected:
 };
 
 TEST_F(InstantiateTest, RemapsReferencesInsideTheTreeAndKeepsThoseOutside) {
-    auto* outside = GameObject::Create("Outside");
-    auto* outsideLinker = outside->AddComponent<Linker>();
-    auto* root = GameObject::Create("Root");
-    auto* child = GameObject::Create("Child", &root->transform());
-    auto* rootLinker = root->AddComponent<Linker>();
-    auto* childLinker = child->AddComponent<Linker>();
+    auto* outside = SceneObject::Create("Outside");
+    auto* outsideLinker = outside->Attach<Linker>();
+    auto* root = SceneObject::Create("Root");
+    auto* child = SceneObject::Create("Child", &root->transform());
+    auto* rootLinker = root->Attach<Linker>();
+    auto* childLinker = child->Attach<Linker>();
     rootLinker->other = child;
     rootLinker->peer = childLinker;
     rootLinker->place = &child->transform();
@@ -74,12 +74,12 @@ TEST_F(InstantiateTest, RemapsReferencesInsideTheTreeAndKeepsThoseOutside) {
     childLinker->peer = outsideLinker;
     childLinker->place = &root->transform();
 
-    GameObject* copy = Instantiate(*root);
+    SceneObject* copy = Duplicate(*root);
     ASSERT_NE(copy, nullptr);
     ASSERT_EQ(copy->transform().childCount(), 1);
-    GameObject* copyChild = &copy->transform().GetChild(0)->gameObject();
-    auto* copyLinker = copy->GetComponent<Linker>();
-    auto* copyChildLinker = copyChild->GetComponent<Linker>();
+    SceneObject* copyChild = &copy->transform().GetChild(0)->sceneObject();
+    auto* copyLinker = copy->FindComponent<Linker>();
+    auto* copyChildLinker = copyChild->FindComponent<Linker>();
     ASSERT_TRUE(copyLinker && copyChildLinker);
 
     EXPECT_EQ(copyLinker->other.get(), copyChild);
@@ -103,51 +103,51 @@ TEST_F(InstantiateTest, FixedObjectArgumentOfABoundCallFollowsTheClone) {
     auto roots = doc->Build(engine);
     ASSERT_EQ(roots.size(), 1u);
     roots[0]->SetHeld(false);
-    GameObject* copy = Instantiate(*roots[0]);
-    copy->GetComponent<Linker>()->onFire.Invoke();
-    EXPECT_EQ(copy->GetComponent<Linker>()->received, copy) << "the clone passes itself, not the original";
-    roots[0]->GetComponent<Linker>()->onFire.Invoke();
-    EXPECT_EQ(roots[0]->GetComponent<Linker>()->received, roots[0]);
+    SceneObject* copy = Duplicate(*roots[0]);
+    copy->FindComponent<Linker>()->onFire.Invoke();
+    EXPECT_EQ(copy->FindComponent<Linker>()->received, copy) << "the clone passes itself, not the original";
+    roots[0]->FindComponent<Linker>()->onFire.Invoke();
+    EXPECT_EQ(roots[0]->FindComponent<Linker>()->received, roots[0]);
 }
 
 TEST_F(InstantiateTest, CopyCreatesAndEnablesAtOnceAndStartsBeforeItsFirstUpdate) {
-    auto* original = GameObject::Create("A");
-    original->AddComponent<Linker>();
-    auto* hidden = GameObject::Create("Hidden", &original->transform());
+    auto* original = SceneObject::Create("A");
+    original->Attach<Linker>();
+    auto* hidden = SceneObject::Create("Hidden", &original->transform());
     hidden->SetActive(false);
-    hidden->AddComponent<Linker>();
+    hidden->Attach<Linker>();
     Frames(1);
     steps.clear();
 
-    GameObject* copy = Instantiate(*original);
+    SceneObject* copy = Duplicate(*original);
     EXPECT_EQ(steps, (std::vector<std::string>{"A(Clone):create", "A(Clone):enable"}));
-    EXPECT_FALSE(copy->transform().GetChild(0)->gameObject().activeSelf()) << "the active flags are copied";
+    EXPECT_FALSE(copy->transform().GetChild(0)->sceneObject().selfActive()) << "the active flags are copied";
     steps.clear();
     Frames(1);
     EXPECT_EQ(steps, (std::vector<std::string>{"A(Clone):start", "A:update", "A(Clone):update"}));
 }
 
 TEST_F(InstantiateTest, PlacesTheCopyByWorldValuesAtTheRootAndByLocalValuesUnderAParent) {
-    auto* holder = GameObject::Create("Holder");
+    auto* holder = SceneObject::Create("Holder");
     holder->transform().localPosition = {10, 0, 0};
     holder->transform().localScale = {2, 2, 2};
-    auto* original = GameObject::Create("Thing", &holder->transform());
+    auto* original = SceneObject::Create("Thing", &holder->transform());
     original->transform().localPosition = {1, 0, 0};
     original->transform().localRotation = Quaternion::Euler(0, 45, 0);
 
-    GameObject* atRoot = Instantiate(*original);
+    SceneObject* atRoot = Duplicate(*original);
     EXPECT_EQ(atRoot->transform().parent(), nullptr);
     EXPECT_EQ(atRoot->transform().position(), (Vector3{12, 0, 0}));
-    EXPECT_EQ(atRoot->transform().lossyScale(), (Vector3{2, 2, 2}));
+    EXPECT_EQ(atRoot->transform().approxScale(), (Vector3{2, 2, 2}));
     EXPECT_EQ(atRoot->transform().rotation(), Quaternion::Euler(0, 45, 0));
 
-    auto* other = GameObject::Create("Other");
-    GameObject* under = Instantiate(*original, &other->transform());
+    auto* other = SceneObject::Create("Other");
+    SceneObject* under = Duplicate(*original, &other->transform());
     EXPECT_EQ(under->transform().parent(), &other->transform());
     EXPECT_EQ(under->transform().localPosition, (Vector3{1, 0, 0}));
     EXPECT_EQ(under->scene(), &engine.activeScene());
 
-    GameObject* placed = Instantiate(*original, Vector3{0, 3, 0}, Quaternion::identity());
+    SceneObject* placed = Duplicate(*original, Vector3{0, 3, 0}, Quaternion::identity());
     EXPECT_EQ(placed->transform().position(), (Vector3{0, 3, 0}));
 }
 
@@ -156,42 +156,42 @@ TEST_F(InstantiateTest, TemplateCopiesAreIndependentAndRemapTheirOwnReferences) 
         "components": [{"type": "CloneLinker", "fields": {"other": "label", "place": "b"}}],
         "children": [{"name": "Label", "id": "label"}]}]})",
                                    "Button");
-    GameObject* a = Instantiate(tmpl);
-    GameObject* b = Instantiate(*tmpl, &a->transform());
+    SceneObject* a = Duplicate(tmpl);
+    SceneObject* b = Duplicate(*tmpl, &a->transform());
     ASSERT_TRUE(a && b);
     EXPECT_EQ(a->name(), "Button(Clone)");
     EXPECT_EQ(b->transform().parent(), &a->transform());
-    EXPECT_EQ(a->GetComponent<Linker>()->other.get(), &a->transform().GetChild(0)->gameObject());
-    EXPECT_EQ(b->GetComponent<Linker>()->other.get(), &b->transform().Find("Label")->gameObject());
-    EXPECT_EQ(b->GetComponent<Linker>()->place.get(), &b->transform());
-    EXPECT_TRUE(a->GetComponent<Linker>()->created());
+    EXPECT_EQ(a->FindComponent<Linker>()->other.get(), &a->transform().GetChild(0)->sceneObject());
+    EXPECT_EQ(b->FindComponent<Linker>()->other.get(), &b->transform().Find("Label")->sceneObject());
+    EXPECT_EQ(b->FindComponent<Linker>()->place.get(), &b->transform());
+    EXPECT_TRUE(a->FindComponent<Linker>()->created());
 }
 
 TEST_F(InstantiateTest, TemplateWithABadValueLogsAndGivesNone) {
     auto tmpl = Template::FromText(
         R"({"objects": [{"name": "Broken", "components": [{"type": "CloneLinker", "fields": {"other": "nobody"}}]}]})",
         "Broken");
-    const size_t live = ObjectDB::LiveCount();
-    EXPECT_EQ(Instantiate(tmpl), nullptr);
-    EXPECT_EQ(ObjectDB::LiveCount(), live);
-    EXPECT_TRUE(log->Contains(LogLevel::Error, "Instantiate: template 'Broken' failed: Broken: Broken: CloneLinker.other: unknown reference 'nobody'"))
+    const size_t live = ObjectTable::LiveCount();
+    EXPECT_EQ(Duplicate(tmpl), nullptr);
+    EXPECT_EQ(ObjectTable::LiveCount(), live);
+    EXPECT_TRUE(log->Contains(LogLevel::Error, "Duplicate: template 'Broken' failed: Broken: Broken: CloneLinker.other: unknown reference 'nobody'"))
         << testing::PrintToString(log->Texts());
-    EXPECT_EQ(Instantiate(std::shared_ptr<Template>{}), nullptr);
+    EXPECT_EQ(Duplicate(std::shared_ptr<Template>{}), nullptr);
 }
 
 TEST_F(InstantiateTest, ComponentFormReturnsTheCopysCounterpartAndUnregisteredTypesAreLeftOutWithAWarning) {
-    auto* original = GameObject::Create("Pair");
-    original->AddComponent<Linker>();
-    auto* second = original->AddComponent<Linker>();
+    auto* original = SceneObject::Create("Pair");
+    original->Attach<Linker>();
+    auto* second = original->Attach<Linker>();
     second->SetEnabled(false);
-    original->AddComponent<clonetest::Unregistered>();
+    original->Attach<clonetest::Unregistered>();
 
-    Linker* copy = Instantiate(*second);
+    Linker* copy = Duplicate(*second);
     ASSERT_NE(copy, nullptr);
     EXPECT_NE(copy, second);
-    EXPECT_EQ(copy, copy->gameObject().GetComponents<Linker>()[1]);
+    EXPECT_EQ(copy, copy->sceneObject().FindComponents<Linker>()[1]);
     EXPECT_FALSE(copy->enabled()) << "the enabled flag is copied";
-    EXPECT_EQ(copy->gameObject().GetComponent<clonetest::Unregistered>(), nullptr);
+    EXPECT_EQ(copy->sceneObject().FindComponent<clonetest::Unregistered>(), nullptr);
     EXPECT_EQ(log->Count(LogLevel::Warning), 1u);
 }
 
