@@ -347,7 +347,7 @@ AboutScreenInfo::RuntimeFacts AboutScreenInfo::RuntimeFacts::FromPlatform() {
     f.trekoraVersion = trekora::ArEngine::Version();
     f.zeltoVersion = zelto::Application::zeltoVersion();
     f.fusionProvider = std::string(trekora::ToString(trekora::ArEngine::Instance().activeFusionProvider()));
-    f.system = zelto::SystemInfo::Current();
+    f.system = zelto::DeviceInfo::Current();
     f.links = LegalLinks::FromSettings();
     return f;
 }

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "zelto/SystemInfo.h"
+#include "zelto/DeviceInfo.h"
 
 // The maker's legal pages linked from every about screen
 // (assets/settings/legal-links.json).
@@ -50,7 +50,7 @@ public:
         std::string trekoraVersion;
         std::string zeltoVersion;
         std::string fusionProvider;  // the enumeration name, underscores and all
-        zelto::SystemInfo::Facts system;
+        zelto::DeviceInfo::Facts system;
         LegalLinks links;
 
         // The running engines' versions, the active fusion provider, the

@@ -15,7 +15,7 @@
 #include "zelto/Log.h"
 #include "zelto/AssetStore.h"
 #include "zelto/Screen.h"
-#include "zelto/SystemInfo.h"
+#include "zelto/DeviceInfo.h"
 #include "zelto/Text.h"
 #include "zelto/TypeRegistry.h"
 
@@ -299,7 +299,7 @@ void InstallServices(Engine& engine, const ServiceOptions& options) {
     if (!options.profile.empty() || std::filesystem::exists(profileFile))
         DeviceProfile::Load(profileFile).ApplyTo(engine);
     else
-        SystemInfo::Install(engine, SystemInfo::Facts::FromHost());
+        DeviceInfo::Install(engine, DeviceInfo::Facts::FromHost());
 
     if (!engine.Get<SceneManager>()) engine.Set(std::make_shared<SceneManager>(engine));
     SceneManager& scenes = *engine.Get<SceneManager>();

@@ -146,7 +146,7 @@ struct ServiceOptions {
     std::string openerProgram = "xdg-open";
 };
 
-// Installs Input, SceneManager, Application, Screen and SystemInfo on the
+// Installs Input, SceneManager, Application, Screen and DeviceInfo on the
 // engine and points the resource store at the assets. Throws LoadError
 // naming the file when the profile, the settings or the build list is bad.
 void InstallServices(Engine& engine, const ServiceOptions& options);

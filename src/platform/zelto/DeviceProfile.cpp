@@ -27,7 +27,7 @@ E EnumValue(const Json& v, const std::string& file, const std::string& key) {
 }
 
 // Reads one device fact override into the facts, checking its kind.
-void ApplyFact(SystemInfo::Facts& f, const std::string& key, const Json& v, const std::string& file) {
+void ApplyFact(DeviceInfo::Facts& f, const std::string& key, const Json& v, const std::string& file) {
     auto text = [&](std::string& out) {
         if (!v.is_string()) Bad(file, "system." + key, "expected a string, got " + v.dump());
         out = v.get<std::string>();
@@ -113,7 +113,7 @@ DeviceProfile DeviceProfile::Parse(const Json& j, const std::string& file) {
             }
         } else if (k == "system") {
             if (!v.is_object()) Bad(file, k, "expected an object of device facts");
-            SystemInfo::Facts check;
+            DeviceInfo::Facts check;
             for (auto s = v.begin(); s != v.end(); ++s) ApplyFact(check, s.key(), *s, file);
             p.system = v;
         } else {
@@ -127,7 +127,7 @@ DeviceProfile DeviceProfile::Parse(const Json& j, const std::string& file) {
     return p;
 }
 
-SystemInfo::Facts DeviceProfile::Facts(SystemInfo::Facts host) const {
+DeviceInfo::Facts DeviceProfile::Facts(DeviceInfo::Facts host) const {
     for (auto it = system.begin(); it != system.end(); ++it) ApplyFact(host, it.key(), *it, name);
     return host;
 }
@@ -145,7 +145,7 @@ void DeviceProfile::ApplyTo(Engine& engine) const {
         if (!app) app = &Application::Install(engine, AppSettings{});
         app->devicePlatform = *platform;
     }
-    SystemInfo::Install(engine, Facts(SystemInfo::Facts::FromHost()));
+    DeviceInfo::Install(engine, Facts(DeviceInfo::Facts::FromHost()));
 }
 
 }  // namespace zelto

@@ -19,7 +19,7 @@
 #include "zelto/Engine.h"
 #include "zelto/Math.h"
 #include "zelto/Screen.h"
-#include "zelto/SystemInfo.h"
+#include "zelto/DeviceInfo.h"
 #include "zelto/TypeRegistry.h"
 
 namespace zelto {
@@ -33,7 +33,7 @@ struct DeviceProfile {
     float dpi = 420;
     Rect safeArea{0, 100, 1080, 2200};
     ScreenOrientation orientation = ScreenOrientation::Portrait;
-    Json system = Json::object();  // SystemInfo overrides by fact name
+    Json system = Json::object();  // DeviceInfo overrides by fact name
 
     // Throws LoadError naming the file and the key.
     static DeviceProfile Load(const std::filesystem::path& file);
@@ -42,7 +42,7 @@ struct DeviceProfile {
     // Sets the engine's screen, touch support, platform and device facts.
     void ApplyTo(Engine& engine) const;
     // The host facts with this profile's overrides.
-    SystemInfo::Facts Facts(SystemInfo::Facts host) const;
+    DeviceInfo::Facts Facts(DeviceInfo::Facts host) const;
 };
 
 }  // namespace zelto

@@ -15,7 +15,7 @@
 #include "zelto/DeviceProfile.h"
 #include "zelto/Runner.h"
 #include "zelto/Screen.h"
-#include "zelto/SystemInfo.h"
+#include "zelto/DeviceInfo.h"
 
 using namespace zelto;
 
@@ -295,11 +295,11 @@ TEST_F(DeviceProfileTest, BadProfilesNameTheFileAndTheKey) {
 }
 
 TEST_F(DeviceProfileTest, ProfileOverridesDeviceFactsAndTheHostGivesTheRest) {
-    const auto host = SystemInfo::Facts::FromHost();
+    const auto host = DeviceInfo::Facts::FromHost();
     EXPECT_GT(host.processorCount, 0);
     EXPECT_GT(host.systemMemoryMB, 0);
     EXPECT_EQ(host.operatingSystem.rfind("Linux ", 0), 0u) << host.operatingSystem;
-    EXPECT_EQ(SystemInfo::processorCount(), host.processorCount);
+    EXPECT_EQ(DeviceInfo::processorCount(), host.processorCount);
 
     DeviceProfile::Parse(Json::parse(R"({"screen": {"width": 720, "height": 1600, "safeArea": [0, 0, 720, 1600]},
         "hasTouch": false,
@@ -307,22 +307,22 @@ TEST_F(DeviceProfileTest, ProfileOverridesDeviceFactsAndTheHostGivesTheRest) {
                    "multithreadedRendering": true}})"),
                          "p.json")
         .ApplyTo(engine);
-    EXPECT_EQ(SystemInfo::deviceModel(), "Korvamo Test Phone");
-    EXPECT_EQ(SystemInfo::systemMemoryMB(), 4096);
-    EXPECT_EQ(SystemInfo::graphicsApi(), GraphicsApi::Vulkan);
-    EXPECT_TRUE(SystemInfo::multithreadedRendering());
-    EXPECT_EQ(SystemInfo::processorCount(), host.processorCount);
-    EXPECT_EQ(SystemInfo::deviceName(), host.deviceName);
+    EXPECT_EQ(DeviceInfo::deviceModel(), "Korvamo Test Phone");
+    EXPECT_EQ(DeviceInfo::systemMemoryMB(), 4096);
+    EXPECT_EQ(DeviceInfo::graphicsApi(), GraphicsApi::Vulkan);
+    EXPECT_TRUE(DeviceInfo::multithreadedRendering());
+    EXPECT_EQ(DeviceInfo::processorCount(), host.processorCount);
+    EXPECT_EQ(DeviceInfo::deviceName(), host.deviceName);
     EXPECT_EQ(Screen::width(), 720);
     EXPECT_FALSE(input().hasTouch());
 }
 
 TEST(SystemInfoText, HostReadersTakeTheirNumbersFromProcTexts) {
-    EXPECT_EQ(SystemInfo::ParseMemInfoMB("MemTotal:       16318412 kB\nMemFree:         1000 kB\n"), 15935);
-    EXPECT_EQ(SystemInfo::ParseMemInfoMB("MemFree: 1 kB\n"), 0);
-    EXPECT_EQ(SystemInfo::ParseCpuInfoMHz("processor\t: 0\ncpu MHz\t\t: 2400.000\nprocessor\t: 1\ncpu MHz\t\t: 3600.6\n"),
+    EXPECT_EQ(DeviceInfo::ParseMemInfoMB("MemTotal:       16318412 kB\nMemFree:         1000 kB\n"), 15935);
+    EXPECT_EQ(DeviceInfo::ParseMemInfoMB("MemFree: 1 kB\n"), 0);
+    EXPECT_EQ(DeviceInfo::ParseCpuInfoMHz("processor\t: 0\ncpu MHz\t\t: 2400.000\nprocessor\t: 1\ncpu MHz\t\t: 3600.6\n"),
               3601);
-    EXPECT_EQ(SystemInfo::ParseCpuInfoMHz("processor : 0\n"), 0);
+    EXPECT_EQ(DeviceInfo::ParseCpuInfoMHz("processor : 0\n"), 0);
 }
 
 }  // namespace

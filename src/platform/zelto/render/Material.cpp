@@ -12,8 +12,8 @@ namespace zelto {
 namespace {
 std::shared_ptr<Texture> DefaultTexture(const std::string& name) {
     if (name.empty()) return nullptr;
-    if (name == "white") return Texture2D::plainWhite();
-    if (name == "black") return Texture2D::plainBlack();
+    if (name == "white") return PixelTexture::plainWhite();
+    if (name == "black") return PixelTexture::plainBlack();
     return nullptr;  // asset names stay unset until assigned
 }
 }  // namespace
@@ -165,7 +165,7 @@ std::shared_ptr<Material> LoadMaterialFile(const std::filesystem::path& file, co
                     if (t.contains("texture") && !t["texture"].is_null()) {
                         std::string tn = assetjson::Read<std::string>(t["texture"], where.c_str());
                         std::shared_ptr<Texture> tex = DefaultTexture(tn);
-                        if (!tex) tex = AssetStore::Instance().Load<Texture2D>(tn);
+                        if (!tex) tex = AssetStore::Instance().Load<PixelTexture>(tn);
                         if (!tex) throw LoadError(where + ": unknown texture '" + tn + "'");
                         m->SetTexture(sp.id, tex);
                     }

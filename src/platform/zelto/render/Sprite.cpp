@@ -6,7 +6,7 @@
 
 namespace zelto {
 
-Sprite::Sprite(std::shared_ptr<Texture2D> texture, Rect rect, Vector2 pivot, float pixelsPerUnit)
+Sprite::Sprite(std::shared_ptr<PixelTexture> texture, Rect rect, Vector2 pivot, float pixelsPerUnit)
     : mTexture(std::move(texture)), mRect(rect), mPivot(pivot), mPixelsPerUnit(pixelsPerUnit > 0 ? pixelsPerUnit : 100.0f) {}
 
 namespace {
@@ -16,7 +16,7 @@ std::shared_ptr<Sprite> LoadSpriteFile(const std::filesystem::path& file, const 
     assetjson::CheckKeys(j, {"texture", "rect", "pivot", "pixelsPerUnit"}, "sprite");
     if (!j.contains("texture")) throw LoadError("texture: missing");
     std::string tn = assetjson::Read<std::string>(j["texture"], "texture");
-    auto tex = AssetStore::Instance().Load<Texture2D>(tn);
+    auto tex = AssetStore::Instance().Load<PixelTexture>(tn);
     if (!tex) throw LoadError("texture: unknown texture '" + tn + "'");
     Rect rect{0, 0, float(tex->width()), float(tex->height())};
     if (j.contains("rect")) rect = assetjson::Read<Rect>(j["rect"], "rect");

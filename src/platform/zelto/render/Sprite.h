@@ -13,18 +13,18 @@
 
 namespace zelto {
 
-class Texture2D;
+class PixelTexture;
 
 class Sprite {
 public:
-    Sprite(std::shared_ptr<Texture2D> texture, Rect rect, Vector2 pivot = {0.5f, 0.5f}, float pixelsPerUnit = 100.0f);
-    static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture2D> texture, Rect rect,
+    Sprite(std::shared_ptr<PixelTexture> texture, Rect rect, Vector2 pivot = {0.5f, 0.5f}, float pixelsPerUnit = 100.0f);
+    static std::shared_ptr<Sprite> Create(std::shared_ptr<PixelTexture> texture, Rect rect,
                                           Vector2 pivot = {0.5f, 0.5f}, float pixelsPerUnit = 100.0f) {
         return std::make_shared<Sprite>(std::move(texture), rect, pivot, pixelsPerUnit);
     }
 
     std::string name;
-    const std::shared_ptr<Texture2D>& texture() const { return mTexture; }
+    const std::shared_ptr<PixelTexture>& texture() const { return mTexture; }
     const Rect& rect() const { return mRect; }
     // Normalised pivot in the rect (0..1), and in pixels from the rect's corner.
     Vector2 normalizedPivot() const { return mPivot; }
@@ -34,7 +34,7 @@ public:
     Vector2 size() const { return {mRect.width / mPixelsPerUnit, mRect.height / mPixelsPerUnit}; }
 
 private:
-    std::shared_ptr<Texture2D> mTexture;
+    std::shared_ptr<PixelTexture> mTexture;
     Rect mRect;
     Vector2 mPivot;
     float mPixelsPerUnit;

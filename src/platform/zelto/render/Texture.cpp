@@ -7,12 +7,12 @@
 
 namespace zelto {
 
-Texture2D::Texture2D(int width, int height, bool withMipmaps)
+PixelTexture::PixelTexture(int width, int height, bool withMipmaps)
     : Texture(std::max(width, 1), std::max(height, 1)), mMipmaps(withMipmaps) {
     mPixels.assign(size_t(mWidth) * size_t(mHeight), ColorBytes{205, 205, 205, 205});  // light grey: an unfilled texture shows as such
 }
 
-int Texture2D::mipLevelCount() const {
+int PixelTexture::mipLevelCount() const {
     if (!mMipmaps) return 1;
     int n = 1, s = std::max(mWidth, mHeight);
     while (s > 1) {
@@ -32,33 +32,33 @@ int Wrap(int v, int size, TextureWrap mode) {
 }
 }  // namespace
 
-int Texture2D::Index(int x, int y) const {
+int PixelTexture::Index(int x, int y) const {
     return Wrap(y, mHeight, wrapMode) * mWidth + Wrap(x, mWidth, wrapMode);
 }
 
-ColorBytes Texture2D::PixelAt(int x, int y) const { return mPixels[Index(x, y)]; }
+ColorBytes PixelTexture::PixelAt(int x, int y) const { return mPixels[Index(x, y)]; }
 
-void Texture2D::SetColorAt(int x, int y, Color c) {
+void PixelTexture::SetColorAt(int x, int y, Color c) {
     if (x < 0 || y < 0 || x >= mWidth || y >= mHeight) return;
     mPixels[size_t(y) * mWidth + x] = ColorBytes::From(c);
 }
 
-void Texture2D::ReplacePixels(std::vector<ColorBytes> pixels) {
+void PixelTexture::ReplacePixels(std::vector<ColorBytes> pixels) {
     if (pixels.size() != mPixels.size()) return;  // a wrong count would misplace every row: ignored
     mPixels = std::move(pixels);
 }
 
-void Texture2D::Fill(ColorBytes c) { std::fill(mPixels.begin(), mPixels.end(), c); }
+void PixelTexture::Fill(ColorBytes c) { std::fill(mPixels.begin(), mPixels.end(), c); }
 
-void Texture2D::ResizeAndClear(int width, int height) {
+void PixelTexture::ResizeAndClear(int width, int height) {
     mWidth = std::max(width, 1);
     mHeight = std::max(height, 1);
     mPixels.assign(size_t(mWidth) * size_t(mHeight), ColorBytes{0, 0, 0, 0});
 }
 
-std::shared_ptr<Texture2D> Texture2D::plainWhite() {
+std::shared_ptr<PixelTexture> PixelTexture::plainWhite() {
     static auto t = [] {
-        auto w = std::make_shared<Texture2D>(4, 4, false);
+        auto w = std::make_shared<PixelTexture>(4, 4, false);
         w->Fill({255, 255, 255, 255});
         w->name = "white";
         return w;
@@ -66,9 +66,9 @@ std::shared_ptr<Texture2D> Texture2D::plainWhite() {
     return t;
 }
 
-std::shared_ptr<Texture2D> Texture2D::plainBlack() {
+std::shared_ptr<PixelTexture> PixelTexture::plainBlack() {
     static auto t = [] {
-        auto b = std::make_shared<Texture2D>(4, 4, false);
+        auto b = std::make_shared<PixelTexture>(4, 4, false);
         b->Fill({0, 0, 0, 255});
         b->name = "black";
         return b;
@@ -84,14 +84,14 @@ TextureWrap ParseWrap(const std::string& s) {
     throw LoadError("wrapMode: unknown value '" + s + "'");
 }
 
-std::shared_ptr<Texture2D> LoadTextureFile(const std::filesystem::path& file, const std::string& name) {
+std::shared_ptr<PixelTexture> LoadTextureFile(const std::filesystem::path& file, const std::string& name) {
     Json j = assetjson::ReadFile(file);
     assetjson::CheckKeys(j, {"width", "height", "fill", "pixels", "wrapMode", "mipmaps"}, "texture");
     int w = j.contains("width") ? assetjson::Read<int>(j["width"], "width") : 1;
     int h = j.contains("height") ? assetjson::Read<int>(j["height"], "height") : 1;
     if (w < 1 || h < 1 || w > 8192 || h > 8192) throw LoadError("size must be 1 to 8192 pixels on each side");
     bool mips = j.contains("mipmaps") ? assetjson::Read<bool>(j["mipmaps"], "mipmaps") : false;
-    auto t = std::make_shared<Texture2D>(w, h, mips);
+    auto t = std::make_shared<PixelTexture>(w, h, mips);
     t->name = name;
     Color fill = j.contains("fill") ? assetjson::Read<Color>(j["fill"], "fill") : Color::white();
     t->Fill(ColorBytes::From(fill));
@@ -110,6 +110,6 @@ std::shared_ptr<Texture2D> LoadTextureFile(const std::filesystem::path& file, co
 
 }  // namespace
 
-ZELTO_ASSET_LOADER(Texture2D, "textures", ".json", LoadTextureFile);
+ZELTO_ASSET_LOADER(PixelTexture, "textures", ".json", LoadTextureFile);
 
 }  // namespace zelto

@@ -32,9 +32,9 @@ protected:
     int mHeight;
 };
 
-class Texture2D : public Texture {
+class PixelTexture : public Texture {
 public:
-    Texture2D(int width, int height, bool withMipmaps = true);
+    PixelTexture(int width, int height, bool withMipmaps = true);
 
     bool mipmaps() const { return mMipmaps; }
     int mipLevelCount() const;
@@ -52,8 +52,8 @@ public:
     int applyCount() const { return mApplyCount; }
 
     // Shared 4 x 4 textures of one colour: the defaults of texture properties.
-    static std::shared_ptr<Texture2D> plainWhite();
-    static std::shared_ptr<Texture2D> plainBlack();
+    static std::shared_ptr<PixelTexture> plainWhite();
+    static std::shared_ptr<PixelTexture> plainBlack();
 
 private:
     int Index(int x, int y) const;

@@ -20,9 +20,9 @@ void RawImage::SizeToPicture() {
 }
 
 namespace {
-// Texture fields name a texture asset; the loader gives the picture as a Texture2D.
+// Texture fields name a texture asset; the loader gives the picture as a PixelTexture.
 std::shared_ptr<Texture> LoadAnyTexture(const std::filesystem::path&, const std::string& name) {
-    return AssetStore::Instance().Load<Texture2D>(name);
+    return AssetStore::Instance().Load<PixelTexture>(name);
 }
 }  // namespace
 

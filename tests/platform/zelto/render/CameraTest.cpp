@@ -5,7 +5,7 @@
 #include "zelto/render/Camera.h"
 #include "zelto/render/LayerSet.h"
 #include "zelto/render/LineRenderer.h"
-#include "zelto/render/ParticleSystem.h"
+#include "zelto/render/ParticleEmitter.h"
 
 using namespace zelto;
 
@@ -76,7 +76,7 @@ TEST_F(CameraTest, LayersLinesAndParticles) {
     line->SetPointCount(2);
     EXPECT_EQ(line->GetPosition(2), Vector3::zero());
 
-    auto* ps = SceneObject::Create("Smoke")->Attach<ParticleSystem>();
+    auto* ps = SceneObject::Create("Smoke")->Attach<ParticleEmitter>();
     ps->main.particleLifetime = 1;
     ps->emission.ratePerSecond = 10;
     Gradient g;

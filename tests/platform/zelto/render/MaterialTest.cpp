@@ -82,7 +82,7 @@ TEST_F(MaterialTest, AssetsLoadWithTheirShaderTexturesAndSprites) {
     EXPECT_EQ(m->GetInt("_Steps"), 4);
     EXPECT_EQ(m->GetVector("_Center"), (Vector4{0, 0, 0, 1}));
     EXPECT_NEAR(m->color().a, 128 / 255.0f, 1e-6f);
-    auto tex = std::dynamic_pointer_cast<Texture2D>(m->baseTexture());
+    auto tex = std::dynamic_pointer_cast<PixelTexture>(m->baseTexture());
     ASSERT_NE(tex, nullptr);
     EXPECT_EQ(tex->width(), 2);
     EXPECT_EQ(tex->wrapMode, TextureWrap::Clamp);

@@ -32,7 +32,7 @@ void LoadAll(const char* folder) {
 TEST(ShippedAssets, ShadersMaterialsTexturesSpritesAndControllersLoad) {
     LoadAll<Shader>("shaders");
     LoadAll<Material>("materials");
-    LoadAll<Texture2D>("textures");
+    LoadAll<PixelTexture>("textures");
     LoadAll<Sprite>("sprites");
     LoadAll<AnimatorGraph>("animators");
     auto transparent = AssetStore::Instance().Load<Material>("ChairBodyTransparent");

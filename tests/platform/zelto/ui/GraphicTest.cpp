@@ -70,7 +70,7 @@ TEST_F(GraphicTest, FillAmountStaysInRange) {
 
 TEST_F(GraphicTest, SizeToPictureFollowsTheOverridePictureAndTheTexture) {
     Image* image = MakeImage();
-    auto tex = std::make_shared<Texture2D>(256, 128);
+    auto tex = std::make_shared<PixelTexture>(256, 128);
     image->sprite = Sprite::Create(tex, {0, 0, 256, 128});
     image->SetOverridePicture(Sprite::Create(tex, {0, 0, 64, 32}, {0.5f, 0.5f}, 50));  // 2x the reference density
     image->SizeToPicture();

@@ -12,7 +12,7 @@ namespace zelto {
 enum class GraphicsApi { Null, Vulkan };
 std::string_view GraphicsApiName(GraphicsApi type);
 
-class SystemInfo {
+class DeviceInfo {
 public:
     struct Facts {
         std::string deviceName;

@@ -1,4 +1,4 @@
-#include "zelto/SystemInfo.h"
+#include "zelto/DeviceInfo.h"
 
 #include <sys/utsname.h>
 
@@ -57,14 +57,14 @@ std::string ValueOf(std::string_view text, std::string_view key, char sep) {
 
 }  // namespace
 
-int SystemInfo::ParseMemInfoMB(std::string_view meminfo) {
+int DeviceInfo::ParseMemInfoMB(std::string_view meminfo) {
     std::string v = ValueOf(meminfo, "MemTotal", ':');  // "16318412 kB"
     if (v.empty()) return 0;
     long long kb = std::atoll(v.c_str());
     return static_cast<int>(kb / 1024);
 }
 
-int SystemInfo::ParseCpuInfoMHz(std::string_view cpuinfo) {
+int DeviceInfo::ParseCpuInfoMHz(std::string_view cpuinfo) {
     double best = 0;
     size_t pos = 0;
     while (pos < cpuinfo.size()) {
@@ -81,8 +81,8 @@ int SystemInfo::ParseCpuInfoMHz(std::string_view cpuinfo) {
 }
 
 namespace {
-SystemInfo::Facts ReadHost() {
-    SystemInfo::Facts f;
+DeviceInfo::Facts ReadHost() {
+    DeviceInfo::Facts f;
     utsname u{};
     std::string machine = "unknown";
     if (uname(&u) == 0) {
@@ -95,9 +95,9 @@ SystemInfo::Facts ReadHost() {
     }
     std::string model = Trim(ReadText("/sys/devices/virtual/dmi/id/product_name"));
     f.deviceModel = model.empty() ? "PC (" + machine + ")" : model;
-    f.systemMemoryMB = SystemInfo::ParseMemInfoMB(ReadText("/proc/meminfo"));
+    f.systemMemoryMB = DeviceInfo::ParseMemInfoMB(ReadText("/proc/meminfo"));
     f.processorCount = static_cast<int>(std::thread::hardware_concurrency());
-    f.processorFrequency = SystemInfo::ParseCpuInfoMHz(ReadText("/proc/cpuinfo"));
+    f.processorFrequency = DeviceInfo::ParseCpuInfoMHz(ReadText("/proc/cpuinfo"));
     if (f.processorFrequency == 0) {
         std::string khz = Trim(ReadText("/sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq"));
         if (!khz.empty()) f.processorFrequency = static_cast<int>(std::atoll(khz.c_str()) / 1000);
@@ -106,12 +106,12 @@ SystemInfo::Facts ReadHost() {
 }
 }  // namespace
 
-SystemInfo::Facts SystemInfo::Facts::FromHost() {
+DeviceInfo::Facts DeviceInfo::Facts::FromHost() {
     static const Facts host = ReadHost();  // the host does not change during a run
     return host;
 }
 
-SystemInfo::Facts& SystemInfo::Install(Engine& engine, Facts facts) {
+DeviceInfo::Facts& DeviceInfo::Install(Engine& engine, Facts facts) {
     if (Facts* existing = engine.Get<Facts>()) {
         *existing = std::move(facts);
         return *existing;
@@ -119,7 +119,7 @@ SystemInfo::Facts& SystemInfo::Install(Engine& engine, Facts facts) {
     return engine.Set(std::make_shared<Facts>(std::move(facts)));
 }
 
-SystemInfo::Facts& SystemInfo::Current() {
+DeviceInfo::Facts& DeviceInfo::Current() {
     Engine& engine = Engine::Current();
     if (Facts* existing = engine.Get<Facts>()) return *existing;
     return Install(engine, Facts::FromHost());

@@ -1,4 +1,4 @@
-#include "zelto/render/ParticleSystem.h"
+#include "zelto/render/ParticleEmitter.h"
 
 #include <algorithm>
 
@@ -7,25 +7,25 @@
 
 namespace zelto {
 
-void ParticleSystem::Play() {
+void ParticleEmitter::Play() {
     if (!mPlaying) mTime = 0;
     mPlaying = true;
     mPaused = false;
 }
 
-void ParticleSystem::Stop(StopMode behavior) {
+void ParticleEmitter::Stop(StopMode behavior) {
     mPlaying = false;
     mPaused = false;
     mEmitDebt = 0;
     if (behavior == StopMode::ClearParticles) mCount = 0;
 }
 
-void ParticleSystem::OnStart() {
+void ParticleEmitter::OnStart() {
     mAges.assign(size_t(std::min(std::max(main.particleLimit, 0), kCapacity)), 0.0f);
     if (main.playOnStart) Play();
 }
 
-void ParticleSystem::Emit(int count) {
+void ParticleEmitter::Emit(int count) {
     int cap = static_cast<int>(mAges.size());
     for (int i = 0; i < count && mCount < std::min(cap, main.particleLimit); ++i) {
         mAges[(mHead + mCount) % cap] = 0.0f;
@@ -33,7 +33,7 @@ void ParticleSystem::Emit(int count) {
     }
 }
 
-void ParticleSystem::OnUpdate() {
+void ParticleEmitter::OnUpdate() {
     if (mPaused) return;
     float dt = engine().time().frameTime();
     int cap = static_cast<int>(mAges.size());
@@ -58,7 +58,7 @@ void ParticleSystem::OnUpdate() {
     }
 }
 
-Color ParticleSystem::ParticleColor(int index) const {
+Color ParticleEmitter::ParticleColor(int index) const {
     if (index < 0 || index >= mCount) return Color::clear();
     float age = mAges[(mHead + index) % mAges.size()];
     Color c = main.startColor;
@@ -75,8 +75,8 @@ ZELTO_RECORD(ColorOrGradient, "ColorOrGradient") {
     t.Field("color", &ColorOrGradient::color);
     t.Field("gradient", &ColorOrGradient::gradient);
 }
-ZELTO_RECORD(ParticleSystem::MainSettings, "ParticleSystem.MainSettings") {
-    using M = ParticleSystem::MainSettings;
+ZELTO_RECORD(ParticleEmitter::MainSettings, "ParticleEmitter.MainSettings") {
+    using M = ParticleEmitter::MainSettings;
     t.Field("duration", &M::duration);
     t.Field("loop", &M::loop);
     t.Field("particleLifetime", &M::particleLifetime);
@@ -86,21 +86,21 @@ ZELTO_RECORD(ParticleSystem::MainSettings, "ParticleSystem.MainSettings") {
     t.Field("particleLimit", &M::particleLimit);
     t.Field("playOnStart", &M::playOnStart);
 }
-ZELTO_RECORD(ParticleSystem::EmissionSettings, "ParticleSystem.EmissionSettings") {
-    t.Field("enabled", &ParticleSystem::EmissionSettings::enabled);
-    t.Field("ratePerSecond", &ParticleSystem::EmissionSettings::ratePerSecond);
+ZELTO_RECORD(ParticleEmitter::EmissionSettings, "ParticleEmitter.EmissionSettings") {
+    t.Field("enabled", &ParticleEmitter::EmissionSettings::enabled);
+    t.Field("ratePerSecond", &ParticleEmitter::EmissionSettings::ratePerSecond);
 }
-ZELTO_RECORD(ParticleSystem::AgeColorSettings, "ParticleSystem.AgeColorSettings") {
-    t.Field("enabled", &ParticleSystem::AgeColorSettings::enabled);
-    t.Field("color", &ParticleSystem::AgeColorSettings::color);
+ZELTO_RECORD(ParticleEmitter::AgeColorSettings, "ParticleEmitter.AgeColorSettings") {
+    t.Field("enabled", &ParticleEmitter::AgeColorSettings::enabled);
+    t.Field("color", &ParticleEmitter::AgeColorSettings::color);
 }
 
-ZELTO_COMPONENT(ParticleSystem, "ParticleSystem") {
-    t.Field("main", &ParticleSystem::main);
-    t.Field("emission", &ParticleSystem::emission);
-    t.Field("colorByAge", &ParticleSystem::colorByAge);
-    t.Operation("Play", &ParticleSystem::Play);
-    t.Operation("Stop", static_cast<void (ParticleSystem::*)()>(&ParticleSystem::Stop));
+ZELTO_COMPONENT(ParticleEmitter, "ParticleEmitter") {
+    t.Field("main", &ParticleEmitter::main);
+    t.Field("emission", &ParticleEmitter::emission);
+    t.Field("colorByAge", &ParticleEmitter::colorByAge);
+    t.Operation("Play", &ParticleEmitter::Play);
+    t.Operation("Stop", static_cast<void (ParticleEmitter::*)()>(&ParticleEmitter::Stop));
 }
 
 }  // namespace zelto

@@ -24,7 +24,7 @@ struct ColorOrGradient {
     Color Evaluate(float t) const { return mode == Mode::Color ? color : gradient.Evaluate(t); }
 };
 
-class ParticleSystem : public Component {
+class ParticleEmitter : public Component {
 public:
     struct MainSettings {
         float duration = 5.0f;
@@ -82,6 +82,6 @@ private:
 }  // namespace zelto
 
 ZELTO_DECLARE_RECORD(zelto::ColorOrGradient)
-ZELTO_DECLARE_RECORD(zelto::ParticleSystem::MainSettings)
-ZELTO_DECLARE_RECORD(zelto::ParticleSystem::EmissionSettings)
-ZELTO_DECLARE_RECORD(zelto::ParticleSystem::AgeColorSettings)
+ZELTO_DECLARE_RECORD(zelto::ParticleEmitter::MainSettings)
+ZELTO_DECLARE_RECORD(zelto::ParticleEmitter::EmissionSettings)
+ZELTO_DECLARE_RECORD(zelto::ParticleEmitter::AgeColorSettings)
