@@ -34,7 +34,7 @@ void ReportAllocations(benchmark::State& state, uint64_t before) {
 
 void BM_FrameUpdate(benchmark::State& state) {
     zelto::Engine engine;
-    auto* holder = zelto::SceneObject::Create("Holder");
+    auto* holder = engine.CreateSceneObject("Holder");
     for (int i = 0; i < state.range(0); ++i) holder->Attach<Ticker>();
     engine.Step(1.0f / 60.0f);  // starts them
     uint64_t before = benchsupport::AllocationCount().load();
@@ -61,7 +61,7 @@ BENCHMARK(BM_BareVirtualLoop)->Arg(10000);
 
 void BM_FrameIdle(benchmark::State& state) {
     zelto::Engine engine;
-    auto* holder = zelto::SceneObject::Create("Holder");
+    auto* holder = engine.CreateSceneObject("Holder");
     for (int i = 0; i < state.range(0); ++i) holder->Attach<Inert>();
     engine.Step(1.0f / 60.0f);
     uint64_t before = benchsupport::AllocationCount().load();
@@ -79,7 +79,7 @@ zelto::Routine Forever() {
 
 void BM_RoutineResume(benchmark::State& state) {
     zelto::Engine engine;
-    auto* holder = zelto::SceneObject::Create("Holder");
+    auto* holder = engine.CreateSceneObject("Holder");
     auto* owner = holder->Attach<Inert>();
     for (int i = 0; i < state.range(0); ++i) owner->StartRoutine(Forever());
     engine.Step(1.0f / 60.0f);

@@ -128,7 +128,7 @@ void BM_Instantiate(benchmark::State& state) {
     Clock::duration total{};
     for (auto _ : state) {
         const auto start = Clock::now();
-        zelto::SceneObject* copy = zelto::Duplicate(*tmpl);
+        zelto::SceneObject* copy = zelto::Duplicate(engine, *tmpl);
         total += Clock::now() - start;
         if (!copy) {
             state.SkipWithError("Duplicate failed");
@@ -146,7 +146,7 @@ BENCHMARK(BM_Instantiate)->Arg(100)->Unit(benchmark::kMicrosecond);
 void BM_InstantiateObject(benchmark::State& state) {
     zelto::Engine engine;
     auto tmpl = zelto::Template::FromText(TemplateText(int(state.range(0))), "BenchTemplate");
-    zelto::SceneObject* original = zelto::Duplicate(*tmpl);
+    zelto::SceneObject* original = zelto::Duplicate(engine, *tmpl);
     Clock::duration total{};
     for (auto _ : state) {
         const auto start = Clock::now();

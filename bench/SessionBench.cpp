@@ -64,9 +64,9 @@ void BM_SessionApply(benchmark::State& state) {
     zelto::Engine engine;
     auto& ar = trekora::ArEngine::Of(engine);
     ar.UseSession(MakeSession(targets, 3600));
-    zelto::SceneObject::Create("ARCamera")->Attach<trekora::ArCameraBehaviour>();
+    engine.CreateSceneObject("ARCamera")->Attach<trekora::ArCameraBehaviour>();
     for (int i = 0; i < targets; ++i) {
-        auto* go = zelto::SceneObject::Create("T" + std::to_string(i));
+        auto* go = engine.CreateSceneObject("T" + std::to_string(i));
         go->Attach<trekora::ImageTargetBehaviour>()->TargetName = "T" + std::to_string(i);
         go->Attach<trekora::ObserverEventHandler>();
     }

@@ -50,8 +50,8 @@ zelto::RectTransform& MakeRect(zelto::Engine& engine, const char* name, zelto::T
 // Two canvases of panels and buttons, as a menu screen with an about overlay has.
 void BM_UiRaycast(benchmark::State& state) {
     zelto::Engine engine;
-    zelto::Screen::SetNaturalResolution(1080, 2400);
-    auto* system = zelto::SceneObject::Create("EventSystem")->Attach<zelto::EventSystem>();
+    zelto::Screen::Of(engine).SetNaturalResolution(1080, 2400);
+    auto* system = engine.CreateSceneObject("EventSystem")->Attach<zelto::EventSystem>();
     const int count = static_cast<int>(state.range(0));
     int made = 0;
     for (int c = 0; c < 2 && made < count; ++c) {
@@ -103,7 +103,7 @@ void BM_AnimatorUpdate(benchmark::State& state) {
                                                            "Bench");
     std::vector<zelto::Animator*> animators;
     for (int i = 0; i < state.range(0); ++i) {
-        auto* a = zelto::SceneObject::Create("Animated")->Attach<zelto::Animator>();
+        auto* a = engine.CreateSceneObject("Animated")->Attach<zelto::Animator>();
         a->SetGraph(controller);
         animators.push_back(a);
     }

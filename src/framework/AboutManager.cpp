@@ -36,20 +36,20 @@ void AboutManager::OnEngineInitialized(trekora::InitError) {
                           "' needs a Text (title) and a RichText (description) on its object or below it.");
         return;
     }
-    AboutScreenInfo info;
+    AboutScreenInfo info(engine());
     const std::string key = AboutScreenSampleName(AboutScreenSampleInfo);
     title->SetText(info.GetTitle(key));
     description->SetText(info.GetDescription(key));
 }
 
 void AboutManager::OnUpdate() {
-    const zelto::Input& input = zelto::Input::Current();
+    const zelto::Input& input = zelto::Input::Of(engine());
     if (input.KeyWentUp(zelto::InputKey::Return) || input.KeyWentUp(zelto::InputKey::GamePadButton0)) LoadNextScene();
     // Independently of the above: both in one frame ask for the next scene and then quit.
     if (input.KeyWentUp(zelto::InputKey::Escape) && !zelto::Application::inEditor()) zelto::Application::Quit();
 }
 
 void AboutManager::LoadNextScene() {
-    auto& scenes = zelto::SceneManager::Current();
+    auto& scenes = zelto::SceneManager::Of(engine());
     scenes.LoadScene(scenes.ActiveScene().buildIndex() + 1);
 }

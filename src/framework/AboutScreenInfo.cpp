@@ -314,7 +314,7 @@ std::string AboutScreenInfo::BuildRuntimeInfo(const RuntimeFacts& f) {
 // The table
 // ---------------------------------------------------------------------------
 
-AboutScreenInfo::AboutScreenInfo() : AboutScreenInfo(RuntimeFacts::FromPlatform()) {}
+AboutScreenInfo::AboutScreenInfo(zelto::Engine& engine) : AboutScreenInfo(RuntimeFacts::FromPlatform(engine)) {}
 
 AboutScreenInfo::AboutScreenInfo(const RuntimeFacts& facts) {
     std::vector<Entry> entries = Entries();
@@ -342,12 +342,12 @@ std::string AboutScreenInfo::GetDescription(const std::string& descriptionKey) c
     return GetValueFromDictionary(mDescriptions, descriptionKey);
 }
 
-AboutScreenInfo::RuntimeFacts AboutScreenInfo::RuntimeFacts::FromPlatform() {
+AboutScreenInfo::RuntimeFacts AboutScreenInfo::RuntimeFacts::FromPlatform(zelto::Engine& engine) {
     RuntimeFacts f;
     f.trekoraVersion = trekora::ArEngine::Version();
     f.zeltoVersion = zelto::Application::zeltoVersion();
-    f.fusionProvider = std::string(trekora::ToString(trekora::ArEngine::Instance().activeFusionProvider()));
-    f.system = zelto::DeviceInfo::Current();
+    f.fusionProvider = std::string(trekora::ToString(trekora::ArEngine::Of(engine).activeFusionProvider()));
+    f.system = zelto::DeviceInfo::Of(engine);
     f.links = LegalLinks::FromSettings();
     return f;
 }

@@ -5,7 +5,7 @@
 // (engine versions, fusion provider, device and graphics data, legal links),
 // read once when the table is built.
 //
-//   AboutScreenInfo info;                       // reads the platform's facts
+//   AboutScreenInfo info(engine());             // reads the platform's facts
 //   title.SetText(info.GetTitle("MidAir"));     // "Mid-Air"
 //   info.GetDescription("Nope");                // "Key not found."
 
@@ -55,11 +55,12 @@ public:
 
         // The running engines' versions, the active fusion provider, the
         // current device facts and the shipped legal links.
-        static RuntimeFacts FromPlatform();
+        static RuntimeFacts FromPlatform(zelto::Engine& engine);
     };
 
     // Builds the table from the platform's facts.
-    AboutScreenInfo();
+    // Reads the facts of the engine's platform.
+    explicit AboutScreenInfo(zelto::Engine& engine);
     explicit AboutScreenInfo(const RuntimeFacts& facts);
 
     std::string GetTitle(const std::string& titleKey) const;

@@ -9,6 +9,6 @@ void AsyncSceneLoader::OnStart() { StartRoutine(LoadNextSceneAfterDelay(LoadingD
 
 zelto::Routine AsyncSceneLoader::LoadNextSceneAfterDelay(float seconds) {
     co_await zelto::WaitSeconds{seconds};
-    auto& scenes = zelto::SceneManager::Current();
+    auto& scenes = zelto::SceneManager::Of(engine());
     scenes.LoadScene(scenes.ActiveScene().buildIndex() + 1);
 }

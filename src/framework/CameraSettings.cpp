@@ -26,8 +26,8 @@ trekora::CameraDevice& Camera(zelto::Engine& engine) { return trekora::ArEngine:
 const char* BoolText(bool value) { return value ? "True" : "False"; }
 }  // namespace
 
-bool CameraSettings::DoubleTap() {
-    const zelto::Input& input = zelto::Input::Current();
+bool CameraSettings::DoubleTap() const {
+    const zelto::Input& input = zelto::Input::Of(engine());
     return input.hasTouch() && input.fingerCount() > 0 && input.TouchAt(0).taps == 2;
 }
 
@@ -76,7 +76,7 @@ void CameraSettings::SwitchFlashTorch(bool ON) {
 }
 
 void CameraSettings::TriggerAutofocusEvent() {
-    if (StatusMessage* status = StatusMessage::Instance()) status->Display("Manual Focus Triggered", true);
+    if (StatusMessage* status = StatusMessage::Instance(engine())) status->Display("Manual Focus Triggered", true);
     Camera(engine()).SetFocusMode(FocusMode::ONE_RUN);
     // A new run replaces one still going, so every run lasts its full time.
     if (mFocusRun) StopRoutine(mFocusRun);

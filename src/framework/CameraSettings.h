@@ -11,7 +11,7 @@ public:
     static constexpr float FOCUS_RUN_SECONDS = 1.5f;
 
     // True when the device supports touch and touch 0 is the second tap of a double tap.
-    static bool DoubleTap();
+    bool DoubleTap() const;
 
     bool IsFlashTorchEnabled() const { return mIsFlashTorchEnabled; }
     bool IsAutofocusEnabled() const { return mIsAutofocusEnabled; }

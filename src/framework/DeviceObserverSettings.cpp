@@ -16,13 +16,13 @@ ZELTO_COMPONENT(DeviceObserverSettings, "DeviceObserverSettings") {
 }
 
 namespace {
-void ShowOnStatusLine(const std::string& text) {
-    if (StatusMessage* status = StatusMessage::Instance()) status->Display(text, false);
+void ShowOnStatusLine(zelto::Engine& engine, const std::string& text) {
+    if (StatusMessage* status = StatusMessage::Instance(engine)) status->Display(text, false);
 }
 }  // namespace
 
-trekora::DevicePoseBehaviour* DeviceObserverSettings::DevicePose() {
-    trekora::ArCameraBehaviour* main = trekora::ArCameraBehaviour::Instance();
+trekora::DevicePoseBehaviour* DeviceObserverSettings::DevicePose() const {
+    trekora::ArCameraBehaviour* main = trekora::ArCameraBehaviour::Instance(engine());
     return main ? main->devicePose() : nullptr;
 }
 
@@ -44,6 +44,8 @@ void DeviceObserverSettings::OnStart() {
     }
 
     // The worker thread only raises a flag; OnUpdate acts on it on the main thread.
+    mRelocalizationStatusDelayTimer.Bind(engine().timers());
+    mResetDeviceObserverTimer.Bind(engine().timers());
     mRelocalizationStatusDelayTimer.AutoReset = false;
     mRelocalizationStatusDelayTimer.Elapsed = [this] { mRelocalizationStatusDelayDue.store(true); };
     mResetDeviceObserverTimer.AutoReset = false;
@@ -77,14 +79,14 @@ void DeviceObserverSettings::OnDevicePoseStatusChanged(trekora::Observer*,
                                                        trekora::TargetStatus targetStatus) {
     if (targetStatus.StatusInfo != trekora::StatusInfo::RELOCALIZING) {
         StopTimers();
-        ShowOnStatusLine("");
+        ShowOnStatusLine(engine(), "");
         return;
     }
     if (!mRelocalizationStatusDelayTimer.Enabled()) mRelocalizationStatusDelayTimer.Start();
 }
 
 void DeviceObserverSettings::RelocalizingStatusDelay() {
-    ShowOnStatusLine(RELOCALIZATION_HINT);
+    ShowOnStatusLine(engine(), RELOCALIZATION_HINT);
     if (!mResetDeviceObserverTimer.Enabled()) mResetDeviceObserverTimer.Start();
 }
 
@@ -105,7 +107,7 @@ bool DeviceObserverSettings::IsStaticDeviceTrackerEnabled() const {
 
 bool DeviceObserverSettings::ToggleStaticDeviceTracker(bool enableStaticDt) {
     // Static mode changes while the engine is stopped; its main component gets its own state back.
-    trekora::ArCameraBehaviour* main = trekora::ArCameraBehaviour::Instance();
+    trekora::ArCameraBehaviour* main = trekora::ArCameraBehaviour::Instance(engine());
     const bool wasEnabled = main && main->enabled();
     if (main) main->SetEnabled(false);
     trekora::DevicePoseBehaviour* device = DevicePose();

@@ -39,7 +39,7 @@ private:
     void ResetObservation();
     void StopTimers();
     // The main component's device pose observer, or none.
-    static trekora::DevicePoseBehaviour* DevicePose();
+    trekora::DevicePoseBehaviour* DevicePose() const;
 
     bool mIsDeviceObserverEnabled = false;
     zelto::WorkerTimer mRelocalizationStatusDelayTimer{RELOCALIZATION_STATUS_DELAY_MS};

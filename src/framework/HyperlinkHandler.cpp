@@ -23,7 +23,7 @@ void HyperlinkHandler::OnRelease(zelto::PointerState&) { CheckIfLinkAndOpenURL()
 void HyperlinkHandler::CheckIfLinkAndOpenURL() {
     zelto::RichText* text = mRichText.get();
     if (!text) return;
-    const zelto::Vector3 pointer = zelto::Input::Current().pointerPosition();
+    const zelto::Vector3 pointer = zelto::Input::Of(engine()).pointerPosition();
     std::string address;
     int index = zelto::TextLinks::LinkAt(*text, {pointer.x, pointer.y}, mCamera.get(), &address);
     if (index == -1) return;

@@ -1,17 +1,23 @@
 #include "framework/LoadingScreen.h"
 
+#include "framework/AppStatics.h"
+
 #include "zelto/Application.h"
 #include "zelto/Log.h"
 #include "zelto/Text.h"
 #include "zelto/TypeRegistry.h"
 #include "zelto/ui/RectTransform.h"
 
-std::string LoadingScreen::sSceneToLoad;
-
 ZELTO_COMPONENT(LoadingScreen, "LoadingScreen") {}
 
-void LoadingScreen::Run() {
-    auto op = zelto::SceneManager::Current().LoadSceneInBackground(LOADING_SCENE);
+const std::string& LoadingScreen::SceneToLoad(zelto::Engine& engine) { return AppStatics::Of(engine).sceneToLoad; }
+
+void LoadingScreen::SetSceneToLoad(zelto::Engine& engine, std::string sceneName) {
+    AppStatics::Of(engine).sceneToLoad = std::move(sceneName);
+}
+
+void LoadingScreen::Run(zelto::Engine& engine) {
+    auto op = zelto::SceneManager::Of(engine).LoadSceneInBackground(LOADING_SCENE);
     if (op) op->activateWhenReady = true;
 }
 
@@ -22,11 +28,12 @@ void LoadingScreen::OnStart() {
 }
 
 zelto::Routine LoadingScreen::LoadScene() {
-    auto& scenes = zelto::SceneManager::Current();
-    if (sSceneToLoad.empty())
+    auto& scenes = zelto::SceneManager::Of(engine());
+    const std::string& sceneToLoad = SceneToLoad(engine());
+    if (sceneToLoad.empty())
         mAsyncOperation = scenes.LoadSceneInBackground(scenes.ActiveScene().buildIndex() + 1);
     else
-        mAsyncOperation = scenes.LoadSceneInBackground(sSceneToLoad);
+        mAsyncOperation = scenes.LoadSceneInBackground(sceneToLoad);
     // A scene the build lacks: the engine has logged it; the spinner keeps turning.
     if (!mAsyncOperation) co_return;
     mAsyncOperation->activateWhenReady = false;

@@ -2,8 +2,8 @@
 // The loading scene: a turning spinner while the chosen scene loads in the
 // background; activation waits until the load reaches 0.9.
 //
-// SceneToLoad is the one static that carries the choice from the menu to
-// this scene. It outlives scene loads and is never cleared after use.
+// SceneToLoad is the app static (AppStatics) that carries the choice from the
+// menu to this scene. It outlives scene loads and is never cleared after use.
 
 #include <memory>
 #include <string>
@@ -20,13 +20,11 @@ public:
     static constexpr float SPINNER_DEGREES_PER_SECOND = 90.0f;
 
     // The scene to load next; empty means the next scene in build order.
-    static const std::string& SceneToLoad() { return sSceneToLoad; }
-    static void SetSceneToLoad(std::string sceneName) { sSceneToLoad = std::move(sceneName); }
-    // Tests start from no choice.
-    static void ResetSceneToLoad() { sSceneToLoad.clear(); }
+    static const std::string& SceneToLoad(zelto::Engine& engine);
+    static void SetSceneToLoad(zelto::Engine& engine, std::string sceneName);
 
     // Loads the loading scene in the background, activating as soon as it is loaded.
-    static void Run();
+    static void Run(zelto::Engine& engine);
 
     void OnStart() override;
     void OnUpdate() override;
@@ -38,8 +36,6 @@ public:
 
 private:
     zelto::Routine LoadScene();
-
-    static std::string sSceneToLoad;
 
     zelto::Ref<zelto::RawImage> mSpinnerImage;
     std::shared_ptr<zelto::BackgroundLoad> mAsyncOperation;

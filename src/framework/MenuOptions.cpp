@@ -36,7 +36,7 @@ void MenuOptions::OnDestroy() {
 
 void MenuOptions::OnEngineInitialized(trekora::InitError) {
     if (zelto::Toggle* toggle = DeviceObserverToggle.get()) {
-        trekora::ArCameraBehaviour* main = trekora::ArCameraBehaviour::Instance();
+        trekora::ArCameraBehaviour* main = trekora::ArCameraBehaviour::Instance(engine());
         trekora::DevicePoseBehaviour* device = main ? main->devicePose() : nullptr;
         toggle->SetChecked(device && device->enabled());
     }

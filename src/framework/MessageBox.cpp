@@ -14,16 +14,16 @@ using namespace zelto;
 
 ZELTO_COMPONENT(MessageBox, "MessageBox") { t.Operation("MessageBoxButton", &MessageBox::MessageBoxButton); }
 
-MessageBox* MessageBox::DisplayMessageBox(const std::string& title, const std::string& body, bool dismissable,
-                                          std::function<void()> dismissAction) {
+MessageBox* MessageBox::DisplayMessageBox(Engine& engine, const std::string& title, const std::string& body,
+                                          bool dismissable, std::function<void()> dismissAction) {
     auto tmpl = AssetStore::Instance().Load<Template>(RESOURCES_MESSAGE_BOX_TEMPLATE_NAME);
     if (!tmpl) return nullptr;
-    SceneObject* clone = Duplicate(*tmpl);
+    SceneObject* clone = Duplicate(engine, *tmpl);
     if (!clone) return nullptr;  // Duplicate has logged why
     MessageBox* box = clone->FindComponent<MessageBox>();
     if (!box) {
         Log::Error("The \"MessageBox\" template's root has no MessageBox component.");
-        Destroy(clone);
+        engine.Destroy(clone);
         return nullptr;
     }
     box->RaiseAboveOpenDialogs();
@@ -64,5 +64,5 @@ void MessageBox::MessageBoxButton() {
         DelegateMessageBoxButtonAction action = mDelegateMessageBoxAction;  // the action may destroy us
         action();
     }
-    if (MessageBox* alive = self.get()) Destroy(&alive->sceneObject());
+    if (MessageBox* alive = self.get()) alive->engine().Destroy(&alive->sceneObject());
 }

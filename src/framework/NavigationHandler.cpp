@@ -12,16 +12,16 @@ ZELTO_COMPONENT(NavigationHandler, "NavigationHandler") {
 
 void NavigationHandler::OnUpdate() {
     // The device's back key arrives as escape.
-    if (zelto::Input::Current().KeyWentUp(zelto::InputKey::Escape)) HandleBackButtonPressed();
+    if (zelto::Input::Of(engine()).KeyWentUp(zelto::InputKey::Escape)) HandleBackButtonPressed();
 }
 
 void NavigationHandler::HandleBackButtonPressed() {
     OnBackButtonPressed.Invoke();
-    auto& scenes = zelto::SceneManager::Current();
+    auto& scenes = zelto::SceneManager::Of(engine());
     if (scenes.ActiveScene().name() != BackButtonNavigation) LoadScene(BackButtonNavigation);
 }
 
 void NavigationHandler::LoadScene(const std::string& sceneName) {
     if (sceneName.empty()) return;
-    zelto::SceneManager::Current().LoadScene(sceneName);
+    zelto::SceneManager::Of(engine()).LoadScene(sceneName);
 }

@@ -84,14 +84,14 @@ void SafeAreaManager::SetAreaRectTransforms() {
 }
 
 Rect SafeAreaManager::GetSafeArea() const {
-    Rect area = Screen::safeArea();
+    Rect area = Screen::Of(engine()).safeArea();
     // The editor limits the margin to 0..100; a scene file may not.
     const float m = static_cast<float>(std::clamp(SafeAreaMargin, 0, 100));
     return {area.x, area.y + m, area.width, area.height - 2 * m};
 }
 
 void SafeAreaManager::OnStart() {
-    mLastOrientation = Screen::orientation();
+    mLastOrientation = Screen::Of(engine()).orientation();
     Refresh();
 }
 
@@ -99,7 +99,7 @@ void SafeAreaManager::OnUpdate() { Refresh(); }
 
 void SafeAreaManager::Refresh() {
     mSafeArea = GetSafeArea();
-    if (!SameRect(mSafeArea, mLastSafeArea) || Screen::orientation() != mLastOrientation) {
+    if (!SameRect(mSafeArea, mLastSafeArea) || Screen::Of(engine()).orientation() != mLastOrientation) {
         ApplySafeArea();
         UpdateUnsafeArea();
     }
@@ -108,10 +108,10 @@ void SafeAreaManager::Refresh() {
 
 void SafeAreaManager::ApplySafeArea() {
     const Rect s = mSafeArea;
-    const float w = static_cast<float>(Screen::width());
-    const float h = static_cast<float>(Screen::height());
+    const float w = static_cast<float>(Screen::Of(engine()).width());
+    const float h = static_cast<float>(Screen::Of(engine()).height());
     mLastSafeArea = s;
-    mLastOrientation = Screen::orientation();
+    mLastOrientation = Screen::Of(engine()).orientation();
     const bool landscape = IsLandscape(mLastOrientation);
 
     for (size_t i = 0; i < safeAreaRects.size(); ++i) {
@@ -135,7 +135,7 @@ void SafeAreaManager::ApplySafeArea() {
 }
 
 void SafeAreaManager::UpdateUnsafeArea() {
-    const float h = static_cast<float>(Screen::height());
+    const float h = static_cast<float>(Screen::Of(engine()).height());
     SetUnsafeAreaSizes(mSafeArea.y / h, (mSafeArea.y + mSafeArea.height) / h);
     SetAreaColors(topAreaColor, bottomAreaColor);
 }

@@ -32,7 +32,7 @@ void SamplesMainMenu::OnStart() {
     mInitializedToken = trekora::ArEngine::Of(engine()).OnInitialized.Subscribe([self](trekora::InitError error) {
         if (SamplesMainMenu* menu = self.get()) menu->OnEngineInitialized(error);
     });
-    mSafeAreaManager = zelto::FindFirst<SafeAreaManager>();
+    mSafeAreaManager = engine().FindFirst<SafeAreaManager>();
     if (SafeAreaManager* safeArea = mSafeAreaManager.get()) {
         safeArea->SetAreaColors(mLightGrey, OPAQUE_WHITE);
         safeArea->SetAreasEnabled(true, true);
@@ -49,16 +49,16 @@ void SamplesMainMenu::OnEngineInitialized(trekora::InitError) {
     // The error code does not matter here: the table shows what there is.
     if (mAboutScreenInfo && !mBuiltBeforeEngineReported) return;
     const bool rebuilding = mAboutScreenInfo != nullptr;
-    mAboutScreenInfo = std::make_unique<AboutScreenInfo>();
+    mAboutScreenInfo = std::make_unique<AboutScreenInfo>(engine());
     mBuiltBeforeEngineReported = false;
     if (rebuilding && IsAboutScreenVisible()) FillAboutScreen(mSelectedKey);
 }
 
 void SamplesMainMenu::OnMenuItemSelected(std::string selectedMenuItem) {
     if (selectedMenuItem.empty()) return;
-    LoadingScreen::SetSceneToLoad(EXPERIENCE_SCENE_PREFIX + selectedMenuItem);
+    LoadingScreen::SetSceneToLoad(engine(), EXPERIENCE_SCENE_PREFIX + selectedMenuItem);
     if (!mAboutScreenInfo) {
-        mAboutScreenInfo = std::make_unique<AboutScreenInfo>();
+        mAboutScreenInfo = std::make_unique<AboutScreenInfo>(engine());
         mBuiltBeforeEngineReported = true;
     }
     mSelectedKey = selectedMenuItem;
@@ -72,7 +72,7 @@ void SamplesMainMenu::FillAboutScreen(const std::string& key) {
         aboutDescription->SetText(AboutScreenInfo::GetValueFromDictionary(mAboutScreenInfo->descriptions(), key));
 }
 
-void SamplesMainMenu::OnStartAR() { zelto::SceneManager::Current().LoadScene(LoadingScreen::LOADING_SCENE); }
+void SamplesMainMenu::OnStartAR() { zelto::SceneManager::Of(engine()).LoadScene(LoadingScreen::LOADING_SCENE); }
 
 void SamplesMainMenu::OnBackButton() { ShowAboutScreen(false); }
 
@@ -104,7 +104,7 @@ void SamplesMainMenu::ShowAboutScreen(bool showAboutScreen) {
 }
 
 void SamplesMainMenu::OnUpdate() {
-    const zelto::Input& input = zelto::Input::Current();
+    const zelto::Input& input = zelto::Input::Of(engine());
     if (input.KeyWentUp(zelto::InputKey::Escape)) {
         if (IsAboutScreenVisible())
             ShowAboutScreen(false);

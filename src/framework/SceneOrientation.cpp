@@ -14,9 +14,9 @@ ZELTO_COMPONENT(SceneOrientation, "SceneOrientation") {
 
 void SceneOrientation::OnCreate() {
     switch (sceneOrientation) {
-        case Orientation::AUTOROTATION: zelto::Screen::SetOrientation(zelto::ScreenOrientation::AutoRotation); break;
-        case Orientation::PORTRAIT: zelto::Screen::SetOrientation(zelto::ScreenOrientation::Portrait); break;
-        case Orientation::LANDSCAPE: zelto::Screen::SetOrientation(zelto::ScreenOrientation::LandscapeLeft); break;
+        case Orientation::AUTOROTATION: zelto::Screen::Of(engine()).SetOrientation(zelto::ScreenOrientation::AutoRotation); break;
+        case Orientation::PORTRAIT: zelto::Screen::Of(engine()).SetOrientation(zelto::ScreenOrientation::Portrait); break;
+        case Orientation::LANDSCAPE: zelto::Screen::Of(engine()).SetOrientation(zelto::ScreenOrientation::LandscapeLeft); break;
         default: break;  // an undeclared value changes nothing
     }
 }

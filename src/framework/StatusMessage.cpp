@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "framework/AppStatics.h"
 #include "framework/SafeAreaManager.h"
 #include "zelto/Engine.h"
 #include "zelto/Duplicate.h"
@@ -17,7 +18,6 @@ using namespace zelto;
 
 ZELTO_COMPONENT(StatusMessage, "StatusMessage") {}
 
-Ref<StatusMessage> StatusMessage::sStatusMessage;
 
 namespace {
 
@@ -31,20 +31,21 @@ float RoundToTenth(float f) {
 CanvasGroup* StatusMessage::canvasGroup() const { return mCanvasGroup.get(); }
 TextGraphic* StatusMessage::messageText() const { return mMessage.get(); }
 
-StatusMessage* StatusMessage::Instance() {
-    if (StatusMessage* live = sStatusMessage.get()) return live;
+StatusMessage* StatusMessage::Instance(Engine& engine) {
+    zelto::Ref<StatusMessage>& kept = AppStatics::Of(engine).statusMessage;
+    if (StatusMessage* live = kept.get()) return live;
 
     auto tmpl = AssetStore::Instance().Load<Template>(RESOURCES_STATUS_MESSAGE_TEMPLATE_NAME);
     if (!tmpl) return nullptr;
-    SceneObject* clone = Duplicate(*tmpl);
+    SceneObject* clone = Duplicate(engine, *tmpl);
     if (!clone) return nullptr;  // Duplicate has logged why
     StatusMessage* instance = clone->FindComponent<StatusMessage>();
     if (!instance) {
         Log::Error("The \"StatusMessage\" template's root has no StatusMessage component.");
-        Destroy(clone);
+        engine.Destroy(clone);
         return nullptr;
     }
-    sStatusMessage = instance;
+    kept = instance;
     instance->Init();
     return instance;
 }

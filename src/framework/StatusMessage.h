@@ -6,6 +6,7 @@
 #include <string>
 
 #include "zelto/Component.h"
+#include "zelto/Engine.h"
 #include "zelto/Object.h"
 #include "zelto/Routine.h"
 
@@ -18,9 +19,9 @@ class StatusMessage : public zelto::SwitchableComponent {
 public:
     static constexpr const char* RESOURCES_STATUS_MESSAGE_TEMPLATE_NAME = "StatusMessage";
 
-    // The current scene's status line, created from the template when there is none;
+    // The engine's status line, created from the template when there is none;
     // none when the resource store lacks the template.
-    static StatusMessage* Instance();
+    static StatusMessage* Instance(zelto::Engine& engine);
 
     // With fadeOut the message shows for 1 s and then fades over eleven frames; a fading
     // message never replaces one on screen. Without it the message stays until replaced;
@@ -31,15 +32,10 @@ public:
     zelto::CanvasGroup* canvasGroup() const;
     zelto::TextGraphic* messageText() const;
     bool isFading() const { return bool(mFadeRoutine); }
-    // Forgets the instance, as a scene switch does.
-    static void ResetStatics() { sStatusMessage.reset(); }
 
 private:
     void Init();
     zelto::Routine FadeOut();
-
-    // The one process-wide status-line instance; a destroyed one reads as none.
-    static zelto::Ref<StatusMessage> sStatusMessage;
 
     zelto::Ref<zelto::CanvasGroup> mCanvasGroup;
     zelto::Ref<zelto::TextGraphic> mMessage;

@@ -28,7 +28,7 @@ void TapHandler::OnUpdate() {
         }
     }
     // A lift in the frame that confirmed a single tap starts the next first tap.
-    if (zelto::Input::Current().PointerWentUp(0)) {
+    if (zelto::Input::Of(engine()).PointerWentUp(0)) {
         if (mTapCount++ == 0) OnSingleTap();
     }
 }

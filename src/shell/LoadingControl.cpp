@@ -23,7 +23,7 @@ void LoadingControl::OnUpdate() {
         zelto::Log::Info(zelto::ToString(static_cast<int>(currentAmount)));
     } else {
         // Asked again every frame until the scene switch ends this component.
-        zelto::SceneManager::Current().LoadScene(MainMenuScene);
+        zelto::SceneManager::Of(engine()).LoadScene(MainMenuScene);
     }
     if (!LoadingBar) {
         zelto::Log::Error("LoadingControl: LoadingBar is not set.");

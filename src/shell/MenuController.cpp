@@ -14,10 +14,10 @@ ZELTO_COMPONENT(MenuController, "MenuController") {
 }
 
 // The main menu's name is fixed, whatever other scenes' fields say.
-void MenuController::MainMenuScene() { zelto::SceneManager::Current().LoadScene(MAIN_MENU_SCENE); }
+void MenuController::MainMenuScene() { zelto::SceneManager::Of(engine()).LoadScene(MAIN_MENU_SCENE); }
 
-void MenuController::SobreAppScene() { zelto::SceneManager::Current().LoadScene(SobreApp); }
+void MenuController::SobreAppScene() { zelto::SceneManager::Of(engine()).LoadScene(SobreApp); }
 
-void MenuController::ARCameraScene() { zelto::SceneManager::Current().LoadScene(ARCamera); }
+void MenuController::ARCameraScene() { zelto::SceneManager::Of(engine()).LoadScene(ARCamera); }
 
 void MenuController::QuitApps() { zelto::Application::Quit(); }

@@ -6,7 +6,7 @@
 ZELTO_COMPONENT(Rotacionar, "Rotacionar") {}
 
 void Rotacionar::OnUpdate() {
-    const zelto::Input& input = zelto::Input::Current();
+    const zelto::Input& input = zelto::Input::Of(engine());
     if (input.fingerCount() == 0) return;
     const zelto::Touch touch = input.TouchAt(0);
     if (touch.phase != zelto::FingerPhase::Moving) return;

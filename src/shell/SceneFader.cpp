@@ -16,7 +16,7 @@ void SceneFader::OnEnable() { StartRoutine(Fade(FadeDirection::Out)); }
 
 zelto::Routine SceneFader::FadeAndLoadScene(FadeDirection direction, std::string sceneToLoad) {
     co_await Fade(direction);
-    zelto::SceneManager::Current().LoadScene(sceneToLoad);
+    zelto::SceneManager::Of(engine()).LoadScene(sceneToLoad);
 }
 
 zelto::Routine SceneFader::Fade(FadeDirection direction) {

@@ -23,7 +23,7 @@ zelto::Routine Splashcontrol::Splash() {
     FadeOut();
     // The next scene replaces this one while the logo is still fading out.
     co_await zelto::WaitSeconds{2.0f};
-    zelto::SceneManager::Current().LoadScene(loadLevel);
+    zelto::SceneManager::Of(engine()).LoadScene(loadLevel);
 }
 
 void Splashcontrol::FadeIn() {

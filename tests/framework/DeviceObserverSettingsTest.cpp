@@ -28,11 +28,11 @@ protected:
     DeviceObserverSettings* Start(std::string_view timeline = RELOCALIZING_AT_ONE, std::string_view header = "") {
         UseSession(header, timeline);
         AddCamera();
-        settings = SceneObject::Create("Settings")->Attach<DeviceObserverSettings>();
+        settings = engine.CreateSceneObject("Settings")->Attach<DeviceObserverSettings>();
         StartEngine();
         return settings;
     }
-    void ShowOther() { StatusMessage::Instance()->Display(OTHER, false); }
+    void ShowOther() { StatusMessage::Instance(engine)->Display(OTHER, false); }
 
     DeviceObserverSettings* settings = nullptr;
 };
@@ -128,7 +128,7 @@ TEST_P(DestroyedWhilePendingTest, PendingTimersNeverActOnADestroyedComponent) {
     Start();
     PlayTo(destroyAt);
     const std::string lineBefore = StatusLine();
-    Destroy(&settings->sceneObject());
+    engine.Destroy(&settings->sceneObject());
     Frames(1, DT);
     EXPECT_EQ(engine.timers().runningCount(), 0u);
     PlayTo(destroyAt + 15);
@@ -161,7 +161,7 @@ class StaticModeTest : public DeviceObserverSettingsTest, public ::testing::With
 TEST_P(StaticModeTest, KeepsTheMainComponentsStateAndReportsWhetherTheEngineAccepted) {
     const StaticCase& c = GetParam();
     Start("", c.deviceAccepts ? "" : R"("device": {"staticMode": false})");
-    auto* main = trekora::ArCameraBehaviour::Instance();
+    auto* main = trekora::ArCameraBehaviour::Instance(engine);
     main->SetEnabled(c.mainEnabled);
 
     EXPECT_EQ(settings->ToggleStaticDeviceTracker(true), c.deviceAccepts);
@@ -180,7 +180,7 @@ class ModelTargetSettingsTest : public DeviceObserverSettingsTest {
 protected:
     void AddTargets() {
         for (int i = 0; i < 4; ++i) {
-            auto* go = SceneObject::Create("Model" + std::to_string(i));
+            auto* go = engine.CreateSceneObject("Model" + std::to_string(i));
             auto* target = go->Attach<trekora::ModelTargetObserver>();
             target->TargetName = "Model" + std::to_string(i);
             targets.push_back(target);
@@ -193,7 +193,7 @@ protected:
         return out;
     }
     ModelTargetSettings* AddModelTargetSettings() {
-        auto* mts = SceneObject::Create("ModelTargetSettings")->Attach<ModelTargetSettings>();
+        auto* mts = engine.CreateSceneObject("ModelTargetSettings")->Attach<ModelTargetSettings>();
         mts->DeviceObserverSettings = settings;
         return mts;
     }
@@ -213,7 +213,7 @@ TEST_P(ToggleStaticDTTest, ReenablesExactlyTheTargetsItDisabledAndLogsARefusalIn
     mts->ToggleStaticDT(true);
     EXPECT_EQ(Enabled(), (std::vector<bool>{true, true, true, false}));
     EXPECT_EQ(log->Contains("<color=red>Unable to set the Device Tracker Static to True</color>"), !accepts);
-    EXPECT_TRUE(trekora::ArCameraBehaviour::Instance()->enabled());
+    EXPECT_TRUE(trekora::ArCameraBehaviour::Instance(engine)->enabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(ModelTargetSettings, ToggleStaticDTTest, ::testing::Bool());

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "framework/AppStatics.h"
 #include "framework/AboutScreenInfo.h"
 #include "framework/InitErrorHandler.h"
 #include "framework/LoadingScreen.h"
@@ -39,12 +40,12 @@ std::vector<float> ProgressFigures(const std::vector<std::string>& lines) {
 
 class ExperienceFlowTest : public testsupport::AppTest {
 protected:
-    ExperienceFlowTest() { LoadingScreen::ResetSceneToLoad(); }
-    ~ExperienceFlowTest() override { LoadingScreen::ResetSceneToLoad(); }
+    ExperienceFlowTest() { AppStatics::Of(engine).Reset(); }
+    ~ExperienceFlowTest() override { AppStatics::Of(engine).Reset(); }
 
     void Script(std::string_view text) { input().SetSource(zelto::InputScript::Parse(text, "flow.jsonl")); }
 
-    AboutScreenInfo table;
+    AboutScreenInfo table{engine};
 };
 
 TEST_F(ExperienceFlowTest, MenuToImageTargetsAndBackThenQuit) {
@@ -91,7 +92,7 @@ TEST_F(ExperienceFlowTest, EveryMenuButtonNamesItsExperience) {
     for (const auto& [key, title] : table.titles()) {
         SCOPED_TRACE(key);
         Tap("MenuCanvas/Content/Experiences/" + key);
-        EXPECT_EQ(LoadingScreen::SceneToLoad(), "3-" + key);
+        EXPECT_EQ(LoadingScreen::SceneToLoad(engine), "3-" + key);
         EXPECT_TRUE(menu->IsAboutScreenVisible());
         EXPECT_EQ(menu->aboutTitle->text, title);
         Tap("AboutCanvas/Content/BackButton");
@@ -114,7 +115,7 @@ TEST_F(ExperienceFlowTest, EveryExperienceSceneHoldsTheFrameworkAndGoesBackToThe
         EXPECT_EQ(navigation->BackButtonNavigation, "1-Menu");
         EXPECT_NE(engine.FindFirst<SafeAreaManager>(), nullptr);
         // The status line comes up inside the safe area.
-        StatusMessage* status = StatusMessage::Instance();
+        StatusMessage* status = StatusMessage::Instance(engine);
         ASSERT_NE(status, nullptr);
         status->Display(title, false);
         EXPECT_EQ(status->messageText()->text, title);

@@ -28,7 +28,7 @@ TEST_P(FrameRateTest, TakesTheCamerasRecommendedRateWhenItDiffers) {
     const FrameRate& c = GetParam();
     UseSession(R"("camera": {"recommendedFrameRate": )" + std::to_string(c.recommended) + "}", "");
     AddCamera();
-    SceneObject::Create("FrameRate")->Attach<FrameRateSettings>();
+    engine.CreateSceneObject("FrameRate")->Attach<FrameRateSettings>();
     Application::SetRequestedFrameRate(c.target);
     StartEngine();
     EXPECT_EQ(Application::requestedFrameRate(), c.recommended);
@@ -65,7 +65,7 @@ TEST_P(AmbientLightTest, FollowsTheEstimateWithinTheLightsOwnIntensityAndOne) {
     const Ambient& c = GetParam();
     UseSession("", std::string(R"({"t": 0, "illumination": )") + c.illumination + "}");
     AddCamera();
-    auto* go = SceneObject::Create("Light");
+    auto* go = engine.CreateSceneObject("Light");
     Light* light = go->Attach<Light>();
     light->intensity = c.maxIntensity;
     go->Attach<AmbientLightManager>();
@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(AmbientLightManagerTest, LightStaysFullUntilTheEngineStarts) {
     UseSession("", R"({"t": 0, "illumination": {"ambientIntensity": 100}})");
-    auto* go = SceneObject::Create("Light");
+    auto* go = engine.CreateSceneObject("Light");
     Light* light = go->Attach<Light>();
     light->intensity = 0.8f;
     go->Attach<AmbientLightManager>();

@@ -100,7 +100,7 @@ TEST_F(InitErrorHandlerTest, HandlerMadeAfterTheFailureStillReports) {
     for (SceneObject* r : roots) r->SetHeld(false);
     Frames(2);
     ASSERT_TRUE(Boxes().empty());
-    SceneObject::Create("Late")->Attach<InitErrorHandler>();
+    engine.CreateSceneObject("Late")->Attach<InitErrorHandler>();
     EXPECT_EQ(Boxes().size(), 1u);
 }
 

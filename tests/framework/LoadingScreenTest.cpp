@@ -1,3 +1,4 @@
+#include "framework/AppStatics.h"
 #include "framework/LoadingScreen.h"
 
 #include <gtest/gtest.h>
@@ -20,10 +21,10 @@ constexpr const char* LOADING_SCENE_FILE = R"({"objects": [
 class LoadingScreenTest : public testsupport::AppTest {
 protected:
     LoadingScreenTest() : build(dataDir / "scenes") {
-        LoadingScreen::ResetSceneToLoad();
+        AppStatics::Of(engine).Reset();
         build.AddEmpty("Menu").Add("2-Loading", LOADING_SCENE_FILE).AddEmpty("After").AddEmpty("3-Chosen");
     }
-    ~LoadingScreenTest() override { LoadingScreen::ResetSceneToLoad(); }
+    ~LoadingScreenTest() override { AppStatics::Of(engine).Reset(); }
 
     // Runs frames until the active scene is no longer the loading scene (at most `limit`).
     int FramesUntilLeft(int limit = 60) {
@@ -45,7 +46,7 @@ protected:
 
 TEST_F(LoadingScreenTest, LoadsTheChosenSceneLoggingProgressOnlyBelowNinety) {
     build.Install(scenes());
-    LoadingScreen::SetSceneToLoad("3-Chosen");
+    LoadingScreen::SetSceneToLoad(engine, "3-Chosen");
     ASSERT_TRUE(LoadScene("2-Loading")) << testing::PrintToString(log->Texts());
     auto* screen = engine.FindFirst<LoadingScreen>();
     ASSERT_NE(screen, nullptr);
@@ -58,12 +59,12 @@ TEST_F(LoadingScreenTest, LoadsTheChosenSceneLoggingProgressOnlyBelowNinety) {
                                                "Scene Loading Progress: 45%", "Scene Loading Progress: 67.5%"};
     EXPECT_EQ(ProgressLines(), expected);
     // The choice is kept for the next visit.
-    EXPECT_EQ(LoadingScreen::SceneToLoad(), "3-Chosen");
+    EXPECT_EQ(LoadingScreen::SceneToLoad(engine), "3-Chosen");
 }
 
 TEST_F(LoadingScreenTest, SpinnerTurnsUntilReadyThenHides) {
     build.Install(scenes());
-    LoadingScreen::SetSceneToLoad("3-Chosen");
+    LoadingScreen::SetSceneToLoad(engine, "3-Chosen");
     ASSERT_TRUE(LoadScene("2-Loading"));
     auto* screen = engine.FindFirst<LoadingScreen>();
     ASSERT_NE(screen, nullptr);
@@ -103,7 +104,7 @@ TEST_F(LoadingScreenTest, UnknownOrBrokenSceneKeepsTheLoadingSceneAndItsSpinner)
     for (const Case& c : {Case{"not in the build", "3-Missing"}, Case{"file fails to load", "3-Broken"}}) {
         SCOPED_TRACE(c.name);
         log->Clear();
-        LoadingScreen::SetSceneToLoad(c.choice);
+        LoadingScreen::SetSceneToLoad(engine, c.choice);
         ASSERT_TRUE(LoadScene("2-Loading"));
         auto* screen = engine.FindFirst<LoadingScreen>();
         EXPECT_EQ(FramesUntilLeft(20), -1);
@@ -119,8 +120,8 @@ TEST_F(LoadingScreenTest, UnknownOrBrokenSceneKeepsTheLoadingSceneAndItsSpinner)
 TEST_F(LoadingScreenTest, RunLoadsTheLoadingSceneInTheBackground) {
     build.Install(scenes());
     ASSERT_TRUE(LoadScene("Menu"));
-    LoadingScreen::SetSceneToLoad("3-Chosen");
-    LoadingScreen::Run();
+    LoadingScreen::SetSceneToLoad(engine, "3-Chosen");
+    LoadingScreen::Run(engine);
     for (int i = 0; i < 10 && engine.activeScene().name() == "Menu"; ++i) Frames(1);
     EXPECT_EQ(engine.activeScene().name(), "2-Loading");
 }

@@ -26,11 +26,11 @@ class MenuOptionsTest : public SettingsTest {
 protected:
     void Build(std::string_view header = "", bool deviceTracking = true) {
         UseSession(header, R"({"t": 0, "device": {"status": "TRACKED", "info": "NORMAL"}})");
-        SceneObject::Create("EventSystem")->Attach<EventSystem>();
+        engine.CreateSceneObject("EventSystem")->Attach<EventSystem>();
         AddCamera(deviceTracking);
         auto tmpl = AssetStore::Instance().Load<Template>("OptionsPanel");
         ASSERT_NE(tmpl, nullptr);
-        SceneObject* root = Duplicate(*tmpl);
+        SceneObject* root = Duplicate(engine, *tmpl);
         ASSERT_NE(root, nullptr);
         menu = root->FindInSubtree<MenuOptions>();
         camera = root->FindComponent<CameraSettings>();

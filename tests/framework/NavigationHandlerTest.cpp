@@ -86,8 +86,8 @@ TEST_F(NavigationHandlerTest, SceneOrientationSetsTheScreenWhenCreated) {
                                   c.value + "}}]}]}");
         local.Install(scenes());
         ASSERT_TRUE(LoadScene("Oriented"));
-        EXPECT_EQ(zelto::Screen::orientation(), c.orientation);
-        EXPECT_EQ(zelto::Screen::autoRotation(), c.autoRotation);
+        EXPECT_EQ(zelto::Screen::Of(engine).orientation(), c.orientation);
+        EXPECT_EQ(zelto::Screen::Of(engine).autoRotation(), c.autoRotation);
     }
 }
 

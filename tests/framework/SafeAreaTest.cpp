@@ -63,8 +63,8 @@ TEST_F(SafeAreaTest, PortraitLayoutFollowsSafeAreaLessMargin) {
     };
     for (Case c : {Case{0, 100, 2300}, Case{20, 120, 2280}, Case{150, 200, 2200}}) {  // the margin tops out at 100
         SCOPED_TRACE(c.margin);
-        Screen::SetNaturalResolution(1080, 2400);
-        Screen::SetNaturalSafeArea({0, 100, 1080, 2200});
+        Screen::Of(engine).SetNaturalResolution(1080, 2400);
+        Screen::Of(engine).SetNaturalSafeArea({0, 100, 1080, 2200});
         Load(ManagerScene(R"({"SafeAreaMargin": )" + std::to_string(c.margin) + ", " + kWired.substr(1)));
         Frames(1);
         ExpectAnchors(Rt("Panel"), {0, c.bottom / 2400}, {1, c.top / 2400});
@@ -72,22 +72,22 @@ TEST_F(SafeAreaTest, PortraitLayoutFollowsSafeAreaLessMargin) {
         ExpectAnchors(Rt("Bottom"), {0, 0}, {1, c.bottom / 2400});
         EXPECT_EQ(Img("Top").color, Color::red());
         EXPECT_EQ(Img("Bottom").color, Color::blue());
-        DestroyNow(root);
+        engine.DestroyNow(root);
     }
 }
 
 TEST_F(SafeAreaTest, PortraitFollowsSideInsetsLandscapeSpansFullWidth) {
     // A side notch in landscape: natural top/bottom insets of 80 become x = 80 there.
-    Screen::SetNaturalResolution(1080, 2400);
-    Screen::SetNaturalSafeArea({40, 80, 1000, 2240});
+    Screen::Of(engine).SetNaturalResolution(1080, 2400);
+    Screen::Of(engine).SetNaturalSafeArea({40, 80, 1000, 2240});
     Load(ManagerScene(kWired));
     Frames(1);
     ExpectAnchors(Rt("Panel"), {40.0f / 1080, 80.0f / 2400}, {1040.0f / 1080, 2320.0f / 2400});
 
     // Rotation reaches the layout in the next frame.
-    Screen::SetOrientation(ScreenOrientation::LandscapeLeft);
-    ASSERT_FLOAT_EQ(Screen::safeArea().x, 80);
-    const Rect s = Screen::safeArea();
+    Screen::Of(engine).SetOrientation(ScreenOrientation::LandscapeLeft);
+    ASSERT_FLOAT_EQ(Screen::Of(engine).safeArea().x, 80);
+    const Rect s = Screen::Of(engine).safeArea();
     Frames(1);
     ExpectAnchors(Rt("Panel"), {0, s.y / 1080}, {1, s.topEdge() / 1080});
     ExpectAnchors(Rt("Top"), {0, s.topEdge() / 1080}, {1, 1});
@@ -100,7 +100,7 @@ TEST_F(SafeAreaTest, AnchorsAreWrittenOnlyWhenSomethingChanged) {
     Rt("Panel").SetLowerLeftAnchor({0.5f, 0.5f});  // an outside write survives frames without a change
     Frames(3);
     ExpectAnchors(Rt("Panel"), {0.5f, 0.5f}, {1, 2300.0f / 2400});
-    Screen::SetNaturalSafeArea({0, 150, 1080, 2100});
+    Screen::Of(engine).SetNaturalSafeArea({0, 150, 1080, 2100});
     Frames(1);
     ExpectAnchors(Rt("Panel"), {0, 150.0f / 2400}, {1, 2250.0f / 2400});
 }
@@ -147,7 +147,7 @@ TEST_F(SafeAreaTest, MissingBarsAreFoundFromTheTwoImagesOrReported) {
     EXPECT_EQ(manager->topArea.get(), &Rt("Top"));
     EXPECT_EQ(manager->bottomArea.get(), &Rt("Bottom"));
     EXPECT_EQ(Img("Bottom").color, Color::green());
-    DestroyNow(root);
+    engine.DestroyNow(root);
 
     // A third image: the search gives up, the bars stay uncoloured, rectangles are still laid out.
     log->Clear();
@@ -169,13 +169,13 @@ TEST_F(SafeAreaTest, DestroyedEntryStopsThePassThere) {
     Frames(1);
     RectTransform& gone = Rt("Gone");
     manager->AddSafeAreaRect(&gone, true, true);
-    DestroyNow(&gone.sceneObject());
+    engine.DestroyNow(&gone.sceneObject());
     log->Clear();
     manager->AddSafeAreaRect(&Rt("After"), true, true);
     EXPECT_EQ(log->Count(LogLevel::Error), 1u);
     ExpectAnchors(Rt("After"), {0.5f, 0.5f}, {0.5f, 0.5f});  // after the dead entry: untouched
 
-    Screen::SetNaturalSafeArea({0, 150, 1080, 2100});
+    Screen::Of(engine).SetNaturalSafeArea({0, 150, 1080, 2100});
     Frames(1);
     ExpectAnchors(Rt("Panel"), {0, 150.0f / 2400}, {1, 2250.0f / 2400});  // before it: updated
     ExpectAnchors(Rt("Top"), {0, 2250.0f / 2400}, {1, 1});

@@ -1,3 +1,4 @@
+#include "framework/AppStatics.h"
 #include "framework/SamplesMainMenu.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +41,7 @@ constexpr const char* LOADING_SCENE = R"({"objects": [{"name": "Loading", "compo
 class SamplesMainMenuTest : public testsupport::AppTest {
 protected:
     SamplesMainMenuTest() : build(dataDir / "scenes") {
-        LoadingScreen::ResetSceneToLoad();
+        AppStatics::Of(engine).Reset();
         build.Add("Menu", MenuScene(true))
             .Add("BareMenu", MenuScene(false))
             .Add("2-Loading", LOADING_SCENE)
@@ -48,7 +49,7 @@ protected:
             .AddEmpty("3-MidAir");
         build.Install(scenes());
     }
-    ~SamplesMainMenuTest() override { LoadingScreen::ResetSceneToLoad(); }
+    ~SamplesMainMenuTest() override { AppStatics::Of(engine).Reset(); }
 
     SamplesMainMenu& Open(const std::string& scene = "Menu") {
         EXPECT_TRUE(LoadScene(scene));
@@ -92,7 +93,7 @@ TEST_F(SamplesMainMenuTest, ChoosingAnExperienceFillsAndShowsTheAboutScreen) {
         SCOPED_TRACE(c.key);
         Open();
         menu->OnMenuItemSelected(c.key);
-        EXPECT_EQ(LoadingScreen::SceneToLoad(), std::string("3-") + c.key);
+        EXPECT_EQ(LoadingScreen::SceneToLoad(engine), std::string("3-") + c.key);
         EXPECT_EQ(menu->aboutTitle->text, c.title);
         const std::string expected = menu->aboutScreenInfo()->GetDescription(c.key);
         EXPECT_EQ(menu->aboutDescription->text, expected);
@@ -114,7 +115,7 @@ TEST_F(SamplesMainMenuTest, AnEmptyKeyChangesNothing) {
     menu->OnBackButton();
     const std::string title = menu->aboutTitle->text;
     menu->OnMenuItemSelected("");
-    EXPECT_EQ(LoadingScreen::SceneToLoad(), "3-MidAir");
+    EXPECT_EQ(LoadingScreen::SceneToLoad(engine), "3-MidAir");
     EXPECT_EQ(menu->aboutTitle->text, title);
     EXPECT_FALSE(menu->IsAboutScreenVisible());
 }
@@ -172,7 +173,7 @@ TEST_F(SamplesMainMenuTest, OnlyTheLastChoiceIsLoaded) {
     menu->OnStartAR();
     SettleLoads();
     EXPECT_EQ(engine.activeScene().name(), "3-MidAir");
-    EXPECT_EQ(LoadingScreen::SceneToLoad(), "3-MidAir");
+    EXPECT_EQ(LoadingScreen::SceneToLoad(engine), "3-MidAir");
 }
 
 TEST_F(SamplesMainMenuTest, WorksWithoutASafeAreaManager) {
@@ -212,7 +213,7 @@ TEST_F(SamplesMainMenuTest, TableFollowsTheEngineReport) {
         ar.Deinitialize();
         Open("BareMenu");
         EXPECT_EQ(menu->aboutScreenInfo(), nullptr);
-        zelto::SceneObject::Create("Config")->Attach<trekora::ArConfiguration>()->InitErrorCode = 2;
+        engine.CreateSceneObject("Config")->Attach<trekora::ArConfiguration>()->InitErrorCode = 2;
         ar.Initialize();
         EXPECT_EQ(ar.initError(), trekora::InitError::MISSING_PERMISSION);
         EXPECT_NE(menu->aboutScreenInfo(), nullptr);

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "framework/AppStatics.h"
 #include "framework/StatusMessage.h"
 #include "platform/trekora/ArTestSupport.h"
 #include "support/AppTest.h"
@@ -25,8 +26,8 @@ class SettingsTest : public testsupport::AppTest {
 protected:
     static constexpr float DT = 0.1f;
 
-    SettingsTest() { StatusMessage::ResetStatics(); }
-    ~SettingsTest() override { StatusMessage::ResetStatics(); }
+    SettingsTest() { AppStatics::Of(engine).Reset(); }
+    ~SettingsTest() override { AppStatics::Of(engine).Reset(); }
 
     trekora::ArEngine& ar() { return trekora::ArEngine::Of(engine); }
 
@@ -35,9 +36,9 @@ protected:
     }
     // The AR camera with device tracking on from the start, or off.
     trekora::ArCameraBehaviour* AddCamera(bool deviceTracking = true) {
-        auto* config = zelto::SceneObject::Create("Configuration")->Attach<trekora::ArConfiguration>();
+        auto* config = engine.CreateSceneObject("Configuration")->Attach<trekora::ArConfiguration>();
         config->AutoStartDeviceTracking = deviceTracking;
-        return zelto::SceneObject::Create("ARCamera")->Attach<trekora::ArCameraBehaviour>();
+        return engine.CreateSceneObject("ARCamera")->Attach<trekora::ArCameraBehaviour>();
     }
     trekora::DevicePoseBehaviour* device() { return ar().devicePose(); }
     // Steps frames until the engine has started (frame 2).
@@ -54,7 +55,7 @@ protected:
         }
     }
     std::string StatusLine() {
-        StatusMessage* status = StatusMessage::Instance();
+        StatusMessage* status = StatusMessage::Instance(engine);
         return status && status->messageText() ? status->messageText()->text : "<no status line>";
     }
 };

@@ -22,14 +22,14 @@ protected:
 class TapHandlerTest : public testsupport::EngineTest {
 protected:
     void SetUp() override {
-        handler = SceneObject::Create("Taps")->Attach<CountingTapHandler>();
+        handler = engine.CreateSceneObject("Taps")->Attach<CountingTapHandler>();
         handler->SingleTapConfirmedEvent.AddListener([this] { confirmed.push_back(engine.frame()); });
         handler->DoubleTapEvent.AddListener([this] { doubles.push_back(engine.frame()); });
         Frames(1);
     }
     // A finger lifts in the frame after Tap's press frame; returns that frame.
     int64_t Lift(float dt) {
-        Input::Current().Tap({100, 100});
+        Input::Of(engine).Tap({100, 100});
         Frames(2, dt);
         return engine.frame();
     }

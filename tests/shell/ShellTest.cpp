@@ -69,7 +69,7 @@ TEST_F(ShellTest, SplashHidesTheLogoAtOnceFadesItAndLoadsTheNextSceneAfterFiveSe
 }
 
 TEST_F(ShellTest, SplashWithoutImageLogsAnErrorAndStaysPut) {
-    auto* go = SceneObject::Create("Splash");
+    auto* go = engine.CreateSceneObject("Splash");
     auto* splash = go->Attach<Splashcontrol>();
     splash->loadLevel = "Loading";
     Advance(6.0);
@@ -95,7 +95,7 @@ class LoadingBarTest : public ShellTest, public ::testing::WithParamInterface<Ba
 TEST_P(LoadingBarTest, FillsLogsAndLoadsTheMenu) {
     const BarCase& c = GetParam();
     Image* bar = MakeImage("Bar");
-    auto* control = SceneObject::Create("Loading")->Attach<LoadingControl>();
+    auto* control = engine.CreateSceneObject("Loading")->Attach<LoadingControl>();
     control->LoadingBar = &bar->transform();
     control->MainMenuScene = "MainMenu";
     SetField(*control, "currentAmount", c.start);
@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ShellTest, LoadingBarShowsTheFillAndKeepsAskingOnceFull) {
     Image* bar = MakeImage("Bar");
-    auto* control = SceneObject::Create("Loading")->Attach<LoadingControl>();
+    auto* control = engine.CreateSceneObject("Loading")->Attach<LoadingControl>();
     control->LoadingBar = &bar->transform();
     control->MainMenuScene = "NoSuchScene";
     SetField(*control, "currentAmount", 40.0f);
@@ -134,8 +134,8 @@ TEST_F(ShellTest, LoadingBarShowsTheFillAndKeepsAskingOnceFull) {
 }
 
 TEST_F(ShellTest, LoadingBarWithoutImageIsAnErrorEachFrame) {
-    auto* control = SceneObject::Create("Loading")->Attach<LoadingControl>();
-    control->LoadingBar = &SceneObject::Create("NoImage")->transform();
+    auto* control = engine.CreateSceneObject("Loading")->Attach<LoadingControl>();
+    control->LoadingBar = &engine.CreateSceneObject("NoImage")->transform();
     Frames(2);
     EXPECT_EQ(log->Count(LogLevel::Error), 2u);
     control->LoadingBar = nullptr;
@@ -148,19 +148,19 @@ TEST_F(ShellTest, LoadingBarWithoutImageIsAnErrorEachFrame) {
 // ---------------------------------------------------------------------------
 
 TEST_F(ShellTest, MenuControllerLoadsItsScenesAndMainMenuByFixedName) {
-    auto* menu = SceneObject::Create("Menu")->Attach<MenuController>();
+    auto* menu = engine.CreateSceneObject("Menu")->Attach<MenuController>();
     menu->SobreApp = "SobreApp";
     menu->ARCamera = "ARCamera";
     menu->ARCameraScene();
     EXPECT_EQ(sceneName(), "ARCamera");
-    auto* again = SceneObject::Create("Menu")->Attach<MenuController>();
+    auto* again = engine.CreateSceneObject("Menu")->Attach<MenuController>();
     again->SobreApp = "SobreApp";
     again->SobreAppScene();
     EXPECT_EQ(sceneName(), "SobreApp");
-    auto* back = SceneObject::Create("Menu")->Attach<MenuController>();
+    auto* back = engine.CreateSceneObject("Menu")->Attach<MenuController>();
     back->MainMenuScene();
     EXPECT_EQ(sceneName(), "MainMenu");
-    auto* quit = SceneObject::Create("Menu")->Attach<MenuController>();
+    auto* quit = engine.CreateSceneObject("Menu")->Attach<MenuController>();
     quit->QuitApps();
     EXPECT_TRUE(engine.quitRequested());
     EXPECT_EQ(engine.exitCode(), 0);
@@ -173,7 +173,7 @@ TEST_F(ShellTest, MenuControllerLoadsItsScenesAndMainMenuByFixedName) {
 TEST_F(ShellTest, FaderClearsTheOverlayInAboutItsSpeedThenDisablesIt) {
     Image* overlay = MakeImage("Overlay");
     overlay->color = Color{0.2f, 0.3f, 0.4f, 0.5f};
-    auto* go = SceneObject::Create("Fader");
+    auto* go = engine.CreateSceneObject("Fader");
     go->SetActive(false);
     auto* fader = go->Attach<SceneFader>();
     fader->fadeOutUIImage = overlay;
@@ -191,7 +191,7 @@ TEST_F(ShellTest, FaderClearsTheOverlayInAboutItsSpeedThenDisablesIt) {
 
 TEST_F(ShellTest, FadeAndLoadSceneCoversTheScreenFirst) {
     Image* overlay = MakeImage("Overlay");
-    auto* go = SceneObject::Create("Fader");
+    auto* go = engine.CreateSceneObject("Fader");
     go->SetActive(false);
     auto* fader = go->Attach<SceneFader>();
     fader->fadeOutUIImage = overlay;
@@ -208,7 +208,7 @@ TEST_F(ShellTest, FadeAndLoadSceneCoversTheScreenFirst) {
 }
 
 TEST_F(ShellTest, FaderWithoutOverlayLogsAnError) {
-    SceneObject::Create("Fader")->Attach<SceneFader>();
+    engine.CreateSceneObject("Fader")->Attach<SceneFader>();
     EXPECT_TRUE(log->Contains(LogLevel::Error, "SceneFader: fadeOutUIImage is not set."));
 }
 
@@ -217,7 +217,7 @@ TEST_F(ShellTest, FaderWithoutOverlayLogsAnError) {
 // ---------------------------------------------------------------------------
 
 TEST_F(ShellTest, EachChannelOpensItsOneAddressEveryPress) {
-    auto* go = SceneObject::Create("Links");
+    auto* go = engine.CreateSceneObject("Links");
     std::vector<ChannelLink*> links{go->Attach<OpenLinkCatálogo>(), go->Attach<OpenLinkLoja>(),
                                     go->Attach<OpenLinkFacebook>(), go->Attach<OpenLinkYoutube>(),
                                     go->Attach<OpenLinkInstagran>(), go->Attach<OpenLinkWhatsapp>()};
@@ -240,9 +240,9 @@ TEST_F(ShellTest, EachChannelOpensItsOneAddressEveryPress) {
 // ---------------------------------------------------------------------------
 
 TEST_F(ShellTest, MenuPanelSwapsWithTheScanPanelWhateverTheirStates) {
-    auto* scan = SceneObject::Create("Scan");
-    auto* menuPanel = SceneObject::Create("Menu");
-    auto* swap = SceneObject::Create("Swap")->Attach<Minhafuncao>();
+    auto* scan = engine.CreateSceneObject("Scan");
+    auto* menuPanel = engine.CreateSceneObject("Menu");
+    auto* swap = engine.CreateSceneObject("Swap")->Attach<Minhafuncao>();
     swap->PanelScanMarker = &scan->transform();
     swap->PanelMenu = &menuPanel->transform();
     for (bool scanOn : {false, true})
@@ -259,8 +259,8 @@ TEST_F(ShellTest, MenuPanelSwapsWithTheScanPanelWhateverTheirStates) {
 }
 
 TEST_F(ShellTest, MissingPanelStopsAtThatPoint) {
-    auto* scan = SceneObject::Create("Scan");
-    auto* swap = SceneObject::Create("Swap")->Attach<Minhafuncao>();
+    auto* scan = engine.CreateSceneObject("Scan");
+    auto* swap = engine.CreateSceneObject("Swap")->Attach<Minhafuncao>();
     swap->PanelScanMarker = &scan->transform();
     swap->Ativarmenu();
     EXPECT_FALSE(scan->selfActive()) << "the scan panel was switched before the missing menu panel";
@@ -279,7 +279,7 @@ struct TouchCase {
 class RotacionarTest : public ShellTest, public ::testing::WithParamInterface<TouchCase> {};
 
 TEST_P(RotacionarTest, OnlyAMovingFirstTouchTurnsAboutWorldAxes) {
-    auto* shown = SceneObject::Create("Shown");
+    auto* shown = engine.CreateSceneObject("Shown");
     shown->Attach<Rotacionar>();
     Frames(1);
     input().SetTouches(GetParam().touches);

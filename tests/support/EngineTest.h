@@ -1,10 +1,12 @@
 #pragma once
-// A fresh engine per test with the simulated clock and log capture.
+// A fresh engine per test with the simulated clock and log capture, and the
+// app statics reset.
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include "framework/AppStatics.h"
 #include "zelto/Engine.h"
 #include "zelto/Log.h"
 
@@ -12,7 +14,10 @@ namespace testsupport {
 
 class EngineTest : public ::testing::Test {
 protected:
-    EngineTest() : log(std::make_shared<zelto::CaptureSink>()) { zelto::Log::AddSink(log); }
+    EngineTest() : log(std::make_shared<zelto::CaptureSink>()) {
+        zelto::Log::AddSink(log);
+        AppStatics::Of(engine).Reset();
+    }
     ~EngineTest() override { zelto::Log::RemoveSink(log); }
 
     // Steps frames of `dt` seconds each.

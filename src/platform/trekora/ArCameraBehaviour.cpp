@@ -15,10 +15,8 @@ zelto::Camera* ArCameraBehaviour::camera() const {
 
 DevicePoseBehaviour* ArCameraBehaviour::devicePose() const { return FindComponent<DevicePoseBehaviour>(); }
 
-ArCameraBehaviour* ArCameraBehaviour::Instance() {
-    zelto::Engine* engine = zelto::Engine::CurrentOrNull();
-    if (!engine) return nullptr;
-    ArEngine* ar = ArEngine::Find(*engine);
+ArCameraBehaviour* ArCameraBehaviour::Instance(zelto::Engine& engine) {
+    ArEngine* ar = ArEngine::Find(engine);
     return ar ? ar->arCamera() : nullptr;
 }
 

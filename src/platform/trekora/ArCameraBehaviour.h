@@ -23,7 +23,7 @@ public:
     DevicePoseBehaviour* devicePose() const;
 
     // The main component of the current engine, or null.
-    static ArCameraBehaviour* Instance();
+    static ArCameraBehaviour* Instance(zelto::Engine& engine);
 
     void OnCreate() override;
     void OnStart() override;

@@ -44,7 +44,6 @@ ArEngine& ArEngine::Of(zelto::Engine& engine) {
     return engine.Set(std::make_shared<ArEngine>(engine));
 }
 
-ArEngine& ArEngine::Instance() { return Of(zelto::Engine::Current()); }
 
 ArEngine* ArEngine::Find(zelto::Engine& engine) { return engine.Get<ArEngine>(); }
 

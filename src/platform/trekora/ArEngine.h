@@ -3,7 +3,7 @@
 // play modes, the registry of observers, and the session source that feeds
 // them. One per zelto engine, kept as its service and made on first use:
 //
-//   auto& ar = trekora::ArEngine::Instance();
+//   auto& ar = trekora::ArEngine::Of(engine());
 //   ar.OnInitialized.Subscribe([](trekora::InitError e) { ... });  // late: called at once
 //   ar.OnStarted.Subscribe([] { ... });
 //
@@ -70,7 +70,6 @@ public:
 
     // The engine's AR layer, made on first use (with no play mode, as on a device).
     static ArEngine& Of(zelto::Engine& engine);
-    static ArEngine& Instance();
     static ArEngine* Find(zelto::Engine& engine);
 
     static std::string Version() { return TREKORA_VERSION; }

@@ -294,7 +294,7 @@ void InstallServices(Engine& engine, const ServiceOptions& options) {
     if (options.desktopOpener) app.opener = Application::DesktopOpener(options.openerProgram);
 
     Input::Install(engine);
-    Screen::Install(engine);
+    Screen::Of(engine);
     const auto profileFile = options.profile.empty() ? root / "profiles" / "phone.json" : options.profile;
     if (!options.profile.empty() || std::filesystem::exists(profileFile))
         DeviceProfile::Load(profileFile).ApplyTo(engine);

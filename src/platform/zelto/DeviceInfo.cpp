@@ -119,8 +119,7 @@ DeviceInfo::Facts& DeviceInfo::Install(Engine& engine, Facts facts) {
     return engine.Set(std::make_shared<Facts>(std::move(facts)));
 }
 
-DeviceInfo::Facts& DeviceInfo::Current() {
-    Engine& engine = Engine::Current();
+DeviceInfo::Facts& DeviceInfo::Of(Engine& engine) {
     if (Facts* existing = engine.Get<Facts>()) return *existing;
     return Install(engine, Facts::FromHost());
 }

@@ -32,22 +32,9 @@ public:
         static Facts FromHost();
     };
 
-    // The current engine's facts, read from the host on first use.
-    static Facts& Current();
+    // The engine's facts, read from the host on first use.
+    static Facts& Of(Engine& engine);
     static Facts& Install(Engine& engine, Facts facts);
-
-    static std::string deviceName() { return Current().deviceName; }
-    static std::string deviceModel() { return Current().deviceModel; }
-    static std::string operatingSystem() { return Current().operatingSystem; }
-    static int systemMemoryMB() { return Current().systemMemoryMB; }
-    static int processorCount() { return Current().processorCount; }
-    static int processorFrequency() { return Current().processorFrequency; }
-    static int graphicsMemoryMB() { return Current().graphicsMemoryMB; }
-    static std::string gpuName() { return Current().gpuName; }
-    static std::string gpuVendor() { return Current().gpuVendor; }
-    static GraphicsApi graphicsApi() { return Current().graphicsApi; }
-    static std::string graphicsApiVersion() { return Current().graphicsApiVersion; }
-    static bool multithreadedRendering() { return Current().multithreadedRendering; }
 
     // --- host readers, split out so tests can feed them text ---
     // Megabytes of "MemTotal" in a /proc/meminfo text (0 when absent).

@@ -133,12 +133,12 @@ DeviceInfo::Facts DeviceProfile::Facts(DeviceInfo::Facts host) const {
 }
 
 void DeviceProfile::ApplyTo(Engine& engine) const {
-    Screen::State& screen = Screen::Install(engine);
+    Screen& screen = Screen::Of(engine);
     screen.naturalWidth = width;
     screen.naturalHeight = height;
     screen.naturalSafeArea = safeArea;
     screen.dpi = dpi;
-    screen.orientation = orientation;
+    screen.SetStartOrientation(orientation);
     Input::Install(engine).SetHasTouch(hasTouch);
     if (platform) {
         Application::Service* app = engine.Get<Application::Service>();

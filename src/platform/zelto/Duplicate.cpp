@@ -154,8 +154,7 @@ SceneObject* Duplicate(SceneObject& original, Vector3 position, Quaternion rotat
 }
 
 namespace {
-SceneObject* BuildTemplate(const Template& original, Transform* parent) {
-    Engine& engine = Engine::Current();
+SceneObject* BuildTemplate(Engine& engine, const Template& original, Transform* parent) {
     try {
         std::vector<SceneObject*> roots = original.document().Build(engine, nullptr, parent);
         if (roots.empty()) return nullptr;
@@ -169,26 +168,27 @@ SceneObject* BuildTemplate(const Template& original, Transform* parent) {
 }
 }  // namespace
 
-SceneObject* Duplicate(const Template& original, Transform* parent) {
-    SceneObject* root = BuildTemplate(original, parent);
+SceneObject* Duplicate(Engine& engine, const Template& original, Transform* parent) {
+    SceneObject* root = BuildTemplate(engine, original, parent);
     if (root) root->SetHeld(false);
     return root;
 }
 
-SceneObject* Duplicate(const Template& original, Vector3 position, Quaternion rotation, Transform* parent) {
-    SceneObject* root = BuildTemplate(original, parent);
+SceneObject* Duplicate(Engine& engine, const Template& original, Vector3 position, Quaternion rotation,
+                       Transform* parent) {
+    SceneObject* root = BuildTemplate(engine, original, parent);
     if (!root) return nullptr;
     root->transform().SetPose(position, rotation);
     root->SetHeld(false);
     return root;
 }
 
-SceneObject* Duplicate(const std::shared_ptr<Template>& original, Transform* parent) {
+SceneObject* Duplicate(Engine& engine, const std::shared_ptr<Template>& original, Transform* parent) {
     if (!original) {
         Log::Error("Duplicate: the template is none.");
         return nullptr;
     }
-    return Duplicate(*original, parent);
+    return Duplicate(engine, *original, parent);
 }
 
 }  // namespace zelto

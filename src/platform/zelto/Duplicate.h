@@ -23,12 +23,14 @@
 
 namespace zelto {
 
-SceneObject* Duplicate(const Template& original, Transform* parent = nullptr);
-SceneObject* Duplicate(const std::shared_ptr<Template>& original, Transform* parent = nullptr);
+// A template is built into `engine` (under `parent` when given, which must be of that engine).
+SceneObject* Duplicate(Engine& engine, const Template& original, Transform* parent = nullptr);
+SceneObject* Duplicate(Engine& engine, const std::shared_ptr<Template>& original, Transform* parent = nullptr);
 SceneObject* Duplicate(SceneObject& original, Transform* parent = nullptr);
 // At a world position and rotation (under `parent` when given).
 SceneObject* Duplicate(SceneObject& original, Vector3 position, Quaternion rotation, Transform* parent = nullptr);
-SceneObject* Duplicate(const Template& original, Vector3 position, Quaternion rotation, Transform* parent = nullptr);
+SceneObject* Duplicate(Engine& engine, const Template& original, Vector3 position, Quaternion rotation,
+                       Transform* parent = nullptr);
 
 // Copies the component's whole object and returns the copy's matching component.
 template <class T>

@@ -21,7 +21,6 @@ Engine::Engine()
       mPersistentScene(std::make_unique<Scene>("KeepAcrossLoads", "", -1)) {
     mPrevious = gCurrent;
     gCurrent = this;
-    TimerService::SetCurrent(&mTimers);
 }
 
 Engine::~Engine() {
@@ -31,11 +30,9 @@ Engine::~Engine() {
     }
     while (!mObjects.empty()) DestroySceneObjectNow(mObjects.back().get());
     gCurrent = mPrevious;
-    TimerService::SetCurrent(mPrevious ? &mPrevious->mTimers : nullptr);
 }
 
 Engine& Engine::Current() { return *gCurrent; }
-Engine* Engine::CurrentOrNull() { return gCurrent; }
 
 size_t Engine::NextServiceId() {
     static size_t next = 0;
@@ -124,7 +121,7 @@ void Engine::FlushDestroyed() {
                 continue;
             }
             any = true;
-            if (Object* o = ObjectTable::Get(p.handle)) DestroyNow(o);
+            if (Object* o = mObjectTable.Get(p.handle)) DestroyNow(o);
         }
         mDestroyScratch.clear();
         if (!any) break;
@@ -363,7 +360,7 @@ void Engine::RunStarts() {
     while (!mStartQueue.empty()) {
         mStartScratch.swap(mStartQueue);
         for (Handle h : mStartScratch) {
-            auto* c = static_cast<Component*>(ObjectTable::Get(h));
+            auto* c = static_cast<Component*>(mObjectTable.Get(h));
             if (!c) continue;
             c->mStartQueued = false;
             if (!c->mLive || c->mStarted) continue;
@@ -455,7 +452,7 @@ void Engine::SetPaused(bool paused) {
         for (auto& c : go->mComponents)
             if (c->mLive) live.push_back(c->handle());
     for (Handle h : live)
-        if (auto* c = static_cast<Component*>(ObjectTable::Get(h))) c->OnAppPause(paused);
+        if (auto* c = static_cast<Component*>(mObjectTable.Get(h))) c->OnAppPause(paused);
 }
 
 }  // namespace zelto

@@ -41,9 +41,13 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // The engine of this thread's run. Components reach it through their object.
+    // The most recently made engine still alive. Only the application services
+    // still look it up; everything else is handed its engine.
     static Engine& Current();
-    static Engine* CurrentOrNull();
+
+    // The table of this engine's objects; Refs resolve through it.
+    ObjectTable& objectTable() { return mObjectTable; }
+    const ObjectTable& objectTable() const { return mObjectTable; }
 
     Time& time() { return mTime; }
     const Time& time() const { return mTime; }
@@ -156,6 +160,8 @@ private:
     void PropagateActive(SceneObject* go, bool parentActive);
     void CollectActiveChanges(SceneObject* go, bool parentActive, std::vector<SceneObject*>& changed);
 
+    Engine* mPrevious = nullptr;
+    ObjectTable mObjectTable;  // first, so that it outlives every object
     Time mTime;
     RoutineScheduler mRoutines;
     TimerService mTimers;
@@ -198,19 +204,6 @@ private:
     bool mPaused = false;
     bool mQuitRequested = false;
     int mExitCode = 0;
-    Engine* mPrevious = nullptr;
 };
-
-// Shorthands for the current engine's operations.
-inline void Destroy(Object* object, float delaySeconds = 0) { Engine::Current().Destroy(object, delaySeconds); }
-inline void DestroyNow(Object* object) { Engine::Current().DestroyNow(object); }
-template <class T>
-T* FindFirst(bool includeInactive = false) {
-    return Engine::Current().FindFirst<T>(includeInactive);
-}
-template <class T>
-std::vector<T*> FindAll(bool includeInactive = false) {
-    return Engine::Current().FindAll<T>(includeInactive);
-}
 
 }  // namespace zelto

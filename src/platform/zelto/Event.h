@@ -84,11 +84,11 @@ private:
 // A call bound in a scene file: a target object and what to do with it.
 template <class... Args>
 struct PersistentCall {
-    Handle target;
+    Ref<Object> target;
     std::function<void(Object&, Args...)> call;
     // A fixed object argument is kept apart from the call, so that a clone of
     // the tree can point it at the clone's own object.
-    Handle argObject = {};
+    Ref<Object> argObject = {};
     std::function<void(Object&, Object*, Args...)> callWithObject = {};
 };
 
@@ -113,10 +113,10 @@ public:
         const size_t n = mPersistent.size();
         for (size_t i = 0; i < n && i < mPersistent.size(); ++i) {
             PersistentCall<Args...> call = mPersistent[i];  // the call may change the list
-            Object* o = ObjectTable::Get(call.target);
+            Object* o = call.target.get();
             if (!o) continue;
             if (call.callWithObject)
-                call.callWithObject(*o, ObjectTable::Get(call.argObject), args...);
+                call.callWithObject(*o, call.argObject.get(), args...);
             else
                 call.call(*o, args...);
         }

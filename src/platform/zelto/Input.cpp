@@ -62,7 +62,6 @@ Input& Input::Install(Engine& engine) {
     return engine.Set(std::make_shared<Input>(engine));
 }
 
-Input& Input::Current() { return Install(Engine::Current()); }
 
 Touch Input::TouchAt(int index) const {
     if (index < 0 || index >= fingerCount()) return Touch{};

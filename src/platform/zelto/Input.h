@@ -1,7 +1,7 @@
 #pragma once
 // Input: touches, keys and the pointer, as one engine service.
 //
-//   auto& input = zelto::Input::Current();
+//   auto& input = zelto::Input::Of(engine());
 //   if (input.KeyWentUp(zelto::InputKey::Escape)) ...
 //   if (input.fingerCount() > 0 && input.TouchAt(0).phase == zelto::FingerPhase::Moving) ...
 //
@@ -69,7 +69,8 @@ public:
     Input& operator=(const Input&) = delete;
 
     // The current engine's input, created on first use.
-    static Input& Current();
+    static Input& Of(Engine& engine) { return Install(engine); }
+    Engine& engine() const { return *mEngine; }
     // The engine's input, installed if it has none yet.
     static Input& Install(Engine& engine);
 

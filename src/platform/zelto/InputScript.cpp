@@ -200,15 +200,13 @@ std::unique_ptr<InputScript> InputScript::Parse(std::string_view text, std::stri
     return script;
 }
 
-bool InputScript::ResolvePoint(const Point& p, const Event& e, Vector2& out) const {
+bool InputScript::ResolvePoint(Engine& engine, const Point& p, const Event& e, Vector2& out) const {
     if (p.path.empty()) {
         out = p.position;
         return true;
     }
-    Engine* engine = Engine::CurrentOrNull();
-    std::string error = "no engine";
-    std::optional<Vector2> point;
-    if (engine) point = Input::ScreenPointOf(*engine, p.path, error);
+    std::string error;
+    std::optional<Vector2> point = Input::ScreenPointOf(engine, p.path, error);
     if (!point) {
         Log::Error("Input script " + mFileName + " line " + std::to_string(e.line) + ": cannot reach '" + p.path +
                    "': " + error);
@@ -222,7 +220,7 @@ void InputScript::Fire(const Event& e, Input& input, double now) {
     switch (e.kind) {
         case Event::Tap: {
             Vector2 at;
-            if (ResolvePoint(e.point, e, at)) input.Tap(at, e.taps);
+            if (ResolvePoint(input.engine(), e.point, e, at)) input.Tap(at, e.taps);
             break;
         }
         case Event::Key: input.PressKey(e.key); break;
@@ -244,7 +242,7 @@ void InputScript::Fire(const Event& e, Input& input, double now) {
             break;
         case Event::Drag: {
             ActiveDrag d{&e, now, {}, {}, {}};
-            if (!ResolvePoint(e.point, e, d.from) || !ResolvePoint(e.to, e, d.to)) break;
+            if (!ResolvePoint(input.engine(), e.point, e, d.from) || !ResolvePoint(input.engine(), e.to, e, d.to)) break;
             d.last = d.from;
             input.SetTouch(Touch{e.finger, d.from, Vector2::zero(), FingerPhase::Down, 1});
             if (e.finger == 0) input.SetPointer(d.from, true);

@@ -64,7 +64,7 @@ private:
         Vector2 from, to, last;
         bool ending = false;
     };
-    bool ResolvePoint(const Point& p, const Event& e, Vector2& out) const;
+    bool ResolvePoint(Engine& engine, const Point& p, const Event& e, Vector2& out) const;
     void Fire(const Event& e, Input& input, double now);
     void StepDrags(Input& input, double now);
 

@@ -2,51 +2,43 @@
 
 namespace zelto {
 
-std::vector<ObjectTable::Slot>& ObjectTable::Slots() {
-    // Slot 0 stays empty so that a zero handle means none.
-    static std::vector<Slot> slots(1);
-    return slots;
-}
-
-std::vector<uint32_t>& ObjectTable::FreeList() {
-    static std::vector<uint32_t> freeList;
-    return freeList;
-}
-
 Handle ObjectTable::Register(Object* object) {
-    auto& slots = Slots();
-    auto& freeList = FreeList();
     uint32_t index;
-    if (!freeList.empty()) {
-        index = freeList.back();
-        freeList.pop_back();
+    if (!mFree.empty()) {
+        index = mFree.back();
+        mFree.pop_back();
     } else {
-        index = static_cast<uint32_t>(slots.size());
-        slots.emplace_back();
+        index = static_cast<uint32_t>(mSlots.size());
+        mSlots.emplace_back();
     }
-    slots[index].object = object;
-    return Handle{index, slots[index].generation};
+    mSlots[index].object = object;
+    return Handle{index, mSlots[index].generation};
 }
 
 void ObjectTable::Unregister(Handle handle) {
-    auto& slots = Slots();
-    if (handle.index == 0 || handle.index >= slots.size()) return;
-    Slot& s = slots[handle.index];
+    if (handle.index == 0 || handle.index >= mSlots.size()) return;
+    Slot& s = mSlots[handle.index];
     if (s.generation != handle.generation) return;
     s.object = nullptr;
     if (++s.generation == 0) s.generation = 1;
-    FreeList().push_back(handle.index);
+    mFree.push_back(handle.index);
 }
 
-size_t ObjectTable::LiveCount() {
+size_t ObjectTable::LiveCount() const {
     size_t n = 0;
-    for (const Slot& s : Slots())
+    for (const Slot& s : mSlots)
         if (s.object) ++n;
     return n;
 }
 
-Object::Object() : mHandle(ObjectTable::Register(this)) {}
+void Object::Register(ObjectTable& table) {
+    if (mTable) return;
+    mTable = &table;
+    mHandle = table.Register(this);
+}
 
-Object::~Object() { ObjectTable::Unregister(mHandle); }
+Object::~Object() {
+    if (mTable) mTable->Unregister(mHandle);
+}
 
 }  // namespace zelto

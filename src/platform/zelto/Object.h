@@ -1,9 +1,10 @@
 #pragma once
 // Objects, the object table and weak references.
 //
-// Every engine object (game objects and components) has a slot in one table.
-// Other code keeps a Ref<T>: index plus generation. When the object is
-// destroyed its slot's generation moves on, so every Ref to it reads as none.
+// Every object of an engine (scene objects and components) has a slot in that
+// engine's table. Other code keeps a Ref<T>: table, index and generation. When
+// the object is destroyed its slot's generation moves on, so every Ref to it
+// reads as none.
 
 #include <cstdint>
 #include <string>
@@ -13,35 +14,46 @@
 
 namespace zelto {
 
-struct Handle {
+// A generational id: an index into a table plus the generation of its slot.
+// Every kind of handle follows the same rule: index 0 means none, so a
+// default-constructed one is none; a live slot's generation is never 0.
+template <class Kind>
+struct SlotId {
     uint32_t index = 0;  // 0 means none
     uint32_t generation = 0;
     explicit operator bool() const { return index != 0; }
-    bool operator==(const Handle&) const = default;
+    bool operator==(const SlotId&) const = default;
 };
+
+struct ObjectSlotKind;
+using Handle = SlotId<ObjectSlotKind>;
 
 class Object;
 
-// The process's object table. Main thread only.
+// One engine's table of objects. Main thread only. Slot 0 stays empty so
+// that a zero handle means none.
 class ObjectTable {
 public:
-    static Handle Register(Object* object);
-    static void Unregister(Handle handle);
-    static Object* Get(Handle handle) {
-        auto& slots = Slots();
-        if (handle.index == 0 || handle.index >= slots.size()) return nullptr;
-        const Slot& s = slots[handle.index];
+    ObjectTable() : mSlots(1) {}
+    ObjectTable(const ObjectTable&) = delete;
+    ObjectTable& operator=(const ObjectTable&) = delete;
+
+    Handle Register(Object* object);
+    void Unregister(Handle handle);
+    Object* Get(Handle handle) const {
+        if (handle.index == 0 || handle.index >= mSlots.size()) return nullptr;
+        const Slot& s = mSlots[handle.index];
         return s.generation == handle.generation ? s.object : nullptr;
     }
-    static size_t LiveCount();
+    size_t LiveCount() const;
 
 private:
     struct Slot {
         Object* object = nullptr;
         uint32_t generation = 1;
     };
-    static std::vector<Slot>& Slots();
-    static std::vector<uint32_t>& FreeList();
+    std::vector<Slot> mSlots;
+    std::vector<uint32_t> mFree;
 };
 
 class Object {
@@ -53,29 +65,43 @@ public:
     const std::string& name() const { return mName; }
     void SetName(std::string name) { mName = std::move(name); }
     Handle handle() const { return mHandle; }
-    // Unique among live and past objects of this run.
+    // The table this object is registered in; none until it joins an engine.
+    ObjectTable* table() const { return mTable; }
+    // Unique among live and past objects of this engine's run.
     int64_t uniqueId() const { return (int64_t(mHandle.generation) << 32) | mHandle.index; }
 
 protected:
-    Object();
+    Object() = default;
+    // Joins a table; an object joins once, when it enters its engine.
+    void Register(ObjectTable& table);
 
 private:
+    friend class SceneObject;  // registers its components as they are attached
+    ObjectTable* mTable = nullptr;
     Handle mHandle;
     std::string mName;
 };
 
-// A weak reference: reads as none once its target is destroyed.
+// A weak reference: reads as none once its target is destroyed. It resolves
+// through its target's table, so references of different engines never mix;
+// it must not be read after its engine is gone.
 template <class T>
 class Ref {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
-    Ref(T* object) : mHandle(object ? static_cast<const Object*>(object)->handle() : Handle{}) {}
+    Ref(T* object) {
+        if (object) {
+            const Object* o = static_cast<const Object*>(object);
+            mTable = o->table();
+            mHandle = o->handle();
+        }
+    }
     template <class U>
         requires(std::is_base_of_v<T, U> && !std::is_same_v<T, U>)
     Ref(const Ref<U>& other) : Ref(other.get()) {}
 
-    T* get() const { return static_cast<T*>(ObjectTable::Get(mHandle)); }
+    T* get() const { return mTable ? static_cast<T*>(mTable->Get(mHandle)) : nullptr; }
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }
     explicit operator bool() const { return get() != nullptr; }
@@ -83,16 +109,26 @@ public:
     bool operator==(const T* p) const { return get() == p; }
     bool operator==(std::nullptr_t) const { return get() == nullptr; }
     Handle handle() const { return mHandle; }
-    void reset() { mHandle = {}; }
+    ObjectTable* table() const { return mTable; }
+    void reset() {
+        mTable = nullptr;
+        mHandle = {};
+    }
 
-    // A Ref rebuilt from a handle; the object table checks the generation.
-    static Ref FromHandle(Handle h) {
+    // A Ref rebuilt from a handle of `table`. It checks the type it resolves
+    // to: a handle of an object that is not a T gives none, so a Ref<T> only
+    // ever holds a T (a slot's generation moves on when its object goes).
+    static Ref FromHandle(ObjectTable* table, Handle h) {
         Ref r;
-        r.mHandle = h;
+        if (!table) return r;
+        if (Object* o = table->Get(h)) {
+            if (T* t = dynamic_cast<T*>(o)) r = Ref(t);
+        }
         return r;
     }
 
 private:
+    ObjectTable* mTable = nullptr;
     Handle mHandle;
 };
 

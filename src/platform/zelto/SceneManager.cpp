@@ -61,7 +61,6 @@ SceneManager& SceneManager::Install(Engine& engine) {
     return sm;
 }
 
-SceneManager& SceneManager::Current() { return Install(Engine::Current()); }
 
 // --- the build list ---
 

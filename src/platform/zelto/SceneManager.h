@@ -3,7 +3,7 @@
 // name or build index, synchronously or in the background, and the active
 // scene.
 //
-//   auto& scenes = zelto::SceneManager::Current();
+//   auto& scenes = zelto::SceneManager::Of(engine());
 //   scenes.LoadScene("MainMenu");
 //   auto op = scenes.LoadSceneInBackground("3-ImageTargets");
 //   op->activateWhenReady = false;   // progress stops at 0.9
@@ -82,7 +82,7 @@ public:
 
     // The current engine's scene manager, created on first use (with the build
     // list of the assets folder, if there is one).
-    static SceneManager& Current();
+    static SceneManager& Of(Engine& engine) { return Install(engine); }
     static SceneManager& Install(Engine& engine);
 
     // --- the build list ---

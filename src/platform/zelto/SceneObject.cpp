@@ -6,6 +6,8 @@ namespace zelto {
 
 SceneObject::SceneObject(Engine& engine, std::string name, std::unique_ptr<Transform> transform) : mEngine(&engine) {
     SetName(std::move(name));
+    Register(engine.objectTable());
+    transform->Register(engine.objectTable());
     mTransform = transform.get();
     mTransform->mSceneObject = this;
     mComponents.push_back(std::move(transform));
@@ -14,12 +16,6 @@ SceneObject::SceneObject(Engine& engine, std::string name, std::unique_ptr<Trans
 SceneObject::~SceneObject() {
     // Components go before the object, last added first.
     while (!mComponents.empty()) mComponents.pop_back();
-}
-
-SceneObject* SceneObject::Create(std::string name) { return Engine::Current().CreateSceneObject(std::move(name)); }
-
-SceneObject* SceneObject::Create(std::string name, Transform* parent) {
-    return Engine::Current().CreateSceneObject(std::move(name), parent);
 }
 
 void SceneObject::SetActive(bool active) {
@@ -36,6 +32,7 @@ void SceneObject::SetHeld(bool held) {
 
 Component* SceneObject::Attach(std::unique_ptr<Component> component, uint8_t steps) {
     Component* raw = component.get();
+    raw->Register(mEngine->objectTable());
     raw->mSceneObject = this;
     raw->mSteps = steps;
     mComponents.push_back(std::move(component));

@@ -18,10 +18,6 @@ class SceneObject : public Object {
 public:
     ~SceneObject() override;
 
-    // Creates an object at the root of the engine's active scene.
-    static SceneObject* Create(std::string name = "SceneObject");
-    // Creates an object under a parent (keeping local values as given).
-    static SceneObject* Create(std::string name, Transform* parent);
 
     Transform& transform() const { return *mTransform; }
     Scene* scene() const { return mScene; }

@@ -30,54 +30,34 @@ bool Landscape(ScreenOrientation o) {
 }
 }  // namespace
 
-Screen::State& Screen::Install(Engine& engine) {
-    if (State* existing = engine.Get<State>()) return *existing;
-    return engine.Set(std::make_shared<State>());
+Screen& Screen::Of(Engine& engine) {
+    if (Screen* existing = engine.Get<Screen>()) return *existing;
+    return engine.Set(std::make_shared<Screen>());
 }
 
-Screen::State& Screen::Current() { return Install(Engine::Current()); }
+int Screen::width() const { return Landscape(mOrientation) ? naturalHeight : naturalWidth; }
 
-int Screen::width() {
-    const State& s = Current();
-    return Landscape(s.orientation) ? s.naturalHeight : s.naturalWidth;
-}
+int Screen::height() const { return Landscape(mOrientation) ? naturalWidth : naturalHeight; }
 
-int Screen::height() {
-    const State& s = Current();
-    return Landscape(s.orientation) ? s.naturalWidth : s.naturalHeight;
-}
-
-float Screen::dpi() { return Current().dpi; }
-ScreenOrientation Screen::orientation() { return Current().orientation; }
-bool Screen::autoRotation() { return Current().autoRotation; }
-
-Rect Screen::safeArea() {
-    const State& s = Current();
-    return RotateSafeArea(s.naturalSafeArea, s.naturalWidth, s.naturalHeight, s.orientation);
-}
+Rect Screen::safeArea() const { return RotateSafeArea(naturalSafeArea, naturalWidth, naturalHeight, mOrientation); }
 
 void Screen::SetOrientation(ScreenOrientation orientation) {
-    State& s = Current();
-    ++s.orientationRequests;
+    ++orientationRequests;
     if (orientation == ScreenOrientation::AutoRotation) {
-        s.autoRotation = true;
+        mAutoRotation = true;
         return;
     }
-    s.autoRotation = false;
-    s.orientation = orientation;
+    mAutoRotation = false;
+    mOrientation = orientation;
 }
 
 void Screen::SetNaturalResolution(int width, int height) {
-    State& s = Current();
-    s.naturalWidth = width;
-    s.naturalHeight = height;
+    naturalWidth = width;
+    naturalHeight = height;
 }
 
-void Screen::SetNaturalSafeArea(Rect safeArea) { Current().naturalSafeArea = safeArea; }
-
 void Screen::DeviceTurned(ScreenOrientation orientation) {
-    State& s = Current();
-    if (s.autoRotation && orientation != ScreenOrientation::AutoRotation) s.orientation = orientation;
+    if (mAutoRotation && orientation != ScreenOrientation::AutoRotation) mOrientation = orientation;
 }
 
 Rect Screen::RotateSafeArea(Rect natural, int naturalWidth, int naturalHeight, ScreenOrientation orientation) {

@@ -301,7 +301,7 @@ OpArg ReadFixedArg(const Json& v, OpArgKind kind, LoadContext& ctx) {
             return v.get<std::string>();
         case OpArgKind::Object: {
             Object* o = ResolveReference(v, ctx);
-            return o ? o->handle() : Handle{};
+            return Ref<Object>(o);
         }
     }
     return std::monostate{};
@@ -346,7 +346,7 @@ std::vector<BoundCall> ReadBoundCalls(const Json& v, LoadContext& ctx, OpArgKind
             }
             if (!comp) throw LoadError("object '" + go->name() + "' has no " + typeName);
             BoundCall b;
-            b.target = comp->handle();
+            b.target = Ref<Object>(comp);
             b.op = op;
             if (c.contains("arg")) {
                 b.fixed = ReadFixedArg(c["arg"], op->arg, ctx);

@@ -63,7 +63,7 @@ public:
 };
 
 // --- values of editor-bound operations ---
-using OpArg = std::variant<std::monostate, bool, int, float, std::string, Handle>;
+using OpArg = std::variant<std::monostate, bool, int, float, std::string, Ref<Object>>;
 enum class OpArgKind { None, Bool, Int, Float, String, Object };
 
 struct OperationInfo {
@@ -286,7 +286,7 @@ struct FieldTraits<Ref<T>> {
         out = Ref<T>(typed);
     }
     static void Copy(const Ref<T>& from, Ref<T>& to, const CloneContext& ctx) {
-        to = Ref<T>::FromHandle(ctx.Remap(from.handle()));
+        to = Ref<T>::FromHandle(from.table(), ctx.Remap(from.handle()));
     }
 };
 
@@ -329,7 +329,7 @@ struct FieldTraits<T, std::enable_if_t<IsRecord<T>::value>> {
 // With "arg" the call passes that fixed value; without it, an event with one
 // argument passes its own value, and other events call without an argument.
 struct BoundCall {
-    Handle target;
+    Ref<Object> target;
     const OperationInfo* op = nullptr;
     OpArg fixed;
     bool hasFixed = false;
@@ -343,7 +343,7 @@ OpArg ToOpArg(const A& a) {
     else if constexpr (std::is_integral_v<D>) return int(a);
     else if constexpr (std::is_floating_point_v<D>) return float(a);
     else if constexpr (std::is_convertible_v<D, std::string>) return std::string(a);
-    else if constexpr (std::is_pointer_v<D>) return a ? static_cast<const Object*>(a)->handle() : Handle{};
+    else if constexpr (std::is_pointer_v<D>) return Ref<Object>(const_cast<Object*>(static_cast<const Object*>(a)));
     else return std::monostate{};
 }
 template <class... Args>
@@ -364,10 +364,10 @@ struct FieldTraits<Event<Args...>> {
     static PersistentCall<Args...> Bind(const BoundCall& b) {
         const OperationInfo* op = b.op;
         OpArg arg = b.fixed;
-        if (b.hasFixed && std::holds_alternative<Handle>(arg)) {
-            PersistentCall<Args...> call{b.target, nullptr, std::get<Handle>(arg), nullptr};
+        if (b.hasFixed && std::holds_alternative<Ref<Object>>(arg)) {
+            PersistentCall<Args...> call{b.target, nullptr, std::get<Ref<Object>>(arg), nullptr};
             call.callWithObject = [op](Object& o, Object* a, Args...) {
-                op->invoke(static_cast<Component&>(o), a ? OpArg(a->handle()) : OpArg(Handle{}));
+                op->invoke(static_cast<Component&>(o), OpArg(Ref<Object>(a)));
             };
             return call;
         }
@@ -388,8 +388,8 @@ struct FieldTraits<Event<Args...>> {
         to.ClearPersistentCalls();
         for (const auto& call : from.persistentCalls()) {
             PersistentCall<Args...> copy = call;
-            copy.target = ctx.Remap(call.target);
-            copy.argObject = ctx.Remap(call.argObject);
+            copy.target = Ref<Object>::FromHandle(call.target.table(), ctx.Remap(call.target.handle()));
+            copy.argObject = Ref<Object>::FromHandle(call.argObject.table(), ctx.Remap(call.argObject.handle()));
             to.AddPersistentCall(std::move(copy));
         }
     }
@@ -462,8 +462,8 @@ public:
                                         using D = std::decay_t<A>;
                                         T& self = static_cast<T&>(c);
                                         if constexpr (kind == OpArgKind::Object) {
-                                            Object* o = std::holds_alternative<Handle>(arg)
-                                                            ? ObjectTable::Get(std::get<Handle>(arg))
+                                            Object* o = std::holds_alternative<Ref<Object>>(arg)
+                                                            ? std::get<Ref<Object>>(arg).get()
                                                             : nullptr;
                                             (self.*method)(dynamic_cast<D>(o));
                                         } else {

@@ -5,13 +5,6 @@
 
 namespace zelto {
 
-namespace {
-TimerService* gCurrentTimers = nullptr;
-}
-
-TimerService* TimerService::Current() { return gCurrentTimers; }
-void TimerService::SetCurrent(TimerService* service) { gCurrentTimers = service; }
-
 WorkerTimer::WorkerTimer() = default;
 WorkerTimer::WorkerTimer(double intervalMs) : Interval(intervalMs) {}
 
@@ -20,12 +13,15 @@ WorkerTimer::~WorkerTimer() {
     if (mService) mService->Remove(this);
 }
 
+void WorkerTimer::Bind(TimerService& service) {
+    if (mService == &service) return;
+    if (mService) throw std::logic_error("WorkerTimer::Bind: the timer already belongs to another engine");
+    mService = &service;
+    mService->Add(this);
+}
+
 void WorkerTimer::Start() {
-    if (!mService) {
-        mService = TimerService::Current();
-        if (!mService) throw std::logic_error("WorkerTimer::Start needs a running engine");
-        mService->Add(this);
-    }
+    if (!mService) throw std::logic_error("WorkerTimer::Start: Bind the timer to its engine's timers first");
     std::lock_guard lock(mService->mMutex);
     mDue = mService->mNow + Interval / 1000.0;
     if (!mEnabled.exchange(true)) ++mService->mEnabledCount;
@@ -51,7 +47,6 @@ TimerService::~TimerService() {
     }
     mCv.notify_all();
     mWorker.join();
-    if (gCurrentTimers == this) gCurrentTimers = nullptr;
 }
 
 void TimerService::Add(WorkerTimer* timer) {

@@ -32,6 +32,8 @@ public:
     bool AutoReset = true;
     std::function<void()> Elapsed;  // runs on the worker thread
 
+    // Joins an engine's timer service; once, before the first Start.
+    void Bind(TimerService& service);
     void Start();
     void Stop();
     bool Enabled() const { return mEnabled.load(); }
@@ -53,10 +55,6 @@ public:
     double now() const { return mNow; }
     size_t runningCount() const;
     bool OnWorkerThread() const { return std::this_thread::get_id() == mWorker.get_id(); }
-
-    // The service of the current engine; timers started without one throw.
-    static TimerService* Current();
-    static void SetCurrent(TimerService* service);
 
 private:
     friend class WorkerTimer;

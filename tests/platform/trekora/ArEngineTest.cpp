@@ -39,7 +39,7 @@ TEST_F(ArEngineTest, StartsAfterTheSceneHasStartedAndCallsLateInitializedSubscri
     ar().OnInitialized.Subscribe([&](InitError e) { early.push_back(e); });
     AddCamera();
     // Created after the camera, so it starts after it in the same frame.
-    auto* listener = zelto::SceneObject::Create("Listener")->Attach<StartListener>();
+    auto* listener = engine.CreateSceneObject("Listener")->Attach<StartListener>();
     Frames(1, DT);
     EXPECT_TRUE(ar().IsInitialized());
     EXPECT_FALSE(ar().IsRunning()) << "the engine starts at the next AR step";
@@ -52,7 +52,7 @@ TEST_F(ArEngineTest, StartsAfterTheSceneHasStartedAndCallsLateInitializedSubscri
     EXPECT_EQ(late, std::vector<InitError>{InitError::NONE}) << "called at once with the result";
     Frames(3, DT);
     EXPECT_EQ(early.size(), 1u) << "initialized is raised once";
-    EXPECT_EQ(ArCameraBehaviour::Instance(), ar().arCamera());
+    EXPECT_EQ(ArCameraBehaviour::Instance(engine), ar().arCamera());
 }
 
 TEST_F(ArEngineTest, AConfiguredInitErrorReachesTheSubscribersAndTheEngineNeverStarts) {
@@ -70,9 +70,9 @@ TEST_F(ArEngineTest, AConfiguredInitErrorReachesTheSubscribersAndTheEngineNeverS
         zelto::Engine engine;  // a fresh engine each
         ArEngine& ar = ArEngine::Of(engine);
         ar.UseSession(Session::Parse(trekoratest::SessionText(c.session, ""), "s.json"));
-        zelto::SceneObject::Create("Configuration")->Attach<ArConfiguration>()->InitErrorCode = c.configured;
-        zelto::SceneObject::Create("ARCamera")->Attach<ArCameraBehaviour>();
-        auto* listener = zelto::SceneObject::Create("Listener")->Attach<StartListener>();
+        engine.CreateSceneObject("Configuration")->Attach<ArConfiguration>()->InitErrorCode = c.configured;
+        engine.CreateSceneObject("ARCamera")->Attach<ArCameraBehaviour>();
+        auto* listener = engine.CreateSceneObject("Listener")->Attach<StartListener>();
         for (int i = 0; i < 4; ++i) engine.Step(DT);
         EXPECT_EQ(listener->events, std::vector<std::string>{"init " + std::string(ToString(c.expected))})
             << c.configured;
@@ -87,7 +87,7 @@ TEST_F(ArEngineTest, AConfiguredInitErrorReachesTheSubscribersAndTheEngineNeverS
 
 TEST_F(ArEngineTest, DisablingTheCameraStopsAtOnceAndEnablingStartsAtTheNextArStep) {
     auto* camera = AddCamera();
-    auto* listener = zelto::SceneObject::Create("Listener")->Attach<StartListener>();
+    auto* listener = engine.CreateSceneObject("Listener")->Attach<StartListener>();
     StartEngine();
     camera->SetEnabled(false);
     EXPECT_FALSE(ar().IsRunning());
@@ -95,10 +95,10 @@ TEST_F(ArEngineTest, DisablingTheCameraStopsAtOnceAndEnablingStartsAtTheNextArSt
     EXPECT_FALSE(ar().IsRunning());
     Frames(1, DT);
     EXPECT_TRUE(ar().IsRunning());
-    zelto::DestroyNow(cameraObject);
+    engine.DestroyNow(cameraObject);
     EXPECT_FALSE(ar().IsRunning());
     EXPECT_EQ(ar().arCamera(), nullptr);
-    EXPECT_EQ(ArCameraBehaviour::Instance(), nullptr);
+    EXPECT_EQ(ArCameraBehaviour::Instance(engine), nullptr);
     EXPECT_EQ(listener->events,
               (std::vector<std::string>{"init NONE", "started", "stopped", "started", "stopped"}));
     EXPECT_TRUE(ar().IsInitialized()) << "a stop keeps the engine initialized";
@@ -196,7 +196,7 @@ TEST_F(ArEngineTest, CameraDeviceRefusesWhatTheDeviceCannotDo) {
         if (c.android) zelto::Application::Install(engine, {}).devicePlatform = zelto::DevicePlatform::Android;
         ArEngine& ar = ArEngine::Of(engine);
         ar.UseSession(Session::Parse(trekoratest::SessionText(c.device, ""), "s.json"));
-        zelto::SceneObject::Create("ARCamera")->Attach<ArCameraBehaviour>();
+        engine.CreateSceneObject("ARCamera")->Attach<ArCameraBehaviour>();
         if (c.running) engine.Step(DT), engine.Step(DT);
         CameraDevice& camera = ar.cameraDevice();
         EXPECT_EQ(camera.SetFlash(true), c.flash) << c.name;
@@ -217,9 +217,9 @@ TEST_F(ArEngineTest, RecommendedFrameRateComesFromTheSession) {
 TEST_F(ArEngineTest, DeviceTrackingStartsAsConfiguredAndStaticModeIsTheSessionsToRefuse) {
     for (bool autoStart : {false, true}) {
         zelto::Engine engine;
-        zelto::SceneObject::Create("Configuration")->Attach<ArConfiguration>()->AutoStartDeviceTracking =
+        engine.CreateSceneObject("Configuration")->Attach<ArConfiguration>()->AutoStartDeviceTracking =
             autoStart;
-        auto* camera = zelto::SceneObject::Create("ARCamera")->Attach<ArCameraBehaviour>();
+        auto* camera = engine.CreateSceneObject("ARCamera")->Attach<ArCameraBehaviour>();
         ASSERT_TRUE(camera->devicePose()) << "the camera brings its device pose observer";
         EXPECT_EQ(camera->devicePose()->enabled(), autoStart);
         EXPECT_EQ(ArEngine::Of(engine).configuration().AutoStartDeviceTracking, autoStart);
@@ -236,7 +236,7 @@ TEST_F(ArEngineTest, DeviceTrackingStartsAsConfiguredAndStaticModeIsTheSessionsT
     zelto::Engine other;
     ArEngine& ar2 = ArEngine::Of(other);
     ar2.UseSession(Session::Parse(trekoratest::SessionText(R"("device": {"staticMode": false})", ""), "s.json"));
-    auto* camera2 = zelto::SceneObject::Create("ARCamera")->Attach<ArCameraBehaviour>();
+    auto* camera2 = other.CreateSceneObject("ARCamera")->Attach<ArCameraBehaviour>();
     other.Step(DT);
     EXPECT_FALSE(camera2->devicePose()->SetStaticMode(true));
     EXPECT_FALSE(camera2->devicePose()->IsStaticMode());

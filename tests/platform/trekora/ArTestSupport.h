@@ -36,15 +36,15 @@ protected:
     }
 
     trekora::ArConfiguration* AddConfiguration() {
-        return zelto::SceneObject::Create("Configuration")->Attach<trekora::ArConfiguration>();
+        return engine.CreateSceneObject("Configuration")->Attach<trekora::ArConfiguration>();
     }
     trekora::ArCameraBehaviour* AddCamera() {
-        cameraObject = zelto::SceneObject::Create("ARCamera");
+        cameraObject = engine.CreateSceneObject("ARCamera");
         return cameraObject->Attach<trekora::ArCameraBehaviour>();
     }
     template <class T>
     T* AddObserver(const std::string& target, const std::string& objectName = {}) {
-        auto* go = zelto::SceneObject::Create(objectName.empty() ? target : objectName);
+        auto* go = engine.CreateSceneObject(objectName.empty() ? target : objectName);
         auto* o = go->Attach<T>();
         o->TargetName = target;
         return o;

@@ -47,7 +47,7 @@ class ObserverEventHandlerTest : public testsupport::EngineTest {
 protected:
     template <class H = ObserverEventHandler>
     H* MakeTarget(Filter filter = Filter::TrackedExtendedOrLimited) {
-        target = zelto::SceneObject::Create("Target");
+        target = engine.CreateSceneObject("Target");
         observer = target->Attach<ImageTargetBehaviour>();
         observer->TargetName = "Astronaut";
         H* h = target->Attach<H>();
@@ -94,12 +94,12 @@ TEST_F(ObserverEventHandlerTest, TheStatusFilterDecidesWhatCountsAsFound) {
         events.clear();
         Report(Status::NO_POSE, StatusInfo::NOT_OBSERVED);
         EXPECT_EQ(events, r.found ? std::vector<std::string>{"OnTargetLost"} : std::vector<std::string>{});
-        zelto::DestroyNow(target);
+        engine.DestroyNow(target);
     }
 }
 
 TEST_F(ObserverEventHandlerTest, AFirstReportThatPassesIsFoundWithoutALostBeforeIt) {
-    target = zelto::SceneObject::Create("Target");
+    target = engine.CreateSceneObject("Target");
     observer = target->Attach<ImageTargetBehaviour>();
     Report(Status::TRACKED);  // before the handler exists
     auto* h = target->Attach<ObserverEventHandler>();
@@ -146,13 +146,13 @@ TEST_F(ObserverEventHandlerTest, AWronglyScaledTargetLogsAnError) {
 
 TEST_F(ObserverEventHandlerTest, FoundAndLostSwitchRenderersCollidersAndCanvasesBelowTheTargetOnly) {
     MakeTarget();
-    auto* child = zelto::SceneObject::Create("Child", &target->transform());
-    auto* hidden = zelto::SceneObject::Create("Hidden", &child->transform());
+    auto* child = engine.CreateSceneObject("Child", &target->transform());
+    auto* hidden = engine.CreateSceneObject("Hidden", &child->transform());
     auto* renderer = child->Attach<zelto::Renderer>();
     auto* collider = hidden->Attach<zelto::BoxShape>();
     auto* canvas = target->Attach<zelto::Canvas>();
     hidden->SetActive(false);  // inactive ones are switched too
-    auto* elsewhere = zelto::SceneObject::Create("Elsewhere")->Attach<zelto::Renderer>();
+    auto* elsewhere = engine.CreateSceneObject("Elsewhere")->Attach<zelto::Renderer>();
     Frames(1);
     EXPECT_FALSE(renderer->enabled());
     EXPECT_FALSE(collider->enabled());
@@ -171,20 +171,20 @@ TEST_F(ObserverEventHandlerTest, UnsubscribesWhenTheHandlerOrTheObserverGoes) {
     auto* handler = MakeTarget();
     Frames(1);
     EXPECT_EQ(observer->OnTargetStatusChanged.size(), 1u);
-    zelto::DestroyNow(handler);
+    engine.DestroyNow(handler);
     EXPECT_EQ(observer->OnTargetStatusChanged.size(), 0u);
     EXPECT_EQ(observer->OnDestroyed.size(), 0u);
 
     handler = target->Attach<ObserverEventHandler>();
     Frames(1);
     ASSERT_EQ(handler->observer(), observer);
-    zelto::DestroyNow(observer);
+    engine.DestroyNow(observer);
     EXPECT_EQ(handler->observer(), nullptr);
     Frames(1);
 }
 
 TEST_F(ObserverEventHandlerTest, WithoutAnObserverTheStartStepLogsAnErrorAndStops) {
-    auto* go = zelto::SceneObject::Create("Lonely");
+    auto* go = engine.CreateSceneObject("Lonely");
     go->Attach<ObserverEventHandler>();
     Frames(1);
     EXPECT_TRUE(log->Contains(zelto::LogLevel::Error, "ObserverEventHandler on 'Lonely' needs an observer on the same object."));

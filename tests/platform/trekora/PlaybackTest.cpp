@@ -74,7 +74,7 @@ TEST_F(PlaybackTest, StatusEventsArriveAtTheirFramesBeforeThePerFrameSteps) {
     AddCamera();
     auto* astronaut = AddObserver<ImageTargetBehaviour>("Astronaut");
     Record(astronaut);
-    auto* watcher = zelto::SceneObject::Create("Watcher")->Attach<Watcher>();
+    auto* watcher = engine.CreateSceneObject("Watcher")->Attach<Watcher>();
     watcher->watched = astronaut;
     Frames(20, DT);
     EXPECT_EQ(changes, (std::vector<std::string>{"Astronaut TRACKED NORMAL @7", "Astronaut EXTENDED_TRACKED NORMAL @12",
@@ -206,9 +206,9 @@ TEST_F(PlaybackTest, CodetagInstancesAreClonesOfTheTemplateThatGoWhenTheyLeave) 
     AddCamera();
     auto* tmpl = AddObserver<CodetagBehaviour>("Codetag", "Marker");
     auto* handler = tmpl->sceneObject().Attach<ObserverEventHandler>();
-    auto* watcher = zelto::SceneObject::Create("Watcher")->Attach<Watcher>();
-    handler->OnTargetLost.AddPersistentCall({watcher->handle(), [](zelto::Object& o) { static_cast<Watcher&>(o).Lost(); }});
-    handler->OnTargetFound.AddPersistentCall({watcher->handle(), [](zelto::Object& o) { static_cast<Watcher&>(o).Found(); }});
+    auto* watcher = engine.CreateSceneObject("Watcher")->Attach<Watcher>();
+    handler->OnTargetLost.AddPersistentCall({watcher, [](zelto::Object& o) { static_cast<Watcher&>(o).Lost(); }});
+    handler->OnTargetFound.AddPersistentCall({watcher, [](zelto::Object& o) { static_cast<Watcher&>(o).Found(); }});
     Frames(4, DT);  // appear at frame 4
     auto markers = ar().world().ObserversOfType<CodetagBehaviour>();
     ASSERT_EQ(markers.size(), 3u);

@@ -209,8 +209,8 @@ TEST_F(ApplicationTest, PlatformFollowsEditorModeAndTheProfile) {
 }
 
 TEST_F(ApplicationTest, PauseAndResumeRunThePauseStepOfLiveComponents) {
-    auto* pauser = SceneObject::Create("P")->Attach<Pauser>();
-    auto* sleeping = SceneObject::Create("Off")->Attach<Pauser>();
+    auto* pauser = engine.CreateSceneObject("P")->Attach<Pauser>();
+    auto* sleeping = engine.CreateSceneObject("Off")->Attach<Pauser>();
     sleeping->sceneObject().SetActive(false);
     Application::SetPaused(true);
     EXPECT_TRUE(Application::paused());
@@ -225,16 +225,16 @@ TEST_F(ApplicationTest, PauseAndResumeRunThePauseStepOfLiveComponents) {
 class ScreenTest : public testsupport::AppTest {};
 
 TEST_F(ScreenTest, PhoneProfileIsAPortraitScreenWithANotch) {
-    EXPECT_EQ(Screen::width(), 1080);
-    EXPECT_EQ(Screen::height(), 2400);
-    EXPECT_EQ(Screen::orientation(), ScreenOrientation::Portrait);
-    EXPECT_EQ(Screen::safeArea(), (Rect{0, 100, 1080, 2200}));
+    EXPECT_EQ(Screen::Of(engine).width(), 1080);
+    EXPECT_EQ(Screen::Of(engine).height(), 2400);
+    EXPECT_EQ(Screen::Of(engine).orientation(), ScreenOrientation::Portrait);
+    EXPECT_EQ(Screen::Of(engine).safeArea(), (Rect{0, 100, 1080, 2200}));
     EXPECT_TRUE(input().hasTouch());
 }
 
 TEST_F(ScreenTest, OrientationTurnsTheSizeAndTheSafeArea) {
     // Insets: left 10, bottom 50, right 10, top 100.
-    Screen::SetNaturalSafeArea({10, 50, 1060, 2250});
+    Screen::Of(engine).SetNaturalSafeArea({10, 50, 1060, 2250});
     struct Case {
         ScreenOrientation orientation;
         int width, height;
@@ -245,23 +245,23 @@ TEST_F(ScreenTest, OrientationTurnsTheSizeAndTheSafeArea) {
                           Case{ScreenOrientation::PortraitUpsideDown, 1080, 2400, {10, 100, 1060, 2250}},
                           Case{ScreenOrientation::Portrait, 1080, 2400, {10, 50, 1060, 2250}}}) {
         SCOPED_TRACE(std::string(ScreenOrientationName(c.orientation)));
-        Screen::SetOrientation(c.orientation);
-        EXPECT_EQ(Screen::orientation(), c.orientation);
-        EXPECT_EQ(Screen::width(), c.width);
-        EXPECT_EQ(Screen::height(), c.height);
-        EXPECT_EQ(Screen::safeArea(), c.safeArea);
+        Screen::Of(engine).SetOrientation(c.orientation);
+        EXPECT_EQ(Screen::Of(engine).orientation(), c.orientation);
+        EXPECT_EQ(Screen::Of(engine).width(), c.width);
+        EXPECT_EQ(Screen::Of(engine).height(), c.height);
+        EXPECT_EQ(Screen::Of(engine).safeArea(), c.safeArea);
     }
 }
 
 TEST_F(ScreenTest, AutoRotationLetsTheDeviceTurnTheScreen) {
-    Screen::DeviceTurned(ScreenOrientation::LandscapeLeft);
-    EXPECT_EQ(Screen::orientation(), ScreenOrientation::Portrait) << "a fixed orientation holds";
-    Screen::SetOrientation(ScreenOrientation::AutoRotation);
-    EXPECT_EQ(Screen::orientation(), ScreenOrientation::Portrait);
-    EXPECT_TRUE(Screen::autoRotation());
-    Screen::DeviceTurned(ScreenOrientation::LandscapeLeft);
-    EXPECT_EQ(Screen::orientation(), ScreenOrientation::LandscapeLeft);
-    EXPECT_EQ(Screen::width(), 2400);
+    Screen::Of(engine).DeviceTurned(ScreenOrientation::LandscapeLeft);
+    EXPECT_EQ(Screen::Of(engine).orientation(), ScreenOrientation::Portrait) << "a fixed orientation holds";
+    Screen::Of(engine).SetOrientation(ScreenOrientation::AutoRotation);
+    EXPECT_EQ(Screen::Of(engine).orientation(), ScreenOrientation::Portrait);
+    EXPECT_TRUE(Screen::Of(engine).autoRotation());
+    Screen::Of(engine).DeviceTurned(ScreenOrientation::LandscapeLeft);
+    EXPECT_EQ(Screen::Of(engine).orientation(), ScreenOrientation::LandscapeLeft);
+    EXPECT_EQ(Screen::Of(engine).width(), 2400);
 }
 
 // --- device profile and facts ---
@@ -299,7 +299,7 @@ TEST_F(DeviceProfileTest, ProfileOverridesDeviceFactsAndTheHostGivesTheRest) {
     EXPECT_GT(host.processorCount, 0);
     EXPECT_GT(host.systemMemoryMB, 0);
     EXPECT_EQ(host.operatingSystem.rfind("Linux ", 0), 0u) << host.operatingSystem;
-    EXPECT_EQ(DeviceInfo::processorCount(), host.processorCount);
+    EXPECT_EQ(DeviceInfo::Of(engine).processorCount, host.processorCount);
 
     DeviceProfile::Parse(Json::parse(R"({"screen": {"width": 720, "height": 1600, "safeArea": [0, 0, 720, 1600]},
         "hasTouch": false,
@@ -307,13 +307,13 @@ TEST_F(DeviceProfileTest, ProfileOverridesDeviceFactsAndTheHostGivesTheRest) {
                    "multithreadedRendering": true}})"),
                          "p.json")
         .ApplyTo(engine);
-    EXPECT_EQ(DeviceInfo::deviceModel(), "Korvamo Test Phone");
-    EXPECT_EQ(DeviceInfo::systemMemoryMB(), 4096);
-    EXPECT_EQ(DeviceInfo::graphicsApi(), GraphicsApi::Vulkan);
-    EXPECT_TRUE(DeviceInfo::multithreadedRendering());
-    EXPECT_EQ(DeviceInfo::processorCount(), host.processorCount);
-    EXPECT_EQ(DeviceInfo::deviceName(), host.deviceName);
-    EXPECT_EQ(Screen::width(), 720);
+    EXPECT_EQ(DeviceInfo::Of(engine).deviceModel, "Korvamo Test Phone");
+    EXPECT_EQ(DeviceInfo::Of(engine).systemMemoryMB, 4096);
+    EXPECT_EQ(DeviceInfo::Of(engine).graphicsApi, GraphicsApi::Vulkan);
+    EXPECT_TRUE(DeviceInfo::Of(engine).multithreadedRendering);
+    EXPECT_EQ(DeviceInfo::Of(engine).processorCount, host.processorCount);
+    EXPECT_EQ(DeviceInfo::Of(engine).deviceName, host.deviceName);
+    EXPECT_EQ(Screen::Of(engine).width(), 720);
     EXPECT_FALSE(input().hasTouch());
 }
 

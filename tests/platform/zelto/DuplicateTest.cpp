@@ -52,24 +52,24 @@ ZELTO_COMPONENT(Linker, "CloneLinker") {
 
 namespace {
 
-class InstantiateTest : public testsupport::EngineTest {
+class DuplicateTest : public testsupport::EngineTest {
 protected:
-    InstantiateTest() { clonetest::gSteps = &steps; }
-    ~InstantiateTest() override { clonetest::gSteps = nullptr; }
+    DuplicateTest() { clonetest::gSteps = &steps; }
+    ~DuplicateTest() override { clonetest::gSteps = nullptr; }
     std::vector<std::string> steps;
 };
 
-TEST_F(InstantiateTest, RemapsReferencesInsideTheTreeAndKeepsThoseOutside) {
-    auto* outside = SceneObject::Create("Outside");
+TEST_F(DuplicateTest, RemapsReferencesInsideTheTreeAndKeepsThoseOutside) {
+    auto* outside = engine.CreateSceneObject("Outside");
     auto* outsideLinker = outside->Attach<Linker>();
-    auto* root = SceneObject::Create("Root");
-    auto* child = SceneObject::Create("Child", &root->transform());
+    auto* root = engine.CreateSceneObject("Root");
+    auto* child = engine.CreateSceneObject("Child", &root->transform());
     auto* rootLinker = root->Attach<Linker>();
     auto* childLinker = child->Attach<Linker>();
     rootLinker->other = child;
     rootLinker->peer = childLinker;
     rootLinker->place = &child->transform();
-    rootLinker->onFire.AddPersistentCall({childLinker->handle(), [](Object& o) { static_cast<Linker&>(o).Fire(); }});
+    rootLinker->onFire.AddPersistentCall({childLinker, [](Object& o) { static_cast<Linker&>(o).Fire(); }});
     childLinker->other = outside;
     childLinker->peer = outsideLinker;
     childLinker->place = &root->transform();
@@ -95,7 +95,7 @@ TEST_F(InstantiateTest, RemapsReferencesInsideTheTreeAndKeepsThoseOutside) {
     EXPECT_EQ(rootLinker->other.get(), child) << "the original is untouched";
 }
 
-TEST_F(InstantiateTest, FixedObjectArgumentOfABoundCallFollowsTheClone) {
+TEST_F(DuplicateTest, FixedObjectArgumentOfABoundCallFollowsTheClone) {
     auto doc = SceneDocument::Parse(R"({"objects": [{"name": "Marker", "id": "marker",
         "components": [{"type": "CloneLinker", "fields": {"onFire": [
             {"target": "marker", "component": "CloneLinker", "method": "Receive", "arg": {"ref": "marker"}}]}}]}]})",
@@ -110,10 +110,10 @@ TEST_F(InstantiateTest, FixedObjectArgumentOfABoundCallFollowsTheClone) {
     EXPECT_EQ(roots[0]->FindComponent<Linker>()->received, roots[0]);
 }
 
-TEST_F(InstantiateTest, CopyCreatesAndEnablesAtOnceAndStartsBeforeItsFirstUpdate) {
-    auto* original = SceneObject::Create("A");
+TEST_F(DuplicateTest, CopyCreatesAndEnablesAtOnceAndStartsBeforeItsFirstUpdate) {
+    auto* original = engine.CreateSceneObject("A");
     original->Attach<Linker>();
-    auto* hidden = SceneObject::Create("Hidden", &original->transform());
+    auto* hidden = engine.CreateSceneObject("Hidden", &original->transform());
     hidden->SetActive(false);
     hidden->Attach<Linker>();
     Frames(1);
@@ -127,11 +127,11 @@ TEST_F(InstantiateTest, CopyCreatesAndEnablesAtOnceAndStartsBeforeItsFirstUpdate
     EXPECT_EQ(steps, (std::vector<std::string>{"A(Clone):start", "A:update", "A(Clone):update"}));
 }
 
-TEST_F(InstantiateTest, PlacesTheCopyByWorldValuesAtTheRootAndByLocalValuesUnderAParent) {
-    auto* holder = SceneObject::Create("Holder");
+TEST_F(DuplicateTest, PlacesTheCopyByWorldValuesAtTheRootAndByLocalValuesUnderAParent) {
+    auto* holder = engine.CreateSceneObject("Holder");
     holder->transform().localPosition = {10, 0, 0};
     holder->transform().localScale = {2, 2, 2};
-    auto* original = SceneObject::Create("Thing", &holder->transform());
+    auto* original = engine.CreateSceneObject("Thing", &holder->transform());
     original->transform().localPosition = {1, 0, 0};
     original->transform().localRotation = Quaternion::Euler(0, 45, 0);
 
@@ -141,7 +141,7 @@ TEST_F(InstantiateTest, PlacesTheCopyByWorldValuesAtTheRootAndByLocalValuesUnder
     EXPECT_EQ(atRoot->transform().approxScale(), (Vector3{2, 2, 2}));
     EXPECT_EQ(atRoot->transform().rotation(), Quaternion::Euler(0, 45, 0));
 
-    auto* other = SceneObject::Create("Other");
+    auto* other = engine.CreateSceneObject("Other");
     SceneObject* under = Duplicate(*original, &other->transform());
     EXPECT_EQ(under->transform().parent(), &other->transform());
     EXPECT_EQ(under->transform().localPosition, (Vector3{1, 0, 0}));
@@ -151,13 +151,13 @@ TEST_F(InstantiateTest, PlacesTheCopyByWorldValuesAtTheRootAndByLocalValuesUnder
     EXPECT_EQ(placed->transform().position(), (Vector3{0, 3, 0}));
 }
 
-TEST_F(InstantiateTest, TemplateCopiesAreIndependentAndRemapTheirOwnReferences) {
+TEST_F(DuplicateTest, TemplateCopiesAreIndependentAndRemapTheirOwnReferences) {
     auto tmpl = Template::FromText(R"({"objects": [{"name": "Button", "id": "b",
         "components": [{"type": "CloneLinker", "fields": {"other": "label", "place": "b"}}],
         "children": [{"name": "Label", "id": "label"}]}]})",
                                    "Button");
-    SceneObject* a = Duplicate(tmpl);
-    SceneObject* b = Duplicate(*tmpl, &a->transform());
+    SceneObject* a = Duplicate(engine, tmpl);
+    SceneObject* b = Duplicate(engine, *tmpl, &a->transform());
     ASSERT_TRUE(a && b);
     EXPECT_EQ(a->name(), "Button(Clone)");
     EXPECT_EQ(b->transform().parent(), &a->transform());
@@ -167,20 +167,20 @@ TEST_F(InstantiateTest, TemplateCopiesAreIndependentAndRemapTheirOwnReferences) 
     EXPECT_TRUE(a->FindComponent<Linker>()->created());
 }
 
-TEST_F(InstantiateTest, TemplateWithABadValueLogsAndGivesNone) {
+TEST_F(DuplicateTest, TemplateWithABadValueLogsAndGivesNone) {
     auto tmpl = Template::FromText(
         R"({"objects": [{"name": "Broken", "components": [{"type": "CloneLinker", "fields": {"other": "nobody"}}]}]})",
         "Broken");
-    const size_t live = ObjectTable::LiveCount();
-    EXPECT_EQ(Duplicate(tmpl), nullptr);
-    EXPECT_EQ(ObjectTable::LiveCount(), live);
+    const size_t live = engine.objectTable().LiveCount();
+    EXPECT_EQ(Duplicate(engine, tmpl), nullptr);
+    EXPECT_EQ(engine.objectTable().LiveCount(), live);
     EXPECT_TRUE(log->Contains(LogLevel::Error, "Duplicate: template 'Broken' failed: Broken: Broken: CloneLinker.other: unknown reference 'nobody'"))
         << testing::PrintToString(log->Texts());
-    EXPECT_EQ(Duplicate(std::shared_ptr<Template>{}), nullptr);
+    EXPECT_EQ(Duplicate(engine, std::shared_ptr<Template>{}), nullptr);
 }
 
-TEST_F(InstantiateTest, ComponentFormReturnsTheCopysCounterpartAndUnregisteredTypesAreLeftOutWithAWarning) {
-    auto* original = SceneObject::Create("Pair");
+TEST_F(DuplicateTest, ComponentFormReturnsTheCopysCounterpartAndUnregisteredTypesAreLeftOutWithAWarning) {
+    auto* original = engine.CreateSceneObject("Pair");
     original->Attach<Linker>();
     auto* second = original->Attach<Linker>();
     second->SetEnabled(false);

@@ -17,7 +17,7 @@ class InputWatcher : public SwitchableComponent {
 public:
     std::vector<std::string> frames;
     void OnUpdate() override {
-        const Input& in = Input::Current();
+        const Input& in = Input::Of(engine());
         std::string s;
         if (in.KeyWentDown(InputKey::Escape)) s += "escDown ";
         if (in.KeyHeld(InputKey::Escape)) s += "esc ";
@@ -48,7 +48,7 @@ using V = std::vector<std::string>;
 class InputTest : public testsupport::AppTest {
 protected:
     InputTest() {
-        watcher = SceneObject::Create("Watcher")->Attach<InputWatcher>();
+        watcher = engine.CreateSceneObject("Watcher")->Attach<InputWatcher>();
         previousResolver = Input::GetPathResolver();
         // Stands in for the UI layer: an object's place is where the test put it.
         Input::SetPathResolver([this](SceneObject& go) -> std::optional<Vector2> {
@@ -104,9 +104,9 @@ TEST_F(InputTest, TouchesCarryOnStationaryUntilTheyEnd) {
 
 TEST_F(InputTest, ScriptedTimelineDrivesTapsKeysAndFingers) {
     places["StartButton"] = {540, 300};
-    SceneObject* canvas = SceneObject::Create("Canvas");
-    SceneObject* menu = SceneObject::Create("Menu", &canvas->transform());
-    SceneObject::Create("StartButton", &menu->transform());
+    SceneObject* canvas = engine.CreateSceneObject("Canvas");
+    SceneObject* menu = engine.CreateSceneObject("Menu", &canvas->transform());
+    engine.CreateSceneObject("StartButton", &menu->transform());
     RunScript(R"({"t": 0.25, "tap": "Canvas/Menu/StartButton"}
 # a comment, and a blank line
 
@@ -145,7 +145,7 @@ TEST_F(InputTest, ScriptedDragMovesFromOnePointToAnotherOverItsDuration) {
 }
 
 TEST_F(InputTest, TapOnAPathWithoutAPlaceOnScreenIsAnErrorNamingThePath) {
-    SceneObject::Create("Hidden");
+    engine.CreateSceneObject("Hidden");
     RunScript("{\"t\": 0, \"tap\": \"Canvas/Missing\"}\n{\"t\": 0, \"tap\": \"Hidden\"}\n", 2);
     EXPECT_TRUE(Logged(LogLevel::Error, "Input script script.jsonl line 1: cannot reach 'Canvas/Missing': no object at "
                                                "'Canvas/Missing' in scene"))
@@ -190,7 +190,7 @@ TEST_F(InputTest, BadScriptLinesNameTheFileAndTheLine) {
 
 TEST_F(InputTest, AppTestHelpersTapByPathAndPressKeys) {
     places["Button"] = {10, 20};
-    SceneObject::Create("Button");
+    engine.CreateSceneObject("Button");
     Tap("Button");
     Key(InputKey::Return);
     EXPECT_EQ(watcher->Take(), (V{"press held touch0:began@10,20", "release touch0:ended@10,20", "", "returnUp"}));

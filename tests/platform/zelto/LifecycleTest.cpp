@@ -46,7 +46,7 @@ protected:
 using V = std::vector<std::string>;
 
 TEST_F(LifecycleTest, AddedComponentCreatesAndEnablesAtOnceAndStartsBeforeItsFirstUpdate) {
-    auto* go = SceneObject::Create("A");
+    auto* go = engine.CreateSceneObject("A");
     go->Attach<Recorder>();
     EXPECT_EQ(Take(), (V{"A:create", "A:enable"}));
     Frames(1);
@@ -56,9 +56,9 @@ TEST_F(LifecycleTest, AddedComponentCreatesAndEnablesAtOnceAndStartsBeforeItsFir
 }
 
 TEST_F(LifecycleTest, ParentActivationReachesChildrenAndInactiveObjectsWaitForIt) {
-    auto* parent = SceneObject::Create("P");
+    auto* parent = engine.CreateSceneObject("P");
     parent->SetActive(false);
-    auto* child = SceneObject::Create("C", &parent->transform());
+    auto* child = engine.CreateSceneObject("C", &parent->transform());
     child->Attach<Recorder>();
     parent->Attach<Recorder>();
     Frames(2);
@@ -82,7 +82,7 @@ TEST_F(LifecycleTest, ParentActivationReachesChildrenAndInactiveObjectsWaitForIt
 }
 
 TEST_F(LifecycleTest, DisabledComponentStartsOnlyWhenFirstEnabled) {
-    auto* go = SceneObject::Create("A");
+    auto* go = engine.CreateSceneObject("A");
     auto* r = go->Attach<Recorder>();
     Take();
     r->SetEnabled(false);
@@ -95,9 +95,9 @@ TEST_F(LifecycleTest, DisabledComponentStartsOnlyWhenFirstEnabled) {
 }
 
 TEST_F(LifecycleTest, ObjectDestroyedDuringUpdateGoesAtTheEndOfTheFrame) {
-    auto* victim = SceneObject::Create("V");
+    auto* victim = engine.CreateSceneObject("V");
     victim->Attach<Recorder>();
-    auto* killer = SceneObject::Create("K");
+    auto* killer = engine.CreateSceneObject("K");
     auto* k = killer->Attach<Inert>();
     Ref<SceneObject> ref(victim);
     Ref<Recorder> compRef(victim->FindComponent<Recorder>());
@@ -109,8 +109,8 @@ TEST_F(LifecycleTest, ObjectDestroyedDuringUpdateGoesAtTheEndOfTheFrame) {
         bool seenAfter = false;
         void OnUpdate() override {
             if (target) {
-                Destroy(target);
-                seenAfter = ObjectTable::Get(target->handle()) != nullptr;
+                engine().Destroy(target);
+                seenAfter = engine().objectTable().Get(target->handle()) != nullptr;
                 target = nullptr;
             }
         }
@@ -132,12 +132,12 @@ TEST_F(LifecycleTest, ObjectDestroyedDuringUpdateGoesAtTheEndOfTheFrame) {
 }
 
 TEST_F(LifecycleTest, ObjectCreatedDuringUpdateStartsInTheNextFrame) {
-    auto* maker = SceneObject::Create("M");
+    auto* maker = engine.CreateSceneObject("M");
     auto* r = maker->Attach<Recorder>();
     Frames(1);
     Take();
     r->onUpdate = [](Recorder& self) {
-        SceneObject::Create("N")->Attach<Recorder>();
+        self.engine().CreateSceneObject("N")->Attach<Recorder>();
         self.onUpdate = nullptr;
     };
     Frames(1);
@@ -147,7 +147,7 @@ TEST_F(LifecycleTest, ObjectCreatedDuringUpdateStartsInTheNextFrame) {
 }
 
 TEST_F(LifecycleTest, OnlyComponentsThatOverrideTheStepAreInItsList) {
-    auto* go = SceneObject::Create("A");
+    auto* go = engine.CreateSceneObject("A");
     for (int i = 0; i < 10; ++i) go->Attach<Inert>();
     go->Attach<Recorder>();
     Frames(1);
@@ -158,16 +158,16 @@ TEST_F(LifecycleTest, OnlyComponentsThatOverrideTheStepAreInItsList) {
 }
 
 TEST_F(LifecycleTest, DestroyImmediateAndDelayedDestroy) {
-    auto* a = SceneObject::Create("A");
+    auto* a = engine.CreateSceneObject("A");
     a->Attach<Recorder>();
-    auto* child = SceneObject::Create("C", &a->transform());
+    auto* child = engine.CreateSceneObject("C", &a->transform());
     child->Attach<Recorder>();
     Take();
     engine.DestroyNow(a);
     EXPECT_EQ(Take(), (V{"A:disable", "C:disable", "A:destroy", "C:destroy"}));
     EXPECT_EQ(engine.activeScene().rootCount(), 0);
 
-    auto* b = SceneObject::Create("B");
+    auto* b = engine.CreateSceneObject("B");
     Ref<SceneObject> rb(b);
     engine.Destroy(b, 0.5f);
     Advance(0.4);
@@ -177,7 +177,7 @@ TEST_F(LifecycleTest, DestroyImmediateAndDelayedDestroy) {
 }
 
 TEST_F(LifecycleTest, DestroyingAComponentLeavesTheObject) {
-    auto* go = SceneObject::Create("A");
+    auto* go = engine.CreateSceneObject("A");
     auto* r = go->Attach<Recorder>();
     Ref<Recorder> ref(r);
     Take();
@@ -190,9 +190,9 @@ TEST_F(LifecycleTest, DestroyingAComponentLeavesTheObject) {
 }
 
 TEST_F(LifecycleTest, PauseReachesLiveComponents) {
-    auto* a = SceneObject::Create("A");
+    auto* a = engine.CreateSceneObject("A");
     a->Attach<Recorder>();
-    auto* b = SceneObject::Create("B");
+    auto* b = engine.CreateSceneObject("B");
     b->Attach<Recorder>();
     b->SetActive(false);
     Take();
@@ -202,10 +202,10 @@ TEST_F(LifecycleTest, PauseReachesLiveComponents) {
 }
 
 TEST_F(LifecycleTest, SearchesGoDepthFirstObjectFirstAndSkipInactiveUnlessAsked) {
-    auto* root = SceneObject::Create("Root");
-    auto* a = SceneObject::Create("A", &root->transform());
-    auto* a1 = SceneObject::Create("A1", &a->transform());
-    auto* b = SceneObject::Create("B", &root->transform());
+    auto* root = engine.CreateSceneObject("Root");
+    auto* a = engine.CreateSceneObject("A", &root->transform());
+    auto* a1 = engine.CreateSceneObject("A1", &a->transform());
+    auto* b = engine.CreateSceneObject("B", &root->transform());
     auto* ra1 = a1->Attach<Inert>();
     auto* rb = b->Attach<Inert>();
     EXPECT_EQ(root->FindInSubtree<Inert>(), ra1) << "A's subtree comes before B";
@@ -237,7 +237,7 @@ TEST_F(LifecycleTest, CreationStepOfAParentSeesItsChildrenActive) {
     auto* root = engine.CreateSceneObject("Root");
     root->SetHeld(true);
     auto* finder = root->Attach<Finder>();
-    SceneObject::Create("Child", &root->transform())->Attach<Inert>();
+    engine.CreateSceneObject("Child", &root->transform())->Attach<Inert>();
     root->SetHeld(false);
     EXPECT_NE(finder->found, nullptr);
 }

@@ -20,7 +20,7 @@ Routine Hold(F f) {
 
 class RoutineTest : public testsupport::EngineTest {
 protected:
-    Owner* owner = SceneObject::Create("Owner")->Attach<Owner>();
+    Owner* owner = engine.CreateSceneObject("Owner")->Attach<Owner>();
     std::vector<std::string> steps;
 };
 

@@ -244,8 +244,8 @@ class SceneLoaderBadFileTest : public SceneLoaderTest, public ::testing::WithPar
 
 TEST_P(SceneLoaderBadFileTest, FailsWithAMessageNamingFileObjectAndFieldAndLeavesNothing) {
     const BadCase& c = GetParam();
-    SceneObject::Create("Existing");
-    const size_t liveBefore = ObjectTable::LiveCount();
+    engine.CreateSceneObject("Existing");
+    const size_t liveBefore = engine.objectTable().LiveCount();
     const int rootsBefore = engine.activeScene().rootCount();
     std::string message;
     try {
@@ -256,7 +256,7 @@ TEST_P(SceneLoaderBadFileTest, FailsWithAMessageNamingFileObjectAndFieldAndLeave
     ASSERT_FALSE(message.empty()) << "no error";
     EXPECT_EQ(message.rfind("bad.json", 0), 0u) << message;
     for (const char* part : c.expected) EXPECT_NE(message.find(part), std::string::npos) << message << "\nlacks: " << part;
-    EXPECT_EQ(ObjectTable::LiveCount(), liveBefore) << "nothing is half-loaded";
+    EXPECT_EQ(engine.objectTable().LiveCount(), liveBefore) << "nothing is half-loaded";
     EXPECT_EQ(engine.activeScene().rootCount(), rootsBefore);
 }
 

@@ -26,7 +26,7 @@ public:
     void OnStart() override { Note("start"); }
     void OnUpdate() override {
         Note("update");
-        if (!loadFromUpdate.empty()) SceneManager::Current().LoadScene(std::exchange(loadFromUpdate, {}));
+        if (!loadFromUpdate.empty()) SceneManager::Of(engine()).LoadScene(std::exchange(loadFromUpdate, {}));
     }
     void OnDisable() override { Note("disable"); }
     void OnDestroy() override { Note("destroy"); }
@@ -203,7 +203,7 @@ TEST_F(SceneManagerTest, BackgroundLoadOfAnUnknownOrBrokenSceneLeavesTheSceneRun
 
 TEST_F(SceneManagerTest, ObjectsKeptAcrossLoadsSurvive) {
     StartFirst();
-    auto* kept = SceneObject::Create("Kept");
+    auto* kept = engine.CreateSceneObject("Kept");
     engine.KeepAcrossLoads(kept);
     Ref<SceneObject> ref(kept);
     LoadScene("Second");

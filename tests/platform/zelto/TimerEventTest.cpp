@@ -15,6 +15,7 @@ class TimerTest : public testsupport::EngineTest {};
 
 TEST_F(TimerTest, FiresOnAWorkerThreadWhenSimulatedTimeReachesTheInterval) {
     WorkerTimer timer(10000);
+    timer.Bind(engine.timers());
     timer.AutoReset = false;
     std::atomic<int> fired{0};
     std::atomic<bool> offMain{false};
@@ -37,6 +38,7 @@ TEST_F(TimerTest, FiresOnAWorkerThreadWhenSimulatedTimeReachesTheInterval) {
 
 TEST_F(TimerTest, RepeatsOncePerIntervalWhenAutoReset) {
     WorkerTimer timer(1000);
+    timer.Bind(engine.timers());
     std::atomic<int> fired{0};
     timer.Elapsed = [&] { ++fired; };
     timer.Start();
@@ -51,12 +53,14 @@ TEST_F(TimerTest, StoppedOrDestroyedTimerNeverCallsBack) {
     std::atomic<int> fired{0};
     {
         WorkerTimer timer(1000);
+        timer.Bind(engine.timers());
         timer.AutoReset = false;
         timer.Elapsed = [&] { ++fired; };
         timer.Start();
         Advance(0.5);
     }  // destroyed while pending
     WorkerTimer stopped(1000);
+    stopped.Bind(engine.timers());
     stopped.Elapsed = [&] { ++fired; };
     stopped.Start();
     Advance(0.5);
@@ -68,6 +72,7 @@ TEST_F(TimerTest, StoppedOrDestroyedTimerNeverCallsBack) {
 
 TEST_F(TimerTest, RestartPushesTheDueTimeBack) {
     WorkerTimer timer(1000);
+    timer.Bind(engine.timers());
     timer.AutoReset = false;
     std::atomic<int> fired{0};
     timer.Elapsed = [&] { ++fired; };
@@ -127,9 +132,9 @@ public:
 
 TEST_F(TimerTest, EventRunsPersistentCallsFirstAndSkipsDestroyedTargets) {
     Event<int> ev;
-    auto* t = SceneObject::Create("T")->Attach<Target>();
+    auto* t = engine.CreateSceneObject("T")->Attach<Target>();
     std::vector<std::string> order;
-    ev.AddPersistentCall({t->handle(), [&](Object& o, int v) {
+    ev.AddPersistentCall({t, [&](Object& o, int v) {
                               static_cast<Target&>(o).hits += v;
                               order.push_back("persistent");
                           }});

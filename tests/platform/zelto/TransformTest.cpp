@@ -15,7 +15,7 @@ void ExpectNear(Vector3 a, Vector3 b, float eps = 1e-4f) {
 }
 
 TEST_F(TransformTest, EulerAnglesApplyZThenXThenY) {
-    auto* go = SceneObject::Create("A");
+    auto* go = engine.CreateSceneObject("A");
     go->transform().SetLocalEulerAngles({90, 90, 0});
     // x 90 turns forward to down; y 90 then turns about world up: down stays down.
     ExpectNear(go->transform().forward(), {0, -1, 0});
@@ -27,7 +27,7 @@ TEST_F(TransformTest, EulerAnglesApplyZThenXThenY) {
 }
 
 TEST_F(TransformTest, RotateAroundMovesAndTurns) {
-    auto* go = SceneObject::Create("A");
+    auto* go = engine.CreateSceneObject("A");
     go->transform().SetPosition({1, 0, 0});
     go->transform().OrbitAround({0, 0, 0}, Vector3::up(), 90);
     ExpectNear(go->transform().position(), {0, 0, -1});
@@ -35,11 +35,11 @@ TEST_F(TransformTest, RotateAroundMovesAndTurns) {
 }
 
 TEST_F(TransformTest, SetParentKeepsWorldPoseOrLocalValues) {
-    auto* parent = SceneObject::Create("P");
+    auto* parent = engine.CreateSceneObject("P");
     parent->transform().SetPosition({10, 0, 0});
     parent->transform().SetLocalEulerAngles({0, 90, 0});
     parent->transform().localScale = {2, 2, 2};
-    auto* child = SceneObject::Create("C");
+    auto* child = engine.CreateSceneObject("C");
     child->transform().SetPosition({10, 0, 5});
 
     child->transform().SetParent(&parent->transform(), true);
@@ -54,10 +54,10 @@ TEST_F(TransformTest, SetParentKeepsWorldPoseOrLocalValues) {
 }
 
 TEST_F(TransformTest, PointTransformsBothWaysAndCycleRefused) {
-    auto* parent = SceneObject::Create("P");
+    auto* parent = engine.CreateSceneObject("P");
     parent->transform().SetPosition({1, 2, 3});
     parent->transform().SetLocalEulerAngles({30, 40, 50});
-    auto* child = SceneObject::Create("C", &parent->transform());
+    auto* child = engine.CreateSceneObject("C", &parent->transform());
     Vector3 p{0.5f, -1, 2};
     ExpectNear(child->transform().PointToLocal(child->transform().PointToWorld(p)), p);
     parent->transform().SetParent(&child->transform());
@@ -66,13 +66,13 @@ TEST_F(TransformTest, PointTransformsBothWaysAndCycleRefused) {
 }
 
 TEST_F(TransformTest, SiblingOrderAndInactiveParentOnReparent) {
-    auto* p = SceneObject::Create("P");
-    auto* a = SceneObject::Create("A", &p->transform());
-    auto* b = SceneObject::Create("B", &p->transform());
+    auto* p = engine.CreateSceneObject("P");
+    auto* a = engine.CreateSceneObject("A", &p->transform());
+    auto* b = engine.CreateSceneObject("B", &p->transform());
     a->transform().MoveToLast();
     EXPECT_EQ(p->transform().GetChild(0), &b->transform());
     EXPECT_EQ(a->transform().childIndex(), 1);
-    auto* off = SceneObject::Create("Off");
+    auto* off = engine.CreateSceneObject("Off");
     off->SetActive(false);
     a->transform().SetParent(&off->transform());
     EXPECT_FALSE(a->activeInTree());

@@ -210,14 +210,14 @@ void Animator::Call(int layer, int state, float time, int which) {
     auto [begin, end] = mBehaviourRanges[layer][state];
     if (begin == end) return;
     StateInfo info = Info(layer, state, time);
-    Handle self = handle();
+    Ref<Animator> self(this);
     for (int i = begin; i < end; ++i) {
         StateBehaviour* b = mBehaviours[i].get();
         if (which == ENTER) b->StateEntered(*this, info, layer);
         else if (which == UPDATE) b->StateUpdated(*this, info, layer);
         else b->StateExited(*this, info, layer);
         // A behaviour may destroy this animator's object or swap its controller.
-        if (!ObjectTable::Get(self) || mBound != mGraph.get()) return;
+        if (!self || mBound != mGraph.get()) return;
     }
 }
 
@@ -280,11 +280,11 @@ void Animator::StepLayer(int l, float dt) {
 void Animator::Update(float frameTime) {
     if (!mGraph) return;
     if (mBound != mGraph.get()) Bind();
-    Handle self = handle();
+    Ref<Animator> self(this);
     float dt = frameTime * speed;
     for (int l = 0; l < layerCount(); ++l) {
         StepLayer(l, dt);
-        if (!ObjectTable::Get(self) || mBound != mGraph.get()) return;
+        if (!self || mBound != mGraph.get()) return;
     }
 }
 

@@ -34,7 +34,7 @@ Camera* Camera::main() {
 }
 
 Rect Camera::viewportInPixels() const {
-    float w = float(Screen::width()), h = float(Screen::height());
+    float w = float(Screen::Of(engine()).width()), h = float(Screen::Of(engine()).height());
     return {rect.x * w, rect.y * h, rect.width * w, rect.height * h};
 }
 int Camera::viewportPixelWidth() const { return int(viewportInPixels().width); }

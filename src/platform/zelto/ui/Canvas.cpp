@@ -71,7 +71,7 @@ void Canvas::UpdateRootRect() {
     auto* rt = dynamic_cast<RectTransform*>(&transform());
     if (!rt) return;
     float sf = uiScale > 0 ? uiScale : 1.0f;
-    Vector2 screen{float(Screen::width()), float(Screen::height())};
+    Vector2 screen{float(Screen::Of(engine()).width()), float(Screen::Of(engine()).height())};
     Vector2 size = screen / sf;
     Camera* cam = drawMode == DrawMode::ThroughCamera ? drawCamera.get() : nullptr;
     Vector3 position{screen.x * 0.5f, screen.y * 0.5f, 0};

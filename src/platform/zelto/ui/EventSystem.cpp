@@ -223,7 +223,7 @@ void EventSystem::ProcessPointer(const PointerInput& in) {
 }
 
 void EventSystem::OnUpdate() {
-    Input& input = Input::Current();
+    Input& input = Input::Of(engine());
     if (input.fingerCount() > 0) {
         mSeen.clear();
         for (const Touch& t : input.touches()) {

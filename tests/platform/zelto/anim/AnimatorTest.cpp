@@ -58,7 +58,7 @@ protected:
     AnimatorTest() {
         gCalls = &calls;
         auto controller = AnimatorGraph::FromJson(Json::parse(kPanel), "Panel");
-        animator = SceneObject::Create("Panel")->Attach<Animator>();
+        animator = engine.CreateSceneObject("Panel")->Attach<Animator>();
         animator->SetGraph(controller);
     }
     ~AnimatorTest() override { gCalls = nullptr; }

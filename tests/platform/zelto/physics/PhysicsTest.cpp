@@ -11,7 +11,7 @@ namespace {
 class PhysicsTest : public testsupport::EngineTest {
 protected:
     BoxShape* Box(const char* name, Vector3 position, Vector3 size) {
-        auto* go = SceneObject::Create(name);
+        auto* go = engine.CreateSceneObject(name);
         go->transform().localPosition = position;
         auto* box = go->Attach<BoxShape>();
         box->size = size;
@@ -22,7 +22,7 @@ protected:
 TEST_F(PhysicsTest, NearestHitComesFirstWithItsPointAndObject) {
     Box("Far", {0, 0, 10}, {2, 2, 2});
     Box("Near", {0, 0, 5}, {2, 2, 2});
-    auto* sphereGo = SceneObject::Create("Ball");
+    auto* sphereGo = engine.CreateSceneObject("Ball");
     sphereGo->transform().localPosition = {0, 0, 20};
     sphereGo->Attach<SphereShape>()->radius = 1;
     Box("Aside", {5, 0, 5}, {1, 1, 1});

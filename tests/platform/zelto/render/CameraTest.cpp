@@ -13,11 +13,11 @@ namespace {
 
 class CameraTest : public testsupport::EngineTest {
 protected:
-    CameraTest() { Screen::SetNaturalResolution(1080, 2400); }
+    CameraTest() { Screen::Of(engine).SetNaturalResolution(1080, 2400); }
 };
 
 TEST_F(CameraTest, ScreenPointsRaysAndWorldPointsAgree) {
-    auto* go = SceneObject::Create("Cam");
+    auto* go = engine.CreateSceneObject("Cam");
     go->transform().localPosition = {1, 2, -10};
     go->transform().localRotation = Quaternion::Euler(0, 20, 0);
     auto* cam = go->Attach<Camera>();
@@ -45,9 +45,9 @@ TEST_F(CameraTest, ScreenPointsRaysAndWorldPointsAgree) {
 
 TEST_F(CameraTest, MainCameraIsTheFirstEnabledTaggedOneElseTheFirst) {
     EXPECT_EQ(Camera::main(), nullptr);
-    auto* a = SceneObject::Create("A")->Attach<Camera>();
+    auto* a = engine.CreateSceneObject("A")->Attach<Camera>();
     EXPECT_EQ(Camera::main(), a);
-    auto* b = SceneObject::Create("B")->Attach<Camera>();
+    auto* b = engine.CreateSceneObject("B")->Attach<Camera>();
     b->sceneObject().tag = "PrimaryCamera";
     EXPECT_EQ(Camera::main(), b);
     b->SetEnabled(false);
@@ -64,7 +64,7 @@ TEST_F(CameraTest, LayersLinesAndParticles) {
     EXPECT_EQ(LayerSet::LayerByName("Nope"), -1);
     EXPECT_EQ(LayerSet::LayerName(5), "UI");
 
-    auto* go = SceneObject::Create("Line");
+    auto* go = engine.CreateSceneObject("Line");
     go->transform().localPosition = {0, 1, 0};
     auto* line = go->Attach<LineRenderer>();
     line->AssignPositions({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}});
@@ -76,7 +76,7 @@ TEST_F(CameraTest, LayersLinesAndParticles) {
     line->SetPointCount(2);
     EXPECT_EQ(line->GetPosition(2), Vector3::zero());
 
-    auto* ps = SceneObject::Create("Smoke")->Attach<ParticleEmitter>();
+    auto* ps = engine.CreateSceneObject("Smoke")->Attach<ParticleEmitter>();
     ps->main.particleLifetime = 1;
     ps->emission.ratePerSecond = 10;
     Gradient g;

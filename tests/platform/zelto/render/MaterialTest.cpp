@@ -103,7 +103,7 @@ TEST_F(MaterialTest, RendererMakesItsOwnMaterialOnFirstAccess) {
     auto shared = std::make_shared<Material>(Shader::Find("Shaded"));
     shared->name = "ChairBody";
     auto frame = std::make_shared<Material>(Shader::Find("Shaded"));
-    auto* r = SceneObject::Create("Chair")->Attach<MeshRenderer>();
+    auto* r = engine.CreateSceneObject("Chair")->Attach<MeshRenderer>();
     r->SetSlotMaterials({shared, frame});
 
     auto own = r->material();

@@ -64,7 +64,7 @@ class EventSystemTest : public testsupport::UiTest {
 protected:
     EventSystemTest() {
         gEvents = &events;
-        system = SceneObject::Create("EventSystem")->Attach<EventSystem>();
+        system = engine.CreateSceneObject("EventSystem")->Attach<EventSystem>();
     }
     ~EventSystemTest() override { gEvents = nullptr; }
 
@@ -157,7 +157,7 @@ TEST_F(EventSystemTest, ScriptedTapPressesAndClicksTheButtonAtItsPath) {
     auto point = Input::ScreenPointOf(engine, "Canvas/Start", error);
     ASSERT_TRUE(point.has_value()) << error;
     EXPECT_EQ(*point, (Vector2{640, 900}));
-    Input::Current().Tap(*point);
+    Input::Of(engine).Tap(*point);
     Frames(2);
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(Take(), (V{"Start:enter:0", "Start:down:0", "Start:up:0", "Start:click:0", "Start:exit:0"}));
@@ -166,7 +166,7 @@ TEST_F(EventSystemTest, ScriptedTapPressesAndClicksTheButtonAtItsPath) {
     // A non-interactable button takes the press but does not click.
     button->SetInteractable(false);
     EXPECT_EQ(system->selection(), nullptr);
-    Input::Current().Tap(*point);
+    Input::Of(engine).Tap(*point);
     Frames(2);
     EXPECT_EQ(clicks, 1);
 }
@@ -216,7 +216,7 @@ TEST_F(EventSystemTest, TwoFingersDragAndDropAtTheSameTime) {
     auto* target = bin->Attach<DropTarget>();
     const Vector2 binPoint{540, 600};
 
-    auto& input = Input::Current();
+    auto& input = Input::Of(engine);
     input.SetTouches({{1, {240, 1200}, {}, FingerPhase::Down, 1}, {2, {840, 1200}, {}, FingerPhase::Down, 1}});
     Frames(1);
     EXPECT_EQ(Take(), V{});  // presses alone start no drag

@@ -98,14 +98,14 @@ TEST_F(RectTransformTest, OverlayCanvasCoversTheScreenInPixels) {
     EXPECT_FALSE(ScreenRects::IsScreenPointInside(Rt(box), {140, 61}, nullptr));
 
     // A screen turned to landscape resizes the canvas on its next update.
-    Screen::SetOrientation(ScreenOrientation::LandscapeLeft);
+    Screen::Of(engine).SetOrientation(ScreenOrientation::LandscapeLeft);
     Canvas::PlaceAllCanvases();
     EXPECT_EQ(Rt(&canvas->sceneObject()).rect().size(), (Vector2{2400, 1080}));
     EXPECT_EQ(ScreenRects::ScreenCenterOf(*box), (Vector2{90, 160}));
 }
 
 TEST_F(RectTransformTest, CameraCanvasPointsMapThroughTheCameraAndMissesAreReported) {
-    auto* camGo = SceneObject::Create("Camera");
+    auto* camGo = engine.CreateSceneObject("Camera");
     auto* cam = camGo->Attach<Camera>();
     Canvas* canvas = MakeCanvas("Canvas");
     canvas->drawMode = DrawMode::ThroughCamera;

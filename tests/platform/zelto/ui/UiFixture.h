@@ -14,8 +14,8 @@ namespace testsupport {
 class UiTest : public EngineTest {
 protected:
     UiTest() {
-        zelto::Screen::SetNaturalResolution(1080, 2400);
-        zelto::Screen::SetOrientation(zelto::ScreenOrientation::Portrait);
+        zelto::Screen::Of(engine).SetNaturalResolution(1080, 2400);
+        zelto::Screen::Of(engine).SetOrientation(zelto::ScreenOrientation::Portrait);
     }
 
     zelto::SceneObject* MakeRect(const std::string& name, zelto::Transform* parent) {

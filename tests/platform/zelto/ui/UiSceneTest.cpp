@@ -51,7 +51,7 @@ TEST_F(UiSceneTest, SceneFilesBuildUiThatScriptedTapsDrive) {
 
     auto buttonPoint = Input::ScreenPointOf(engine, "Canvas/Button", error);
     ASSERT_TRUE(buttonPoint.has_value()) << error;
-    Input::Current().Tap(*buttonPoint);
+    Input::Of(engine).Tap(*buttonPoint);
     Frames(2);
     EXPECT_TRUE(toggle->checked());  // through the button's bound call
 
