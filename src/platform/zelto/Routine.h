@@ -20,17 +20,16 @@
 #include <utility>
 #include <vector>
 
+#include "zelto/Object.h"
+
 namespace zelto {
 
 class Component;
 class RoutineScheduler;
 
-struct RoutineHandle {
-    uint32_t index = 0;
-    uint32_t generation = 0;
-    explicit operator bool() const { return generation != 0; }
-    bool operator==(const RoutineHandle&) const = default;
-};
+struct RoutineSlotKind;
+// Like every handle kind: index 0 means none (record 0 is never used).
+using RoutineHandle = SlotId<RoutineSlotKind>;
 
 enum class WaitKind : uint8_t { None, NextFrame, Seconds, RealSeconds, Until, EndOfFrame, Nested };
 
@@ -151,7 +150,7 @@ public:
         const double* realtime = nullptr;  // unscaled time since start
         const int64_t* frame = nullptr;
     };
-    explicit RoutineScheduler(Clock clock) : mClock(clock) {}
+    explicit RoutineScheduler(Clock clock) : mClock(clock) { mRecords.emplace_back(); }
     ~RoutineScheduler();
 
     RoutineHandle Start(Component* owner, Routine routine);
