@@ -36,7 +36,7 @@ void AboutManager::OnEngineInitialized(trekora::InitError) {
                           "' needs a Text (title) and a RichText (description) on its object or below it.");
         return;
     }
-    AboutScreenInfo info;
+    AboutScreenInfo info(engine());
     const std::string key = AboutScreenSampleName(AboutScreenSampleInfo);
     title->SetText(info.GetTitle(key));
     description->SetText(info.GetDescription(key));

@@ -59,8 +59,8 @@ LegalLinks LegalLinks::Load(const std::filesystem::path& file) {
     return links;
 }
 
-LegalLinks LegalLinks::FromSettings() {
-    return Load(zelto::AssetStore::Instance().root() / "settings" / "legal-links.json");
+LegalLinks LegalLinks::FromSettings(zelto::Engine& engine) {
+    return Load(zelto::AssetStore::Of(engine).root() / "settings" / "legal-links.json");
 }
 
 // ---------------------------------------------------------------------------
@@ -314,7 +314,7 @@ std::string AboutScreenInfo::BuildRuntimeInfo(const RuntimeFacts& f) {
 // The table
 // ---------------------------------------------------------------------------
 
-AboutScreenInfo::AboutScreenInfo() : AboutScreenInfo(RuntimeFacts::FromPlatform()) {}
+AboutScreenInfo::AboutScreenInfo(zelto::Engine& engine) : AboutScreenInfo(RuntimeFacts::FromPlatform(engine)) {}
 
 AboutScreenInfo::AboutScreenInfo(const RuntimeFacts& facts) {
     std::vector<Entry> entries = Entries();
@@ -342,12 +342,12 @@ std::string AboutScreenInfo::GetDescription(const std::string& descriptionKey) c
     return GetValueFromDictionary(mDescriptions, descriptionKey);
 }
 
-AboutScreenInfo::RuntimeFacts AboutScreenInfo::RuntimeFacts::FromPlatform() {
+AboutScreenInfo::RuntimeFacts AboutScreenInfo::RuntimeFacts::FromPlatform(zelto::Engine& engine) {
     RuntimeFacts f;
     f.trekoraVersion = trekora::ArEngine::Version();
     f.zeltoVersion = zelto::Application::zeltoVersion();
     f.fusionProvider = std::string(trekora::ToString(trekora::ArEngine::Instance().activeFusionProvider()));
     f.system = zelto::DeviceInfo::Current();
-    f.links = LegalLinks::FromSettings();
+    f.links = LegalLinks::FromSettings(engine);
     return f;
 }

@@ -76,7 +76,7 @@ void CameraSettings::SwitchFlashTorch(bool ON) {
 }
 
 void CameraSettings::TriggerAutofocusEvent() {
-    if (StatusMessage* status = StatusMessage::Instance()) status->Display("Manual Focus Triggered", true);
+    if (StatusMessage* status = StatusMessage::Instance(engine())) status->Display("Manual Focus Triggered", true);
     Camera(engine()).SetFocusMode(FocusMode::ONE_RUN);
     // A new run replaces one still going, so every run lasts its full time.
     if (mFocusRun) StopRoutine(mFocusRun);

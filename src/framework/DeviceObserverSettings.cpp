@@ -16,8 +16,8 @@ ZELTO_COMPONENT(DeviceObserverSettings, "DeviceObserverSettings") {
 }
 
 namespace {
-void ShowOnStatusLine(const std::string& text) {
-    if (StatusMessage* status = StatusMessage::Instance()) status->Display(text, false);
+void ShowOnStatusLine(zelto::Engine& engine, const std::string& text) {
+    if (StatusMessage* status = StatusMessage::Instance(engine)) status->Display(text, false);
 }
 }  // namespace
 
@@ -77,14 +77,14 @@ void DeviceObserverSettings::OnDevicePoseStatusChanged(trekora::Observer*,
                                                        trekora::TargetStatus targetStatus) {
     if (targetStatus.StatusInfo != trekora::StatusInfo::RELOCALIZING) {
         StopTimers();
-        ShowOnStatusLine("");
+        ShowOnStatusLine(engine(), "");
         return;
     }
     if (!mRelocalizationStatusDelayTimer.Enabled()) mRelocalizationStatusDelayTimer.Start();
 }
 
 void DeviceObserverSettings::RelocalizingStatusDelay() {
-    ShowOnStatusLine(RELOCALIZATION_HINT);
+    ShowOnStatusLine(engine(), RELOCALIZATION_HINT);
     if (!mResetDeviceObserverTimer.Enabled()) mResetDeviceObserverTimer.Start();
 }
 

@@ -67,7 +67,7 @@ void InitErrorHandler::ShowErrorMessage(InitError errorCode) {
     Log::Error("Trekora initialization failed: " + name + "\n\n" + plain);
 
     Ref<InitErrorHandler> self(this);
-    MessageBox::DisplayMessageBox(ERROR_TITLE, mErrorMessage, true, [self] {
+    MessageBox::DisplayMessageBox(engine(), ERROR_TITLE, mErrorMessage, true, [self] {
         // The dialog and this handler share a scene; quit even if the handler went first.
         if (InitErrorHandler* handler = self.get())
             handler->OnErrorDialogClose();

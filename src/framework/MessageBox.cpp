@@ -14,9 +14,9 @@ using namespace zelto;
 
 ZELTO_COMPONENT(MessageBox, "MessageBox") { t.Operation("MessageBoxButton", &MessageBox::MessageBoxButton); }
 
-MessageBox* MessageBox::DisplayMessageBox(const std::string& title, const std::string& body, bool dismissable,
-                                          std::function<void()> dismissAction) {
-    auto tmpl = AssetStore::Instance().Load<Template>(RESOURCES_MESSAGE_BOX_TEMPLATE_NAME);
+MessageBox* MessageBox::DisplayMessageBox(Engine& engine, const std::string& title, const std::string& body,
+                                          bool dismissable, std::function<void()> dismissAction) {
+    auto tmpl = AssetStore::Of(engine).Load<Template>(RESOURCES_MESSAGE_BOX_TEMPLATE_NAME);
     if (!tmpl) return nullptr;
     SceneObject* clone = Duplicate(*tmpl);
     if (!clone) return nullptr;  // Duplicate has logged why

@@ -24,8 +24,8 @@ public:
     // Opens a new dialog at the root of the current scene; the close button is shown
     // when `dismissable`. `dismissAction` may be empty. Returns the dialog, or none
     // when the resource store lacks the template.
-    static MessageBox* DisplayMessageBox(const std::string& title, const std::string& body, bool dismissable,
-                                         std::function<void()> dismissAction);
+    static MessageBox* DisplayMessageBox(zelto::Engine& engine, const std::string& title, const std::string& body,
+                                         bool dismissable, std::function<void()> dismissAction);
 
     // Bound to the close button: runs the action, then destroys the dialog.
     void MessageBoxButton();

@@ -49,7 +49,7 @@ void SamplesMainMenu::OnEngineInitialized(trekora::InitError) {
     // The error code does not matter here: the table shows what there is.
     if (mAboutScreenInfo && !mBuiltBeforeEngineReported) return;
     const bool rebuilding = mAboutScreenInfo != nullptr;
-    mAboutScreenInfo = std::make_unique<AboutScreenInfo>();
+    mAboutScreenInfo = std::make_unique<AboutScreenInfo>(engine());
     mBuiltBeforeEngineReported = false;
     if (rebuilding && IsAboutScreenVisible()) FillAboutScreen(mSelectedKey);
 }
@@ -58,7 +58,7 @@ void SamplesMainMenu::OnMenuItemSelected(std::string selectedMenuItem) {
     if (selectedMenuItem.empty()) return;
     LoadingScreen::SetSceneToLoad(EXPERIENCE_SCENE_PREFIX + selectedMenuItem);
     if (!mAboutScreenInfo) {
-        mAboutScreenInfo = std::make_unique<AboutScreenInfo>();
+        mAboutScreenInfo = std::make_unique<AboutScreenInfo>(engine());
         mBuiltBeforeEngineReported = true;
     }
     mSelectedKey = selectedMenuItem;

@@ -31,10 +31,10 @@ float RoundToTenth(float f) {
 CanvasGroup* StatusMessage::canvasGroup() const { return mCanvasGroup.get(); }
 TextGraphic* StatusMessage::messageText() const { return mMessage.get(); }
 
-StatusMessage* StatusMessage::Instance() {
+StatusMessage* StatusMessage::Instance(Engine& engine) {
     if (StatusMessage* live = sStatusMessage.get()) return live;
 
-    auto tmpl = AssetStore::Instance().Load<Template>(RESOURCES_STATUS_MESSAGE_TEMPLATE_NAME);
+    auto tmpl = AssetStore::Of(engine).Load<Template>(RESOURCES_STATUS_MESSAGE_TEMPLATE_NAME);
     if (!tmpl) return nullptr;
     SceneObject* clone = Duplicate(*tmpl);
     if (!clone) return nullptr;  // Duplicate has logged why

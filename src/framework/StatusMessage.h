@@ -20,7 +20,7 @@ public:
 
     // The current scene's status line, created from the template when there is none;
     // none when the resource store lacks the template.
-    static StatusMessage* Instance();
+    static StatusMessage* Instance(zelto::Engine& engine);
 
     // With fadeOut the message shows for 1 s and then fades over eleven frames; a fading
     // message never replaces one on screen. Without it the message stays until replaced;

@@ -70,7 +70,7 @@ TEST_F(AboutManagerTest, FillsTitleAndDescriptionByTheValuesName) {
         SCOPED_TRACE(c.sample);
         Open(c.sample);
         EXPECT_EQ(TextOf("Title"), c.title);
-        EXPECT_EQ(TextOf("Description"), AboutScreenInfo().GetDescription(c.key));
+        EXPECT_EQ(TextOf("Description"), AboutScreenInfo(engine).GetDescription(c.key));
         // The first active text takes the title; the inactive one and the later ones keep theirs.
         EXPECT_EQ(TextOf("Hidden"), "");
         EXPECT_EQ(TextOf("Label"), "");

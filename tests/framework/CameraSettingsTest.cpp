@@ -103,7 +103,7 @@ TEST_P(FocusRunTest, DoubleTapFocusesForOneAndAHalfSecondsThenTheChosenModeComes
     EXPECT_EQ(Mode(), FocusMode::ONE_RUN);
     EXPECT_TRUE(camera->IsFocusing());
     EXPECT_EQ(StatusLine(), "Manual Focus Triggered");
-    EXPECT_TRUE(StatusMessage::Instance()->isFading());
+    EXPECT_TRUE(StatusMessage::Instance(engine)->isFading());
 
     Frames(4, DT);
     DoubleTap();  // ignored while focusing: the run still ends 1.5 s after the first

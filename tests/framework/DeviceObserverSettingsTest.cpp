@@ -32,7 +32,7 @@ protected:
         StartEngine();
         return settings;
     }
-    void ShowOther() { StatusMessage::Instance()->Display(OTHER, false); }
+    void ShowOther() { StatusMessage::Instance(engine)->Display(OTHER, false); }
 
     DeviceObserverSettings* settings = nullptr;
 };

@@ -44,7 +44,7 @@ protected:
 
     void Script(std::string_view text) { input().SetSource(zelto::InputScript::Parse(text, "flow.jsonl")); }
 
-    AboutScreenInfo table;
+    AboutScreenInfo table{engine};
 };
 
 TEST_F(ExperienceFlowTest, MenuToImageTargetsAndBackThenQuit) {
@@ -114,7 +114,7 @@ TEST_F(ExperienceFlowTest, EveryExperienceSceneHoldsTheFrameworkAndGoesBackToThe
         EXPECT_EQ(navigation->BackButtonNavigation, "1-Menu");
         EXPECT_NE(engine.FindFirst<SafeAreaManager>(), nullptr);
         // The status line comes up inside the safe area.
-        StatusMessage* status = StatusMessage::Instance();
+        StatusMessage* status = StatusMessage::Instance(engine);
         ASSERT_NE(status, nullptr);
         status->Display(title, false);
         EXPECT_EQ(status->messageText()->text, title);

@@ -18,8 +18,6 @@ namespace {
 
 class MessageBoxTest : public testsupport::EngineTest {
 protected:
-    ~MessageBoxTest() override { AssetStore::Instance().Clear(); }
-
     static Button* CloseButton(MessageBox& box) { return box.FindInSubtree<Button>(true); }
     // A press as the user makes it: through the button's click event, bound in the template.
     static void Press(MessageBox& box) { CloseButton(box)->onClick.Invoke(); }
@@ -27,7 +25,7 @@ protected:
 };
 
 TEST_F(MessageBoxTest, FillsTitleAndBodyAndShowsTheButtonWhenDismissable) {
-    MessageBox* box = MessageBox::DisplayMessageBox("Title", "<color=red>Body</color>", true, nullptr);
+    MessageBox* box = MessageBox::DisplayMessageBox(engine, "Title", "<color=red>Body</color>", true, nullptr);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->transform().parent(), nullptr);
     EXPECT_EQ(box->sceneObject().scene(), &engine.activeScene());
@@ -45,8 +43,8 @@ TEST_F(MessageBoxTest, FillsTitleAndBodyAndShowsTheButtonWhenDismissable) {
 
 TEST_F(MessageBoxTest, DialogsAreIndependentAndEachButtonRunsItsOwnAction) {
     std::vector<std::string> ran;
-    MessageBox* first = MessageBox::DisplayMessageBox("One", "1", true, [&] { ran.push_back("one"); });
-    MessageBox* second = MessageBox::DisplayMessageBox("Two", "2", true, [&] { ran.push_back("two"); });
+    MessageBox* first = MessageBox::DisplayMessageBox(engine, "One", "1", true, [&] { ran.push_back("one"); });
+    MessageBox* second = MessageBox::DisplayMessageBox(engine, "Two", "2", true, [&] { ran.push_back("two"); });
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_NE(first, second);
@@ -70,7 +68,7 @@ TEST_F(MessageBoxTest, DialogsAreIndependentAndEachButtonRunsItsOwnAction) {
 TEST_F(MessageBoxTest, ActionRunsBeforeTheDialogGoesAway) {
     Ref<MessageBox> seen;
     bool aliveInAction = false;
-    MessageBox* box = MessageBox::DisplayMessageBox("T", "B", true, [&] {
+    MessageBox* box = MessageBox::DisplayMessageBox(engine, "T", "B", true, [&] {
         aliveInAction = seen && !seen->sceneObject().destroyRequested();
     });
     seen = box;
@@ -81,7 +79,7 @@ TEST_F(MessageBoxTest, ActionRunsBeforeTheDialogGoesAway) {
 
 TEST_F(MessageBoxTest, NotDismissableHasNoButtonAndNeverRunsItsAction) {
     bool ran = false;
-    MessageBox* box = MessageBox::DisplayMessageBox("T", "B", false, [&] { ran = true; });
+    MessageBox* box = MessageBox::DisplayMessageBox(engine, "T", "B", false, [&] { ran = true; });
     ASSERT_NE(box, nullptr);
     EXPECT_FALSE(CloseButton(*box)->sceneObject().selfActive());
     EXPECT_EQ(box->FindInSubtree<Button>(), nullptr);
@@ -111,15 +109,15 @@ TEST_F(MessageBoxTest, TemplateShapes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        AssetStore::Instance().Clear();
+        AssetStore::Of(engine).Clear();
         if (c.objects)
-            AssetStore::Instance().Add<Template>(
+            AssetStore::Of(engine).Add<Template>(
                 "MessageBox", Template::FromText(std::string(R"({"objects": [)") + c.objects + "]}", "MessageBox"));
         else
-            AssetStore::Instance().Add<Template>("MessageBox", nullptr);
+            AssetStore::Of(engine).Add<Template>("MessageBox", nullptr);
         log->Clear();
         const size_t roots = engine.activeScene().rootObjects().size();
-        MessageBox* box = MessageBox::DisplayMessageBox("Title", "Body", true, nullptr);
+        MessageBox* box = MessageBox::DisplayMessageBox(engine, "Title", "Body", true, nullptr);
         EXPECT_TRUE(log->entries().empty());
         if (!c.objects) {
             EXPECT_EQ(box, nullptr);
@@ -147,8 +145,8 @@ class MessageBoxTapTest : public testsupport::AppTest {};
 TEST_F(MessageBoxTapTest, ATapClosesOnlyTheTopDialog) {
     SceneObject::Create("EventSystem")->Attach<EventSystem>();
     std::vector<std::string> ran;
-    Ref<MessageBox> first = MessageBox::DisplayMessageBox("One", "1", true, [&] { ran.push_back("one"); });
-    Ref<MessageBox> second = MessageBox::DisplayMessageBox("Two", "2", true, [&] { ran.push_back("two"); });
+    Ref<MessageBox> first = MessageBox::DisplayMessageBox(engine, "One", "1", true, [&] { ran.push_back("one"); });
+    Ref<MessageBox> second = MessageBox::DisplayMessageBox(engine, "Two", "2", true, [&] { ran.push_back("two"); });
     Frames(1);
 
     Tap("MessageBox(Clone)/Dialog/CloseButton");  // both sit at the same place on screen

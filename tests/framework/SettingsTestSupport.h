@@ -54,7 +54,7 @@ protected:
         }
     }
     std::string StatusLine() {
-        StatusMessage* status = StatusMessage::Instance();
+        StatusMessage* status = StatusMessage::Instance(engine);
         return status && status->messageText() ? status->messageText()->text : "<no status line>";
     }
 };

@@ -32,7 +32,7 @@ protected:
     ~StatusMessageTest() override { StatusMessage::ResetStatics(); }
 
     Shown Now() {
-        StatusMessage* s = StatusMessage::Instance();
+        StatusMessage* s = StatusMessage::Instance(engine);
         return {s->messageText()->text, s->canvasGroup()->alpha};
     }
     // Steps frames and records what each one leaves on the line.
@@ -54,25 +54,24 @@ std::vector<float> Tenths() {
 }
 
 TEST_F(StatusMessageTest, InstanceIsMadeOncePerSceneFromTheTemplateAndStartsHidden) {
-    StatusMessage* first = StatusMessage::Instance();
+    StatusMessage* first = StatusMessage::Instance(engine);
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(StatusMessage::Instance(), first);
+    EXPECT_EQ(StatusMessage::Instance(engine), first);
     EXPECT_EQ(Now(), (Shown{"", 0.0f}));
     first->Display("Hello", false);
 
     // A scene switch takes the instance with it; the next use makes a fresh one.
     engine.ReplaceActiveScene(std::make_unique<Scene>("Next"));
     Frames(1);
-    StatusMessage* second = StatusMessage::Instance();
+    StatusMessage* second = StatusMessage::Instance(engine);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->sceneObject().scene(), &engine.activeScene());
     EXPECT_EQ(Now(), (Shown{"", 0.0f}));
 }
 
 TEST_F(StatusMessageTest, MissingTemplateGivesNoneSilently) {
-    AssetStore::Instance().Add<Template>("StatusMessage", nullptr);  // the store lacks it
-    StatusMessage* s = StatusMessage::Instance();
-    AssetStore::Instance().Clear();
+    AssetStore::Of(engine).Add<Template>("StatusMessage", nullptr);  // the store lacks it
+    StatusMessage* s = StatusMessage::Instance(engine);
     EXPECT_EQ(s, nullptr);
     EXPECT_TRUE(log->entries().empty());
 }
@@ -80,7 +79,7 @@ TEST_F(StatusMessageTest, MissingTemplateGivesNoneSilently) {
 TEST_F(StatusMessageTest, FadeIsOneSecondThenElevenFramesAtAnyFrameRate) {
     for (float dt : {1.0f / 60.0f, 1.0f / 30.0f, 0.25f}) {
         SCOPED_TRACE(dt);
-        StatusMessage::Instance()->Display("Tracking lost", true);
+        StatusMessage::Instance(engine)->Display("Tracking lost", true);
         const double shownAt = engine.time().time();
         std::vector<float> alphas;
         double firstStepAt = -1;
@@ -92,7 +91,7 @@ TEST_F(StatusMessageTest, FadeIsOneSecondThenElevenFramesAtAnyFrameRate) {
         }
         // The frame after 0.0 was shown clears the text; the alpha stays 0.
         EXPECT_EQ(Now(), (Shown{"", 0.0f}));
-        EXPECT_FALSE(StatusMessage::Instance()->isFading());
+        EXPECT_FALSE(StatusMessage::Instance(engine)->isFading());
         ASSERT_GE(alphas.size(), 11u);
         std::vector<float> tail(alphas.end() - 11, alphas.end());
         EXPECT_EQ(tail, Tenths());
@@ -133,7 +132,7 @@ TEST_F(StatusMessageTest, DisplaySequences) {
         SCOPED_TRACE(c.name);
         StatusMessage::ResetStatics();
         engine.ReplaceActiveScene(std::make_unique<Scene>(c.name));
-        StatusMessage* line = StatusMessage::Instance();
+        StatusMessage* line = StatusMessage::Instance(engine);
         std::vector<Shown> trace;
         size_t next = 0;
         for (int frame = 0; frame < 180; ++frame) {
@@ -153,14 +152,14 @@ TEST_F(StatusMessageTest, DisplaySequences) {
 }
 
 TEST_F(StatusMessageTest, DroppedFadeLeavesTheFirstFadeUntouched) {
-    StatusMessage::Instance()->Display("A", true);
+    StatusMessage::Instance(engine)->Display("A", true);
     const std::vector<Shown> alone = Record(90);
 
     StatusMessage::ResetStatics();
     engine.ReplaceActiveScene(std::make_unique<Scene>("Again"));
-    StatusMessage::Instance()->Display("A", true);
+    StatusMessage::Instance(engine)->Display("A", true);
     std::vector<Shown> withB = Record(30);
-    StatusMessage::Instance()->Display("B", true);
+    StatusMessage::Instance(engine)->Display("B", true);
     for (const Shown& s : Record(60)) withB.push_back(s);
     EXPECT_EQ(withB, alone);
 }
@@ -177,7 +176,7 @@ TEST_F(StatusMessageTest, PanelRegistersForTheTopConstraintWithTheScenesSafeArea
     for (SceneObject* r : roots) r->SetHeld(false);
     auto* manager = roots[0]->FindComponent<SafeAreaManager>();
 
-    StatusMessage* line = StatusMessage::Instance();
+    StatusMessage* line = StatusMessage::Instance(engine);
     auto* panel = dynamic_cast<RectTransform*>(line->transform().GetChild(0));
     ASSERT_NE(panel, nullptr);
     ASSERT_EQ(manager->safeAreaRects.size(), 1u);
