@@ -53,13 +53,13 @@ zelto::LogLevel LevelOf(const std::string& name) {
 }
 
 // A profile is a file, or the name of one in assets/profiles/.
-std::filesystem::path ProfileFile(const std::string& profile) {
+std::filesystem::path ProfileFile(zelto::Engine& engine, const std::string& profile) {
     if (profile.empty()) return {};
     std::filesystem::path p(profile);
     if (std::filesystem::exists(p) || profile.find('/') != std::string::npos ||
         p.extension() == ".json")
         return p;
-    return zelto::AssetStore::Instance().root() / "profiles" / (profile + ".json");
+    return zelto::AssetStore::Of(engine).root() / "profiles" / (profile + ".json");
 }
 
 // Removes a log sink when the run ends, however it ends.
@@ -78,7 +78,7 @@ void AddVersionLine(std::string line) { VersionLines().push_back(std::move(line)
 std::string VersionText() {
     std::string text = "Korvamo AR " + zelto::AppSettings{}.version;
     // The product's own version comes from its settings file when there is one.
-    const auto settings = zelto::AssetStore::Instance().root() / "settings" / "app.json";
+    const auto settings = zelto::AssetStore::DefaultRoot() / "settings" / "app.json";
     try {
         if (std::filesystem::exists(settings)) {
             auto s = zelto::AppSettings::Load(settings);
@@ -156,7 +156,7 @@ int RunApp(int argc, char** argv) {
     engine.time().SetWallClockStartToHost();
 
     zelto::ServiceOptions services;
-    services.profile = ProfileFile(o.profile);
+    services.profile = ProfileFile(engine, o.profile);
     services.editor = o.editor;
     services.appDataFolder = o.persistentData;
     services.printUrls = true;

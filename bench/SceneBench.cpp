@@ -56,7 +56,7 @@ void ReportBudget(benchmark::State& state, Clock::duration total, double budgetM
 std::filesystem::path LargestShippedScene() {
     std::filesystem::path best;
     uintmax_t size = 0;
-    const auto dir = zelto::AssetStore::Instance().root() / "scenes";
+    const auto dir = zelto::AssetStore::DefaultRoot() / "scenes";
     if (!std::filesystem::is_directory(dir)) return best;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         if (entry.path().extension() != ".json") continue;

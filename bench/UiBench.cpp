@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AllocCounter.h"
+#include "zelto/AssetStore.h"
 #include "zelto/Engine.h"
 #include "zelto/Screen.h"
 #include "zelto/anim/Animator.h"
@@ -100,7 +101,7 @@ void BM_AnimatorUpdate(benchmark::State& state) {
           {"from": "Opened", "to": "Closed", "duration": 0.25, "conditions": [{"parameter": "Open", "mode": "Unless"}]},
           {"from": "Any", "to": "Waving", "conditions": [{"parameter": "Wave", "mode": "If"}]},
           {"from": "Waving", "to": "Closed", "timeGated": true, "gateTime": 1}]}]})"),
-                                                           "Bench");
+                                                           "Bench", zelto::AssetStore::Of(engine));
     std::vector<zelto::Animator*> animators;
     for (int i = 0; i < state.range(0); ++i) {
         auto* a = engine.CreateSceneObject("Animated")->Attach<zelto::Animator>();

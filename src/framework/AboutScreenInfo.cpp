@@ -59,8 +59,8 @@ LegalLinks LegalLinks::Load(const std::filesystem::path& file) {
     return links;
 }
 
-LegalLinks LegalLinks::FromSettings() {
-    return Load(zelto::AssetStore::Instance().root() / "settings" / "legal-links.json");
+LegalLinks LegalLinks::FromSettings(zelto::Engine& engine) {
+    return Load(zelto::AssetStore::Of(engine).root() / "settings" / "legal-links.json");
 }
 
 // ---------------------------------------------------------------------------
@@ -348,6 +348,6 @@ AboutScreenInfo::RuntimeFacts AboutScreenInfo::RuntimeFacts::FromPlatform(zelto:
     f.zeltoVersion = zelto::Application::zeltoVersion();
     f.fusionProvider = std::string(trekora::ToString(trekora::ArEngine::Of(engine).activeFusionProvider()));
     f.system = zelto::DeviceInfo::Of(engine);
-    f.links = LegalLinks::FromSettings();
+    f.links = LegalLinks::FromSettings(engine);
     return f;
 }

@@ -5,7 +5,7 @@
 // (engine versions, fusion provider, device and graphics data, legal links),
 // read once when the table is built.
 //
-//   AboutScreenInfo info(engine());             // reads the platform's facts
+//   AboutScreenInfo info(engine);               // reads the platform's facts
 //   title.SetText(info.GetTitle("MidAir"));     // "Mid-Air"
 //   info.GetDescription("Nope");                // "Key not found."
 
@@ -16,6 +16,10 @@
 #include <vector>
 
 #include "zelto/DeviceInfo.h"
+
+namespace zelto {
+class Engine;
+}
 
 // The maker's legal pages linked from every about screen
 // (assets/settings/legal-links.json).
@@ -33,7 +37,7 @@ struct LegalLinks {
     // opened as is.
     static LegalLinks Load(const std::filesystem::path& file);
     // assets/settings/legal-links.json of the resource store's assets folder.
-    static LegalLinks FromSettings();
+    static LegalLinks FromSettings(zelto::Engine& engine);
     // True for "https://host/..." with no spaces, quotes or mark-up brackets.
     static bool IsSafeAddress(std::string_view address);
 };
@@ -59,7 +63,6 @@ public:
     };
 
     // Builds the table from the platform's facts.
-    // Reads the facts of the engine's platform.
     explicit AboutScreenInfo(zelto::Engine& engine);
     explicit AboutScreenInfo(const RuntimeFacts& facts);
 

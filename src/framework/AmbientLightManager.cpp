@@ -32,7 +32,7 @@ void AmbientLightManager::OnUpdate() {
         if (auto ambient = mEngineWorld->illumination().ambientIntensity) {
             const float v = *ambient / 1000.0f;
             light->intensity = std::clamp(v, 0.0f, std::max(mMaxIntensity, 0.0f));
-            zelto::SceneLighting::ambientIntensity = std::clamp(v, 0.0f, 1.0f);
+            zelto::SceneLighting::Of(engine()).ambientIntensity = std::clamp(v, 0.0f, 1.0f);
             return;
         }
     }

@@ -58,7 +58,8 @@ void LoadingScreen::OnUpdate() {
     }
     const float progress = mAsyncOperation->progress();
     if (progress < READY_PROGRESS) {
-        zelto::Log::Info("Scene Loading Progress: " + zelto::ToString(progress * 100.0f) + "%");
+        const std::string percent = zelto::ToString(progress * 100.0f, zelto::Culture::Of(engine()));
+        zelto::Log::Info("Scene Loading Progress: " + percent + "%");
     } else {
         mSceneReadyToActivate = true;
         mAsyncOperation->activateWhenReady = true;

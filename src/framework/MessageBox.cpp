@@ -16,7 +16,7 @@ ZELTO_COMPONENT(MessageBox, "MessageBox") { t.Operation("MessageBoxButton", &Mes
 
 MessageBox* MessageBox::DisplayMessageBox(Engine& engine, const std::string& title, const std::string& body,
                                           bool dismissable, std::function<void()> dismissAction) {
-    auto tmpl = AssetStore::Instance().Load<Template>(RESOURCES_MESSAGE_BOX_TEMPLATE_NAME);
+    auto tmpl = AssetStore::Of(engine).Load<Template>(RESOURCES_MESSAGE_BOX_TEMPLATE_NAME);
     if (!tmpl) return nullptr;
     SceneObject* clone = Duplicate(engine, *tmpl);
     if (!clone) return nullptr;  // Duplicate has logged why

@@ -35,7 +35,7 @@ StatusMessage* StatusMessage::Instance(Engine& engine) {
     zelto::Ref<StatusMessage>& kept = AppStatics::Of(engine).statusMessage;
     if (StatusMessage* live = kept.get()) return live;
 
-    auto tmpl = AssetStore::Instance().Load<Template>(RESOURCES_STATUS_MESSAGE_TEMPLATE_NAME);
+    auto tmpl = AssetStore::Of(engine).Load<Template>(RESOURCES_STATUS_MESSAGE_TEMPLATE_NAME);
     if (!tmpl) return nullptr;
     SceneObject* clone = Duplicate(engine, *tmpl);
     if (!clone) return nullptr;  // Duplicate has logged why

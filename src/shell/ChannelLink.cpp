@@ -15,8 +15,8 @@ ZELTO_COMPONENT(OpenLinkYoutube, "OpenLinkYoutube") { t.Operation("OpenChannel",
 ZELTO_COMPONENT(OpenLinkInstagran, "OpenLinkInstagran") { t.Operation("OpenChannel", &ChannelLink::OpenChannel); }
 ZELTO_COMPONENT(OpenLinkWhatsapp, "OpenLinkWhatsapp") { t.Operation("OpenChannel", &ChannelLink::OpenChannel); }
 
-std::string ChannelLink::AddressOf(const std::string& key) {
-    const auto path = zelto::AssetStore::Instance().root() / "settings" / "channels.json";
+std::string ChannelLink::AddressOf(zelto::Engine& engine, const std::string& key) {
+    const auto path = zelto::AssetStore::Of(engine).root() / "settings" / "channels.json";
     std::ifstream in(path);
     nlohmann::json settings = nlohmann::json::parse(in, nullptr, false);
     if (settings.is_discarded() || !settings.is_object()) {
@@ -32,6 +32,6 @@ std::string ChannelLink::AddressOf(const std::string& key) {
 }
 
 void ChannelLink::OpenChannel() {
-    std::string address = AddressOf(ChannelKey());
+    std::string address = AddressOf(engine(), ChannelKey());
     if (!address.empty()) zelto::Application::OpenAddress(address);
 }

@@ -14,7 +14,7 @@ public:
     virtual const char* ChannelKey() const = 0;
 
     // The address configured for a channel key, or empty (with an error logged).
-    static std::string AddressOf(const std::string& key);
+    static std::string AddressOf(zelto::Engine& engine, const std::string& key);
 };
 
 #define KORVAMO_CHANNEL_LINK(Type, Key)                                 \

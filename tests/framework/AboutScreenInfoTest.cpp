@@ -265,7 +265,7 @@ TEST_F(AboutScreenInfoTest, LegalLinksFromFile) {
 }
 
 TEST_F(AboutScreenInfoTest, ShippedLegalLinksAreTheMakersHttpsPages) {
-    LegalLinks links = LegalLinks::FromSettings();
+    LegalLinks links = LegalLinks::FromSettings(engine);
     EXPECT_EQ(log->Count(zelto::LogLevel::Warning), 0u);
     for (const std::string& url : {links.developerAgreement, links.privacyPolicy, links.termsOfUse, links.statistics}) {
         EXPECT_TRUE(LegalLinks::IsSafeAddress(url)) << url;

@@ -53,11 +53,7 @@ struct Ambient {
 
 void PrintTo(const Ambient& c, std::ostream* os) { *os << c.name; }
 
-class AmbientLightManagerTest : public SettingsTest {
-protected:
-    AmbientLightManagerTest() { SceneLighting::Reset(); }
-    ~AmbientLightManagerTest() override { SceneLighting::Reset(); }
-};
+class AmbientLightManagerTest : public SettingsTest {};
 
 class AmbientLightTest : public AmbientLightManagerTest, public ::testing::WithParamInterface<Ambient> {};
 
@@ -69,11 +65,11 @@ TEST_P(AmbientLightTest, FollowsTheEstimateWithinTheLightsOwnIntensityAndOne) {
     Light* light = go->Attach<Light>();
     light->intensity = c.maxIntensity;
     go->Attach<AmbientLightManager>();
-    SceneLighting::ambientIntensity = 0.3f;
+    SceneLighting::Of(engine).ambientIntensity = 0.3f;
     StartEngine();
     Frames(1, DT);
     EXPECT_FLOAT_EQ(light->intensity, c.light);
-    EXPECT_FLOAT_EQ(SceneLighting::ambientIntensity, c.ambient);
+    EXPECT_FLOAT_EQ(SceneLighting::Of(engine).ambientIntensity, c.ambient);
 }
 
 INSTANTIATE_TEST_SUITE_P(

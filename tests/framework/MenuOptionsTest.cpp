@@ -28,7 +28,7 @@ protected:
         UseSession(header, R"({"t": 0, "device": {"status": "TRACKED", "info": "NORMAL"}})");
         engine.CreateSceneObject("EventSystem")->Attach<EventSystem>();
         AddCamera(deviceTracking);
-        auto tmpl = AssetStore::Instance().Load<Template>("OptionsPanel");
+        auto tmpl = AssetStore::Of(engine).Load<Template>("OptionsPanel");
         ASSERT_NE(tmpl, nullptr);
         SceneObject* root = Duplicate(engine, *tmpl);
         ASSERT_NE(root, nullptr);

@@ -18,8 +18,6 @@ namespace {
 
 class MessageBoxTest : public testsupport::EngineTest {
 protected:
-    ~MessageBoxTest() override { AssetStore::Instance().Clear(); }
-
     static Button* CloseButton(MessageBox& box) { return box.FindInSubtree<Button>(true); }
     // A press as the user makes it: through the button's click event, bound in the template.
     static void Press(MessageBox& box) { CloseButton(box)->onClick.Invoke(); }
@@ -111,12 +109,12 @@ TEST_F(MessageBoxTest, TemplateShapes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        AssetStore::Instance().Clear();
+        AssetStore::Of(engine).Clear();
         if (c.objects)
-            AssetStore::Instance().Add<Template>(
+            AssetStore::Of(engine).Add<Template>(
                 "MessageBox", Template::FromText(std::string(R"({"objects": [)") + c.objects + "]}", "MessageBox"));
         else
-            AssetStore::Instance().Add<Template>("MessageBox", nullptr);
+            AssetStore::Of(engine).Add<Template>("MessageBox", nullptr);
         log->Clear();
         const size_t roots = engine.activeScene().rootObjects().size();
         MessageBox* box = MessageBox::DisplayMessageBox(engine, "Title", "Body", true, nullptr);

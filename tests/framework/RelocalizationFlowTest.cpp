@@ -21,14 +21,10 @@ namespace {
 
 const std::string HINT = DeviceObserverSettings::RELOCALIZATION_HINT;
 
-class RelocalizationFlowTest : public settingstest::SettingsTest {
-protected:
-    RelocalizationFlowTest() { SceneLighting::Reset(); }
-    ~RelocalizationFlowTest() override { SceneLighting::Reset(); }
-};
+class RelocalizationFlowTest : public settingstest::SettingsTest {};
 
 TEST_F(RelocalizationFlowTest, GroundPlaneSceneResetsDeviceTrackingAfterElevenSecondsOfRelocalizing) {
-    auto error = trekora::Install(engine, {AssetStore::Instance().root() / "sessions" / "relocalization.json"});
+    auto error = trekora::Install(engine, {AssetStore::Of(engine).root() / "sessions" / "relocalization.json"});
     ASSERT_FALSE(error) << *error;
     ASSERT_TRUE(LoadScene("3-GroundPlane"));
     StartEngine();
@@ -59,7 +55,7 @@ TEST_F(RelocalizationFlowTest, GroundPlaneSceneResetsDeviceTrackingAfterElevenSe
     PlayTo(5.0);
     EXPECT_EQ(StatusLine(), HINT);
     EXPECT_FLOAT_EQ(light->intensity, 0.12f);
-    EXPECT_FLOAT_EQ(SceneLighting::ambientIntensity, 0.12f);
+    EXPECT_FLOAT_EQ(SceneLighting::Of(engine).ambientIntensity, 0.12f);
 
     PlayTo(14.9);
     const int resetsBefore = device()->resetCount();

@@ -71,9 +71,8 @@ TEST_F(StatusMessageTest, InstanceIsMadeOncePerSceneFromTheTemplateAndStartsHidd
 }
 
 TEST_F(StatusMessageTest, MissingTemplateGivesNoneSilently) {
-    AssetStore::Instance().Add<Template>("StatusMessage", nullptr);  // the store lacks it
+    AssetStore::Of(engine).Add<Template>("StatusMessage", nullptr);  // the store lacks it
     StatusMessage* s = StatusMessage::Instance(engine);
-    AssetStore::Instance().Clear();
     EXPECT_EQ(s, nullptr);
     EXPECT_TRUE(log->entries().empty());
 }

@@ -31,12 +31,11 @@ protected:
         dataDir = std::filesystem::temp_directory_path() / ("korvamo-test-" + id);
         std::filesystem::remove_all(dataDir);
         zelto::ServiceOptions options;
-        options.profile = zelto::AssetStore::Instance().root() / "profiles" / "phone.json";
+        options.profile = zelto::AssetStore::Of(engine).root() / "profiles" / "phone.json";
         options.appDataFolder = dataDir;
         zelto::InstallServices(engine, options);
     }
     ~AppTest() override {
-        zelto::Culture::Reset();
         std::error_code ec;
         std::filesystem::remove_all(dataDir, ec);
     }

@@ -59,11 +59,11 @@ DevicePoseBehaviour* ArEngine::devicePose() const {
     return camera ? camera->devicePose() : nullptr;
 }
 
-std::filesystem::path ArEngine::ResolveSessionPath(const std::string& text) {
+std::filesystem::path ArEngine::ResolveSessionPath(const std::string& text) const {
     std::filesystem::path path(text);
     std::error_code ec;
     if (path.empty() || std::filesystem::exists(path, ec) || path.is_absolute()) return path;
-    const std::filesystem::path& root = zelto::AssetStore::Instance().root();
+    const std::filesystem::path& root = zelto::AssetStore::Of(*mEngine).root();
     if (std::filesystem::exists(root / path, ec)) return root / path;
     // A path may name the assets folder first ("Assets/...", any case): then
     // it counts from the assets folder itself.

@@ -118,8 +118,8 @@ public:
     // A session loaded ahead (the app checks its file before the run starts);
     // initialization takes it when the recording play mode names its path.
     void Preload(std::filesystem::path path, std::shared_ptr<const Session> session);
-    // Where a sequence path points: as given when it exists, else under the assets folder.
-    static std::filesystem::path ResolveSessionPath(const std::string& path);
+    // Where a sequence path points: as given when it exists, else under the engine's assets folder.
+    std::filesystem::path ResolveSessionPath(const std::string& path) const;
 
     // The AR step; the engine's FramePhase::AR hook calls it.
     void Step();

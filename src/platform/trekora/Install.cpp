@@ -6,10 +6,12 @@
 
 namespace trekora {
 
-std::filesystem::path DefaultSessionPath() { return zelto::AssetStore::Instance().root() / "sessions" / "demo.json"; }
+std::filesystem::path DefaultSessionPath(zelto::Engine& engine) {
+    return zelto::AssetStore::Of(engine).root() / "sessions" / "demo.json";
+}
 
 std::optional<std::string> Install(zelto::Engine& engine, const InstallOptions& options) {
-    const std::filesystem::path path = options.session.empty() ? DefaultSessionPath() : options.session;
+    const std::filesystem::path path = options.session.empty() ? DefaultSessionPath(engine) : options.session;
     std::shared_ptr<const Session> session;
     try {
         session = Session::Load(path);

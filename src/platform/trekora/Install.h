@@ -21,7 +21,7 @@ struct InstallOptions {
 };
 
 // The bundled demo session under the resource store's assets folder.
-std::filesystem::path DefaultSessionPath();
+std::filesystem::path DefaultSessionPath(zelto::Engine& engine);
 
 // Loads and checks the session, then puts the engine's AR layer in the
 // recording play mode with it. A bad session file gives its error (naming

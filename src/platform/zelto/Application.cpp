@@ -172,7 +172,7 @@ Application::Service& Application::Current() {
     Engine& engine = Engine::Current();
     if (Service* existing = engine.Get<Service>()) return *existing;
     AppSettings settings;
-    const auto file = AssetStore::Instance().root() / "settings" / "app.json";
+    const auto file = AssetStore::Of(engine).root() / "settings" / "app.json";
     if (std::filesystem::exists(file)) {
         try {
             settings = AppSettings::Load(file);
@@ -236,10 +236,11 @@ std::string Application::appDataFolder() { return Current().appDataFolder.string
 void Application::SetAppDataFolder(std::filesystem::path path) { Current().appDataFolder = std::move(path); }
 std::string Application::assetsFolder() {
     std::error_code ec;
-    auto p = std::filesystem::absolute(AssetStore::Instance().root(), ec);
-    return (ec ? AssetStore::Instance().root() : p).lexically_normal().string();
+    const std::filesystem::path& root = AssetStore::Of(Current().engine()).root();
+    auto p = std::filesystem::absolute(root, ec);
+    return (ec ? root : p).lexically_normal().string();
 }
-std::string Application::culture() { return std::string(Culture::Current().name()); }
+std::string Application::culture() { return std::string(Culture::Of(Current().engine()).name()); }
 void Application::SetPaused(bool paused) {
     Engine& engine = Current().engine();
     if (engine.paused() != paused) engine.SetPaused(paused);
@@ -278,13 +279,14 @@ void Application::WaitForOpeners() { Reap(true); }
 // ---------------------------------------------------------------------------
 
 void InstallServices(Engine& engine, const ServiceOptions& options) {
-    if (!options.assetsRoot.empty()) AssetStore::Instance().SetRoot(options.assetsRoot);
-    const std::filesystem::path root = AssetStore::Instance().root();
+    AssetStore& store = AssetStore::Of(engine);
+    if (!options.assetsRoot.empty()) store.SetRoot(options.assetsRoot);
+    const std::filesystem::path root = store.root();
 
     AppSettings settings;
     const auto settingsFile = options.settings.empty() ? root / "settings" / "app.json" : options.settings;
     if (!options.settings.empty() || std::filesystem::exists(settingsFile)) settings = AppSettings::Load(settingsFile);
-    if (!Culture::TrySetCurrent(settings.culture))
+    if (!Culture::TrySet(engine, settings.culture))
         throw LoadError(settingsFile.string() + ": culture: unknown culture '" + settings.culture + "'");
 
     Application::Service& app = Application::Install(engine, settings);

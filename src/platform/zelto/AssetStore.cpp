@@ -2,39 +2,66 @@
 
 #include <cstdlib>
 
+#include "zelto/Engine.h"
 #include "zelto/Log.h"
 
 namespace zelto {
 
-AssetStore& AssetStore::Instance() {
-    static AssetStore resources;
-    return resources;
+namespace {
+struct Kind {
+    std::string folder;
+    std::vector<std::string> extensions;
+    AssetStore::Loader loader;
+    std::vector<AssetStore::BuiltinMaker> makers;
+};
+
+// Written by static initialisers, read-only afterwards.
+std::unordered_map<std::type_index, Kind>& Kinds() {
+    static std::unordered_map<std::type_index, Kind> kinds;
+    return kinds;
 }
 
-AssetStore::AssetStore() {
-    if (const char* env = std::getenv("KORVAMO_ASSETS"); env && *env)
-        mRoot = env;
-    else
-        mRoot = std::filesystem::path(KORVAMO_SOURCE_DIR) / "assets";
+const Kind* FindKind(std::type_index kind) {
+    const auto& kinds = Kinds();
+    auto it = kinds.find(kind);
+    return it == kinds.end() ? nullptr : &it->second;
 }
+}  // namespace
+
+void AssetStore::RegisterLoader(std::type_index kind, std::string folder, std::vector<std::string> extensions,
+                                Loader loader) {
+    Kind& k = Kinds()[kind];
+    k.folder = std::move(folder);
+    k.extensions = std::move(extensions);
+    k.loader = std::move(loader);
+}
+
+void AssetStore::RegisterBuiltins(std::type_index kind, BuiltinMaker maker) { Kinds()[kind].makers.push_back(maker); }
+
+AssetStore& AssetStore::Of(Engine& engine) {
+    if (AssetStore* store = engine.Get<AssetStore>()) return *store;
+    return engine.Set(std::make_shared<AssetStore>());
+}
+
+std::filesystem::path AssetStore::DefaultRoot() {
+    if (const char* env = std::getenv("KORVAMO_ASSETS"); env && *env) return env;
+    return std::filesystem::path(KORVAMO_SOURCE_DIR) / "assets";
+}
+
+AssetStore::AssetStore() : mRoot(DefaultRoot()) {}
 
 void AssetStore::SetRoot(std::filesystem::path root) {
     mRoot = std::move(root);
     mCache.clear();
 }
 
-void AssetStore::RegisterLoader(std::type_index kind, std::string folder, std::vector<std::string> extensions,
-                               Loader loader) {
-    mKinds[kind] = Kind{std::move(folder), std::move(extensions), std::move(loader)};
-}
-
 std::filesystem::path AssetStore::PathOf(std::type_index kind, const std::string& name) const {
-    auto it = mKinds.find(kind);
-    if (it == mKinds.end()) return {};
+    const Kind* k = FindKind(kind);
+    if (!k || !k->loader) return {};
     // Names are plain asset names: no way out of the asset folder.
     if (name.empty() || name.find("..") != std::string::npos || name.front() == '/') return {};
-    for (const std::string& ext : it->second.extensions) {
-        auto p = mRoot / it->second.folder / (name + ext);
+    for (const std::string& ext : k->extensions) {
+        auto p = mRoot / k->folder / (name + ext);
         if (std::filesystem::is_regular_file(p)) return p;
     }
     return {};
@@ -44,12 +71,12 @@ std::shared_ptr<void> AssetStore::Load(std::type_index kind, const std::string& 
     mLastError.clear();
     Key key{kind, name};
     if (auto it = mCache.find(key); it != mCache.end()) return it->second;
-    auto kit = mKinds.find(kind);
-    if (kit == mKinds.end()) return nullptr;
+    const Kind* k = FindKind(kind);
+    if (!k || !k->loader) return nullptr;
     auto path = PathOf(kind, name);
     if (path.empty()) return nullptr;
     try {
-        auto asset = kit->second.loader(path, name);
+        auto asset = k->loader(*this, path, name);
         if (asset) mCache[key] = asset;
         return asset;
     } catch (const std::exception& e) {
@@ -61,6 +88,20 @@ std::shared_ptr<void> AssetStore::Load(std::type_index kind, const std::string& 
 
 void AssetStore::Add(std::type_index kind, const std::string& name, std::shared_ptr<void> asset) {
     mCache[Key{kind, name}] = std::move(asset);
+}
+
+std::shared_ptr<void> AssetStore::Builtin(std::type_index kind, const std::string& name) {
+    // Made on first demand; a maker may ask for built-ins of other kinds (a
+    // shader's default textures), so the kind counts as made before it runs.
+    if (mBuiltinKindsMade.insert(kind).second)
+        if (const Kind* k = FindKind(kind))
+            for (BuiltinMaker make : k->makers) make(*this);
+    auto it = mBuiltins.find(Key{kind, name});
+    return it == mBuiltins.end() ? nullptr : it->second;
+}
+
+void AssetStore::AddBuiltin(std::type_index kind, const std::string& name, std::shared_ptr<void> asset) {
+    mBuiltins[Key{kind, name}] = std::move(asset);
 }
 
 void AssetStore::Clear() { mCache.clear(); }

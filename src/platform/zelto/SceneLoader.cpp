@@ -230,7 +230,7 @@ void SceneDocument::ParseObject(const Json& json, int parent, const std::string&
 
 class DocumentBuilder : public LoadContext {
 public:
-    explicit DocumentBuilder(const SceneDocument& doc) : mDoc(doc) {}
+    DocumentBuilder(const SceneDocument& doc, AssetStore& store) : mDoc(doc), mStore(store) {}
 
     Object* Resolve(const std::string& id) override {
         auto& ids = mDoc.mIds;
@@ -242,9 +242,9 @@ public:
     }
 
     std::shared_ptr<void> LoadAsset(std::type_index kind, const std::string& name) override {
-        auto asset = AssetStore::Instance().Load(kind, name);
-        if (!asset && !AssetStore::Instance().lastError().empty())
-            throw LoadError("asset '" + name + "' failed to load: " + AssetStore::Instance().lastError());
+        auto asset = mStore.Load(kind, name);
+        if (!asset && !mStore.lastError().empty())
+            throw LoadError("asset '" + name + "' failed to load: " + mStore.lastError());
         return asset;
     }
 
@@ -316,10 +316,11 @@ private:
         }
     }
     const SceneDocument& mDoc;
+    AssetStore& mStore;
 };
 
 std::vector<SceneObject*> SceneDocument::Build(Engine& engine, Scene* scene, Transform* parent) const {
-    DocumentBuilder builder(*this);
+    DocumentBuilder builder(*this, AssetStore::Of(engine));
     return builder.Build(engine, scene, parent);
 }
 

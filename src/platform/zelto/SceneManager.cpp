@@ -50,7 +50,7 @@ SceneManager::~SceneManager() {
 SceneManager& SceneManager::Install(Engine& engine) {
     if (SceneManager* existing = engine.Get<SceneManager>()) return *existing;
     SceneManager& sm = engine.Set(std::make_shared<SceneManager>(engine));
-    const auto file = AssetStore::Instance().root() / "build.json";
+    const auto file = AssetStore::Of(engine).root() / "build.json";
     if (std::filesystem::exists(file)) {
         try {
             sm.LoadBuildList(file);
@@ -113,7 +113,7 @@ int SceneManager::BuildIndexByName(std::string_view name) const {
 std::filesystem::path SceneManager::FileOf(const std::string& file) const {
     // Build list files name paths inside the assets folder; a list set in code may name any file.
     std::filesystem::path p(file);
-    return p.is_absolute() ? p : AssetStore::Instance().root() / p;
+    return p.is_absolute() ? p : AssetStore::Of(*mEngine).root() / p;
 }
 
 // --- loading ---

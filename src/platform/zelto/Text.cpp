@@ -5,6 +5,9 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <memory>
+
+#include "zelto/Engine.h"
 
 namespace zelto {
 
@@ -15,8 +18,10 @@ struct CultureTable {
 
 namespace {
 
-// The one process-wide current culture; atomic so worker threads may format.
-std::atomic<const Culture*> gCurrentCulture{&CultureTable::kEnUs};
+// An engine's choice; atomic so worker threads may format while the settings change it.
+struct EngineCulture {
+    std::atomic<const Culture*> culture{&CultureTable::kEnUs};
+};
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -39,7 +44,7 @@ constexpr int kDoubleGeneralDigits = 15;
 // would sit beyond max(digits, generalDigits) or more than three zeros would
 // follow it, so everyday values never turn into exponents.
 template <class T>
-std::string GeneralText(T v, int generalDigits) {
+std::string GeneralText(T v, int generalDigits, const Culture& culture) {
     if (std::isnan(v)) return std::string(kNaN);
     if (std::isinf(v)) return std::string(v < 0 ? kNegativeInfinity : kInfinity);
 
@@ -56,7 +61,7 @@ std::string GeneralText(T v, int generalDigits) {
     const std::string_view expText = sci.substr(e + 1);
     std::from_chars(expText.data() + (expText.front() == '+' ? 1 : 0), expText.data() + expText.size(), exponent);
 
-    const char sep = Culture::Current().decimalSeparator();
+    const char sep = culture.decimalSeparator();
     const int count = static_cast<int>(digits.size());
     const int scale = exponent + 1;  // digits before the decimal point
     std::string out;
@@ -95,9 +100,9 @@ std::string IntegerText(T v) {
 }
 
 // Integers need no rounding: digits, separator, zeros.
-std::string IntegerFixed(std::string text, int decimals) {
+std::string IntegerFixed(std::string text, int decimals, const Culture& culture) {
     if (decimals > 0) {
-        text += Culture::Current().decimalSeparator();
+        text += culture.decimalSeparator();
         text.append(static_cast<size_t>(decimals), '0');
     }
     return text;
@@ -117,17 +122,20 @@ int ParseFixedSpec(std::string_view formatSpec) {
 
 // Numbers take no format or a fixed-point one ("F2"); other formats are refused.
 template <class T>
-bool AppendNumber(std::string& out, T v, std::string_view formatSpec) {
+bool AppendNumber(std::string& out, T v, std::string_view formatSpec, const Culture& culture) {
     if (formatSpec.empty()) {
-        out += ToString(v);
+        if constexpr (std::is_integral_v<T>)
+            out += ToString(v);
+        else
+            out += ToString(v, culture);
         return true;
     }
     const int decimals = ParseFixedSpec(formatSpec);
     if (decimals < 0) return false;
     if constexpr (std::is_integral_v<T>)
-        out += IntegerFixed(ToString(v), decimals);
+        out += IntegerFixed(ToString(v), decimals, culture);
     else
-        out += ToStringFixed(v, decimals);
+        out += ToStringFixed(v, decimals, culture);
     return true;
 }
 
@@ -149,25 +157,31 @@ void SkipSpaces(std::string_view s, size_t& i) {
 
 }  // namespace
 
-const Culture& Culture::Current() { return *gCurrentCulture.load(std::memory_order_relaxed); }
+const Culture& Culture::Default() { return CultureTable::kEnUs; }
 
-bool Culture::TrySetCurrent(std::string_view name) {
-    for (const Culture* c : {&CultureTable::kEnUs, &CultureTable::kPtBr}) {
-        if (EqualsIgnoreCase(c->name(), name)) {
-            gCurrentCulture.store(c, std::memory_order_relaxed);
-            return true;
-        }
-    }
-    gCurrentCulture.store(&CultureTable::kEnUs, std::memory_order_relaxed);
-    return false;
+const Culture* Culture::Find(std::string_view name) {
+    for (const Culture* c : {&CultureTable::kEnUs, &CultureTable::kPtBr})
+        if (EqualsIgnoreCase(c->name(), name)) return c;
+    return nullptr;
 }
 
-void Culture::SetCurrent(std::string_view name) { (void)TrySetCurrent(name); }
+const Culture& Culture::Of(const Engine& engine) {
+    const EngineCulture* chosen = engine.Get<EngineCulture>();
+    return chosen ? *chosen->culture.load(std::memory_order_relaxed) : Default();
+}
 
-void Culture::Reset() { gCurrentCulture.store(&CultureTable::kEnUs, std::memory_order_relaxed); }
+bool Culture::TrySet(Engine& engine, std::string_view name) {
+    EngineCulture* chosen = engine.Get<EngineCulture>();
+    if (!chosen) chosen = &engine.Set(std::make_shared<EngineCulture>());
+    const Culture* c = Find(name);
+    chosen->culture.store(c ? c : &Default(), std::memory_order_relaxed);
+    return c != nullptr;
+}
 
-std::string ToString(float v) { return GeneralText(v, kFloatGeneralDigits); }
-std::string ToString(double v) { return GeneralText(v, kDoubleGeneralDigits); }
+void Culture::Set(Engine& engine, std::string_view name) { (void)TrySet(engine, name); }
+
+std::string ToString(float v, const Culture& culture) { return GeneralText(v, kFloatGeneralDigits, culture); }
+std::string ToString(double v, const Culture& culture) { return GeneralText(v, kDoubleGeneralDigits, culture); }
 std::string ToString(int v) { return IntegerText(v); }
 std::string ToString(long v) { return IntegerText(v); }
 std::string ToString(long long v) { return IntegerText(v); }
@@ -177,7 +191,7 @@ std::string ToString(unsigned long long v) { return IntegerText(v); }
 std::string ToString(char v) { return std::string(1, v); }
 std::string ToString(bool v) { return v ? "True" : "False"; }
 
-std::string ToStringFixed(double v, int decimals) {
+std::string ToStringFixed(double v, int decimals, const Culture& culture) {
     if (std::isnan(v)) return std::string(kNaN);
     if (std::isinf(v)) return std::string(v < 0 ? kNegativeInfinity : kInfinity);
     decimals = std::clamp(decimals, 0, 99);
@@ -210,13 +224,13 @@ std::string ToStringFixed(double v, int decimals) {
     const size_t intDigits = digits.size() - static_cast<size_t>(decimals);
     out.append(digits, 0, intDigits);
     if (decimals > 0) {
-        out += Culture::Current().decimalSeparator();
+        out += culture.decimalSeparator();
         out.append(digits, intDigits);
     }
     return out;
 }
 
-std::string ToStringF2(float v) { return ToStringFixed(v, 2); }
+std::string ToStringF2(float v, const Culture& culture) { return ToStringFixed(v, 2, culture); }
 
 std::string Replace(std::string_view s, std::string_view from, std::string_view to) {
     if (from.empty()) return std::string(s);
@@ -280,14 +294,20 @@ bool AppendText(std::string& out, std::string_view v, std::string_view) {
     return true;
 }
 
-bool AppendSigned(std::string& out, long long v, std::string_view formatSpec) { return AppendNumber(out, v, formatSpec); }
-bool AppendUnsigned(std::string& out, unsigned long long v, std::string_view formatSpec) {
-    return AppendNumber(out, v, formatSpec);
+bool AppendSigned(std::string& out, long long v, std::string_view formatSpec, const Culture& culture) {
+    return AppendNumber(out, v, formatSpec, culture);
 }
-bool AppendFloat(std::string& out, float v, std::string_view formatSpec) { return AppendNumber(out, v, formatSpec); }
-bool AppendDouble(std::string& out, double v, std::string_view formatSpec) { return AppendNumber(out, v, formatSpec); }
+bool AppendUnsigned(std::string& out, unsigned long long v, std::string_view formatSpec, const Culture& culture) {
+    return AppendNumber(out, v, formatSpec, culture);
+}
+bool AppendFloat(std::string& out, float v, std::string_view formatSpec, const Culture& culture) {
+    return AppendNumber(out, v, formatSpec, culture);
+}
+bool AppendDouble(std::string& out, double v, std::string_view formatSpec, const Culture& culture) {
+    return AppendNumber(out, v, formatSpec, culture);
+}
 
-std::string FormatImpl(std::string_view pattern, std::span<const FormatArg> args) {
+std::string FormatImpl(const Culture& culture, std::string_view pattern, std::span<const FormatArg> args) {
     std::string out;
     out.reserve(pattern.size() + 16 * args.size());
     size_t i = 0;
@@ -352,7 +372,8 @@ std::string FormatImpl(std::string_view pattern, std::span<const FormatArg> args
             continue;
         }
         std::string value;
-        if (!args[static_cast<size_t>(index)].append(value, args[static_cast<size_t>(index)].value, formatSpec)) {
+        const FormatArg& arg = args[static_cast<size_t>(index)];
+        if (!arg.append(value, arg.value, formatSpec, culture)) {
             out += placeholder;
             continue;
         }

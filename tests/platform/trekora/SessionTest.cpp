@@ -188,7 +188,7 @@ TEST_F(InstallTest, TheBundledDemoIsTheDefaultAndPutsTheEngineInTheRecordingPlay
     EXPECT_TRUE(ar.IsPlayModeActive());
     EXPECT_TRUE(ar.IsPlayingRecording());
     EXPECT_FALSE(ar.IsUsingLiveCamera());
-    EXPECT_EQ(std::filesystem::path(ar.desktopPlayMode().sessionPath), DefaultSessionPath());
+    EXPECT_EQ(std::filesystem::path(ar.desktopPlayMode().sessionPath), DefaultSessionPath(engine));
     ar.Initialize();
     ASSERT_TRUE(ar.IsInitialized());
     ASSERT_TRUE(ar.player().session());

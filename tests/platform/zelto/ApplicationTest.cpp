@@ -149,7 +149,7 @@ TEST_F(ApplicationTest, DesktopOpenerGetsTheAddressAsOneUnchangedArgumentAndNoSh
 TEST_F(ApplicationTest, SettingsGiveNameVersionCultureAndExtraSchemes) {
     EXPECT_EQ(Application::appName(), "Korvamo AR");
     EXPECT_EQ(Application::makerName(), "Korvamo");
-    EXPECT_EQ(Application::version(), AppSettings::Load(AssetStore::Instance().root() / "settings/app.json").version);
+    EXPECT_EQ(Application::version(), AppSettings::Load(AssetStore::Of(engine).root() / "settings/app.json").version);
     EXPECT_EQ(Application::culture(), "en-US");
     EXPECT_EQ(std::filesystem::path(Application::assetsFolder()).filename(), "assets");
     EXPECT_EQ(Application::requestedFrameRate(), -1);

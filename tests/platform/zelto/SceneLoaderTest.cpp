@@ -138,8 +138,8 @@ const char* kEveryKind = R"({"objects": [
 class SceneLoaderTest : public testsupport::EngineTest {
 protected:
     SceneLoaderTest() {
-        AssetStore::Instance().Add<Template>("LoaderTestTemplate",
-                                            Template::FromText(R"({"objects": [{"name": "T"}]})", "LoaderTestTemplate"));
+        AssetStore::Of(engine).Add<Template>("LoaderTestTemplate",
+                                             Template::FromText(R"({"objects": [{"name": "T"}]})", "LoaderTestTemplate"));
     }
 
     // Builds a file's objects into the active scene and releases them.

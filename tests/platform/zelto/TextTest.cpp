@@ -1,5 +1,7 @@
 #include "zelto/Text.h"
 
+#include "zelto/Engine.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -20,11 +22,7 @@ void ExpectAll(std::initializer_list<Case> cases) {
     for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.expression;
 }
 
-class TextTest : public ::testing::Test {
-protected:
-    void SetUp() override { Culture::Reset(); }
-    void TearDown() override { Culture::Reset(); }
-};
+class TextTest : public ::testing::Test {};
 
 constexpr float kFloatNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kFloatInf = std::numeric_limits<float>::infinity();
@@ -112,25 +110,34 @@ TEST_F(TextTest, FixedRoundsHalfAwayFromZeroOnTheExactValue) {
 }
 
 TEST_F(TextTest, CultureSetsTheDecimalSeparator) {
-    EXPECT_TRUE(Culture::TrySetCurrent("pt-BR"));
-    EXPECT_EQ(Culture::Current().name(), "pt-BR");
+    const Culture* pt = Culture::Find("pt-BR");
+    ASSERT_NE(pt, nullptr);
+    EXPECT_EQ(pt->name(), "pt-BR");
     ExpectAll({
-        CASE(ToString(45.5f), "45,5"),
-        CASE(ToString(0.0001), "0,0001"),
-        CASE(ToString(123456789.0f), "1,2345679E+08"),
-        CASE(ToStringF2(0.125f), "0,13"),
-        CASE(ToStringFixed(3.0, 0), "3"),
-        CASE(Format("{0} {1:F1}", 1.5, 7), "1,5 7,0"),
+        CASE(ToString(45.5f, *pt), "45,5"),
+        CASE(ToString(0.0001, *pt), "0,0001"),
+        CASE(ToString(123456789.0f, *pt), "1,2345679E+08"),
+        CASE(ToStringF2(0.125f, *pt), "0,13"),
+        CASE(ToStringFixed(3.0, 0, *pt), "3"),
+        CASE(Format(*pt, "{0} {1:F1} {2}", 1.5, 7, 0.25f), "1,5 7,0 0,25"),
+        // Without a culture: en-US, whatever an engine chose.
+        CASE(ToString(45.5f), "45.5"),
+        CASE(Format("{0:F1}", 7), "7.0"),
     });
+    EXPECT_EQ(Culture::Find("PT-br"), pt);
+    EXPECT_EQ(Culture::Find("xx-XX"), nullptr);
+    EXPECT_EQ(Culture::Default().name(), "en-US");
+    EXPECT_EQ(Culture::Default().decimalSeparator(), '.');
+}
 
-    EXPECT_FALSE(Culture::TrySetCurrent("xx-XX"));
-    EXPECT_EQ(Culture::Current().name(), "en-US");
-    EXPECT_EQ(Culture::Current().decimalSeparator(), '.');
-
-    Culture::SetCurrent("PT-br");
-    EXPECT_EQ(Culture::Current().decimalSeparator(), ',');
-    Culture::Reset();
-    EXPECT_EQ(ToString(45.5f), "45.5");
+TEST_F(TextTest, AnEngineFormatsWithTheCultureItsSettingsChose) {
+    Engine engine;
+    EXPECT_EQ(&Culture::Of(engine), &Culture::Default());
+    EXPECT_TRUE(Culture::TrySet(engine, "PT-br"));
+    EXPECT_EQ(ToStringF2(0.5f, Culture::Of(engine)), "0,50");
+    // An unknown name falls back to en-US.
+    EXPECT_FALSE(Culture::TrySet(engine, "xx-XX"));
+    EXPECT_EQ(Culture::Of(engine).name(), "en-US");
 }
 
 }  // namespace

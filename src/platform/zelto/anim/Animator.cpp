@@ -2,13 +2,14 @@
 
 #include <array>
 
+#include "zelto/AssetStore.h"
 #include "zelto/Engine.h"
 #include "zelto/Log.h"
 #include "zelto/anim/StateBehaviour.h"
 
 namespace zelto {
 
-std::unique_ptr<StateBehaviour> CreateStateBehaviour(const StateBehaviourDesc& desc);
+std::unique_ptr<StateBehaviour> CreateStateBehaviour(const StateBehaviourDesc& desc, AssetStore& store);
 
 namespace {
 constexpr std::array<uint32_t, 256> MakeCrcTable() {
@@ -62,7 +63,7 @@ void Animator::Bind() {
             int begin = static_cast<int>(mBehaviours.size());
             for (const auto& d : st.behaviours) {
                 try {
-                    mBehaviours.push_back(CreateStateBehaviour(d));
+                    mBehaviours.push_back(CreateStateBehaviour(d, AssetStore::Of(engine())));
                 } catch (const std::exception& e) {
                     Log::Error("Animator on '" + sceneObject().name() + "': " + e.what());
                 }

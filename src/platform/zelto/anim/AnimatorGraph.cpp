@@ -49,30 +49,35 @@ GraphCondition::Mode ParseMode(const std::string& s, const std::string& where) {
 // SwitchableComponent fields read through the resource store (assets by name; no object references).
 class BehaviourContext : public LoadContext {
 public:
+    explicit BehaviourContext(AssetStore& store) : mStore(store) {}
     Object* Resolve(const std::string&) override { return nullptr; }
     std::shared_ptr<void> LoadAsset(std::type_index kind, const std::string& name) override {
-        return AssetStore::Instance().Load(kind, name);
+        return mStore.Load(kind, name);
     }
+
+private:
+    AssetStore& mStore;
 };
 
-std::shared_ptr<AnimatorGraph> LoadControllerFile(const std::filesystem::path& file, const std::string& name) {
-    return AnimatorGraph::FromJson(assetjson::ReadFile(file), name);
+std::shared_ptr<AnimatorGraph> LoadControllerFile(AssetStore& store, const std::filesystem::path& file,
+                                                  const std::string& name) {
+    return AnimatorGraph::FromJson(assetjson::ReadFile(file), name, store);
 }
 
 }  // namespace
 
-std::unique_ptr<StateBehaviour> CreateStateBehaviour(const StateBehaviourDesc& desc) {
+std::unique_ptr<StateBehaviour> CreateStateBehaviour(const StateBehaviourDesc& desc, AssetStore& store) {
     const StateBehaviour::Kind* kind = StateBehaviour::FindKind(desc.type);
     if (!kind) throw LoadError("unknown state behaviour type '" + desc.type + "'");
     auto b = kind->create();
     if (kind->info && !desc.fields.is_null()) {
-        BehaviourContext ctx;
+        BehaviourContext ctx(store);
         ReadRecord(*kind->info, b.get(), desc.fields, ctx);
     }
     return b;
 }
 
-std::shared_ptr<AnimatorGraph> AnimatorGraph::FromJson(const Json& j, const std::string& name) {
+std::shared_ptr<AnimatorGraph> AnimatorGraph::FromJson(const Json& j, const std::string& name, AssetStore& store) {
     CheckKeys(j, {"parameters", "layers"}, "controller");
     auto c = std::make_shared<AnimatorGraph>();
     c->name = name;
@@ -132,7 +137,7 @@ std::shared_ptr<AnimatorGraph> AnimatorGraph::FromJson(const Json& j, const std:
                     StateBehaviourDesc d{Read<std::string>(bj.value("type", Json()), "behaviour type"),
                                          bj.value("fields", Json())};
                     try {
-                        CreateStateBehaviour(d);  // checks the type and its fields now, not at play time
+                        CreateStateBehaviour(d, store);  // checks the type and its fields now, not at play time
                     } catch (const LoadError& e) {
                         throw LoadError(swhere + ": " + e.what());
                     }

@@ -24,6 +24,8 @@
 
 namespace zelto {
 
+class AssetStore;
+
 enum class GraphParameterType { Float = 1, Int = 3, Bool = 4, Trigger = 9 };
 
 struct GraphParameter {
@@ -82,8 +84,9 @@ public:
     int FindParameter(int nameHash) const;
     int FindState(int layer, std::string_view stateName) const;
 
-    // Reads and checks a controller (unknown parameters, states and behaviour types are errors).
-    static std::shared_ptr<AnimatorGraph> FromJson(const Json& json, const std::string& name);
+    // Reads and checks a controller (unknown parameters, states and behaviour types are errors);
+    // assets that behaviour fields name come from the store.
+    static std::shared_ptr<AnimatorGraph> FromJson(const Json& json, const std::string& name, AssetStore& store);
 };
 
 }  // namespace zelto

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "zelto/EnabledList.h"
 #include "zelto/SceneObject.h"
 #include "zelto/Transform.h"
 #include "zelto/TypeRegistry.h"
@@ -9,11 +10,6 @@
 namespace zelto {
 
 namespace {
-std::vector<Collider*>& Live() {
-    static std::vector<Collider*> colliders;
-    return colliders;
-}
-
 // A world ray in the shape's local space; the distance scale maps local lengths back.
 Ray ToLocal(const Transform& t, const Ray& ray, float& worldPerLocal) {
     Matrix4 w2l = t.toLocalMatrix();
@@ -37,14 +33,9 @@ Vector3 NormalToWorld(const Transform& t, Vector3 localNormal) {
 }
 }  // namespace
 
-Collider::~Collider() { std::erase(Live(), this); }
-
-void Collider::OnEnable() {
-    auto& l = Live();
-    if (std::find(l.begin(), l.end(), this) == l.end()) l.push_back(this);
-}
-void Collider::OnDisable() { std::erase(Live(), this); }
-const std::vector<Collider*>& Collider::All() { return Live(); }
+void Collider::OnEnable() { EnabledList<Collider>::Of(engine()).Add(this); }
+void Collider::OnDisable() { EnabledList<Collider>::Of(engine()).Remove(this); }
+const std::vector<Collider*>& Collider::All(Engine& engine) { return EnabledList<Collider>::Of(engine).items(); }
 
 std::optional<Collider::Intersection> BoxShape::Intersect(const Ray& ray, float maxDistance) const {
     float scale = 0;

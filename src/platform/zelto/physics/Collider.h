@@ -12,8 +12,6 @@ namespace zelto {
 
 class Collider : public SwitchableComponent {
 public:
-    ~Collider() override;
-
     // The first hit of this shape along a world-space ray within maxDistance.
     struct Intersection {
         float distance = 0.0f;
@@ -24,8 +22,8 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
-    // Enabled colliders on active objects.
-    static const std::vector<Collider*>& All();
+    // The engine's enabled colliders on active objects.
+    static const std::vector<Collider*>& All(Engine& engine);
 };
 
 class BoxShape : public Collider {

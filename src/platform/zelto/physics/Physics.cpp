@@ -17,9 +17,9 @@ bool Eligible(const Collider* c, int layerMask) {
 }
 }  // namespace
 
-bool Physics::Raycast(const Ray& ray, RayHit& hit, float maxDistance, int layerMask) {
+bool Physics::Raycast(Engine& engine, const Ray& ray, RayHit& hit, float maxDistance, int layerMask) {
     bool found = false;
-    for (Collider* c : Collider::All()) {
+    for (Collider* c : Collider::All(engine)) {
         if (!Eligible(c, layerMask)) continue;
         if (auto i = c->Intersect(ray, maxDistance); i && (!found || i->distance < hit.distance)) {
             found = true;
@@ -29,14 +29,15 @@ bool Physics::Raycast(const Ray& ray, RayHit& hit, float maxDistance, int layerM
     return found;
 }
 
-bool Physics::Raycast(const Ray& ray, float maxDistance, int layerMask) {
+bool Physics::Raycast(Engine& engine, const Ray& ray, float maxDistance, int layerMask) {
     RayHit hit;
-    return Raycast(ray, hit, maxDistance, layerMask);
+    return Raycast(engine, ray, hit, maxDistance, layerMask);
 }
 
-int Physics::RaycastInto(const Ray& ray, std::vector<RayHit>& results, float maxDistance, int layerMask) {
+int Physics::RaycastInto(Engine& engine, const Ray& ray, std::vector<RayHit>& results, float maxDistance,
+                         int layerMask) {
     results.clear();
-    for (Collider* c : Collider::All()) {
+    for (Collider* c : Collider::All(engine)) {
         if (!Eligible(c, layerMask)) continue;
         if (auto i = c->Intersect(ray, maxDistance))
             results.push_back(RayHit{ray.PointAt(i->distance), i->normal, i->distance, c});
@@ -46,9 +47,9 @@ int Physics::RaycastInto(const Ray& ray, std::vector<RayHit>& results, float max
     return static_cast<int>(results.size());
 }
 
-std::vector<RayHit> Physics::FindHits(const Ray& ray, float maxDistance, int layerMask) {
+std::vector<RayHit> Physics::FindHits(Engine& engine, const Ray& ray, float maxDistance, int layerMask) {
     std::vector<RayHit> out;
-    RaycastInto(ray, out, maxDistance, layerMask);
+    RaycastInto(engine, ray, out, maxDistance, layerMask);
     return out;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Ray casts against every enabled collider on an active object.
+// Ray casts against every enabled collider on an active object of an engine.
 
 #include <limits>
 #include <vector>
@@ -10,6 +10,7 @@
 namespace zelto {
 
 class Collider;
+class Engine;
 class Transform;
 class SceneObject;
 
@@ -29,15 +30,16 @@ public:
     static constexpr int kDefaultHitLayers = ~(1 << 2);  // all but layer 2, the layer kept out of ray casts
 
     // The nearest hit; false when nothing is hit.
-    static bool Raycast(const Ray& ray, RayHit& hit, float maxDistance = kInfinity,
+    static bool Raycast(Engine& engine, const Ray& ray, RayHit& hit, float maxDistance = kInfinity,
                         int layerMask = kDefaultHitLayers);
-    static bool Raycast(const Ray& ray, float maxDistance = kInfinity, int layerMask = kDefaultHitLayers);
+    static bool Raycast(Engine& engine, const Ray& ray, float maxDistance = kInfinity,
+                        int layerMask = kDefaultHitLayers);
     // Every hit, nearest first.
-    static std::vector<RayHit> FindHits(const Ray& ray, float maxDistance = kInfinity,
-                                              int layerMask = kDefaultHitLayers);
+    static std::vector<RayHit> FindHits(Engine& engine, const Ray& ray, float maxDistance = kInfinity,
+                                        int layerMask = kDefaultHitLayers);
     // The same into a caller's buffer (no allocation once it is big enough); returns the count.
-    static int RaycastInto(const Ray& ray, std::vector<RayHit>& results, float maxDistance = kInfinity,
-                               int layerMask = kDefaultHitLayers);
+    static int RaycastInto(Engine& engine, const Ray& ray, std::vector<RayHit>& results,
+                           float maxDistance = kInfinity, int layerMask = kDefaultHitLayers);
 };
 
 }  // namespace zelto

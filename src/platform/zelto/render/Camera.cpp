@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "zelto/EnabledList.h"
 #include "zelto/SceneObject.h"
 #include "zelto/Screen.h"
 #include "zelto/Transform.h"
@@ -9,28 +10,17 @@
 
 namespace zelto {
 
-namespace {
-std::vector<Camera*>& Enabled() {
-    static std::vector<Camera*> cams;
-    return cams;
-}
-}  // namespace
+void Camera::OnEnable() { EnabledList<Camera>::Of(engine()).Add(this); }
 
-Camera::~Camera() { std::erase(Enabled(), this); }
+void Camera::OnDisable() { EnabledList<Camera>::Of(engine()).Remove(this); }
 
-void Camera::OnEnable() {
-    auto& e = Enabled();
-    if (std::find(e.begin(), e.end(), this) == e.end()) e.push_back(this);
-}
+const std::vector<Camera*>& Camera::enabledCameras(Engine& engine) { return EnabledList<Camera>::Of(engine).items(); }
 
-void Camera::OnDisable() { std::erase(Enabled(), this); }
-
-const std::vector<Camera*>& Camera::enabledCameras() { return Enabled(); }
-
-Camera* Camera::main() {
-    for (Camera* c : Enabled())
+Camera* Camera::main(Engine& engine) {
+    const auto& cameras = enabledCameras(engine);
+    for (Camera* c : cameras)
         if (c->sceneObject().tag == "PrimaryCamera") return c;
-    return Enabled().empty() ? nullptr : Enabled().front();
+    return cameras.empty() ? nullptr : cameras.front();
 }
 
 Rect Camera::viewportInPixels() const {

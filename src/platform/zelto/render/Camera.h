@@ -17,8 +17,6 @@ enum class CameraClear { Backdrop = 1, FlatColor = 2 };
 
 class Camera : public SwitchableComponent {
 public:
-    ~Camera() override;
-
     float fieldOfView = 60.0f;  // vertical, degrees
     float nearPlane = 0.3f;
     float farPlane = 1000.0f;
@@ -62,9 +60,9 @@ public:
     Ray RayThroughScreen(Vector2 screen) const { return RayThroughScreen(Vector3::From(screen)); }
     Ray RayThroughViewport(Vector3 viewport) const;
 
-    // The first enabled camera tagged "PrimaryCamera", else the first enabled camera.
-    static Camera* main();
-    static const std::vector<Camera*>& enabledCameras();
+    // The engine's first enabled camera tagged "PrimaryCamera", else its first enabled camera.
+    static Camera* main(Engine& engine);
+    static const std::vector<Camera*>& enabledCameras(Engine& engine);
 
     void OnEnable() override;
     void OnDisable() override;

@@ -5,31 +5,24 @@
 namespace zelto {
 
 namespace {
-std::array<std::string, 32>& Names() {
-    static std::array<std::string, 32> names = [] {
-        std::array<std::string, 32> n;
-        n[0] = "Default";
-        n[2] = "No Ray Hits";
-        n[5] = "UI";
-        return n;
-    }();
-    return names;
-}
+// Fixed for the life of the process: every engine reads the same names.
+constexpr std::array<std::string_view, 32> kNames = [] {
+    std::array<std::string_view, 32> n{};
+    n[LayerSet::DEFAULT] = "Default";
+    n[LayerSet::NO_RAY_HITS] = "No Ray Hits";
+    n[LayerSet::UI] = "UI";
+    return n;
+}();
 }  // namespace
 
 int LayerSet::LayerByName(std::string_view name) {
-    auto& n = Names();
     for (int i = 0; i < 32; ++i)
-        if (!n[i].empty() && n[i] == name) return i;
+        if (!kNames[i].empty() && kNames[i] == name) return i;
     return -1;
 }
 
-std::string LayerSet::LayerName(int layer) { return layer >= 0 && layer < 32 ? Names()[layer] : std::string(); }
-
-bool LayerSet::NameLayer(int layer, std::string name) {
-    if (layer < 8 || layer >= 32) return false;
-    Names()[layer] = std::move(name);
-    return true;
+std::string LayerSet::LayerName(int layer) {
+    return layer >= 0 && layer < 32 ? std::string(kNames[layer]) : std::string();
 }
 
 int LayerSet::MaskOf(std::initializer_list<std::string_view> names) {

@@ -1,7 +1,9 @@
 #pragma once
-// Layers by name: 32 layers; the first eight are fixed, of which "Default", "No Ray Hits"
-// (skipped by raycasts unless asked for) and "UI" are named.
+// Layers by name: 32 layers, of which "Default", "No Ray Hits" (skipped by
+// raycasts unless asked for) and "UI" are named. The names are fixed: nothing
+// renames a layer at run time.
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -18,8 +20,6 @@ struct LayerSet {
     static int LayerByName(std::string_view name);
     // "" for an unnamed layer.
     static std::string LayerName(int layer);
-    // Names a user layer (8..31); false when the index is not free to name.
-    static bool NameLayer(int layer, std::string name);
     static int MaskOf(std::initializer_list<std::string_view> names);
 
     bool Contains(int layer) const { return layer >= 0 && layer < 32 && (value & (1 << layer)) != 0; }

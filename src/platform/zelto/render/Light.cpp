@@ -1,15 +1,15 @@
 #include "zelto/render/Light.h"
 
+#include <memory>
+
+#include "zelto/Engine.h"
 #include "zelto/TypeRegistry.h"
 
 namespace zelto {
 
-float SceneLighting::ambientIntensity = 1.0f;
-Color SceneLighting::ambientColor{0.212f, 0.227f, 0.259f, 1.0f};
-
-void SceneLighting::Reset() {
-    ambientIntensity = 1.0f;
-    ambientColor = {0.212f, 0.227f, 0.259f, 1.0f};
+SceneLighting& SceneLighting::Of(Engine& engine) {
+    if (SceneLighting* lighting = engine.Get<SceneLighting>()) return *lighting;
+    return engine.Set(std::make_shared<SceneLighting>());
 }
 
 ZELTO_ENUM(LightKind, "LightKind",

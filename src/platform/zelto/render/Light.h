@@ -17,13 +17,16 @@ public:
     float coneAngle = 30.0f;
 };
 
-// Scene-wide render values. One set per process, since every scene shares one light
-// setting; tests reset it.
+class Engine;
+
+// Scene-wide render values: one set per engine, shared by every scene it loads.
 class SceneLighting {
 public:
-    static float ambientIntensity;
-    static Color ambientColor;
-    static void Reset();
+    // The engine's set, made with the defaults on first use.
+    static SceneLighting& Of(Engine& engine);
+
+    float ambientIntensity = 1.0f;
+    Color ambientColor{0.212f, 0.227f, 0.259f, 1.0f};
 };
 
 }  // namespace zelto

@@ -9,17 +9,8 @@
 
 namespace zelto {
 
-namespace {
-std::shared_ptr<Texture> DefaultTexture(const std::string& name) {
-    if (name.empty()) return nullptr;
-    if (name == "white") return PixelTexture::plainWhite();
-    if (name == "black") return PixelTexture::plainBlack();
-    return nullptr;  // asset names stay unset until assigned
-}
-}  // namespace
-
 Material::Material(std::shared_ptr<Shader> shader) : mShader(std::move(shader)) {
-    if (!mShader) mShader = Shader::Find("Shaded");
+    if (!mShader) mShader = std::make_shared<Shader>("", std::vector<ShaderProperty>{});
     ApplyShaderDefaults();
 }
 
@@ -29,7 +20,7 @@ void Material::ApplyShaderDefaults() {
         Value v;
         v.id = p.id;
         v.v = p.defaultValue;
-        if (p.type == ShaderValueType::Texture) v.texture = DefaultTexture(p.defaultTexture);
+        if (p.type == ShaderValueType::Texture) v.texture = p.plainDefault;
         mValues.push_back(std::move(v));
     }
 }
@@ -132,11 +123,12 @@ void Material::CopyValuesFrom(const Material& other) {
 
 namespace {
 
-std::shared_ptr<Material> LoadMaterialFile(const std::filesystem::path& file, const std::string& name) {
+std::shared_ptr<Material> LoadMaterialFile(AssetStore& store, const std::filesystem::path& file,
+                                           const std::string& name) {
     Json j = assetjson::ReadFile(file);
     assetjson::CheckKeys(j, {"shader", "drawQueue", "keywords", "properties"}, "material");
     std::string shaderName = j.contains("shader") ? assetjson::Read<std::string>(j["shader"], "shader") : "Shaded";
-    auto shader = Shader::Find(shaderName);
+    auto shader = Shader::Find(store, shaderName);
     if (!shader) throw LoadError("unknown shader '" + shaderName + "'");
     auto m = std::make_shared<Material>(shader);
     m->name = name;
@@ -164,8 +156,8 @@ std::shared_ptr<Material> LoadMaterialFile(const std::filesystem::path& file, co
                     assetjson::CheckKeys(t, {"texture", "offset", "scale"}, where);
                     if (t.contains("texture") && !t["texture"].is_null()) {
                         std::string tn = assetjson::Read<std::string>(t["texture"], where.c_str());
-                        std::shared_ptr<Texture> tex = DefaultTexture(tn);
-                        if (!tex) tex = AssetStore::Instance().Load<PixelTexture>(tn);
+                        std::shared_ptr<Texture> tex = store.Builtin<PixelTexture>(tn);
+                        if (!tex) tex = store.Load<PixelTexture>(tn);
                         if (!tex) throw LoadError(where + ": unknown texture '" + tn + "'");
                         m->SetTexture(sp.id, tex);
                     }

@@ -33,6 +33,8 @@ constexpr AssetFlags operator&(AssetFlags a, AssetFlags b) { return AssetFlags(u
 
 class Material {
 public:
+    // Texture properties start with the shader's defaults; without a shader the
+    // material gets an empty one that declares nothing.
     explicit Material(std::shared_ptr<Shader> shader);
     // A copy: same shader, values, keywords and queue; the name is copied too.
     Material(const Material& other) = default;

@@ -5,6 +5,7 @@
 
 #include "zelto/AssetStore.h"
 #include "zelto/render/AssetJson.h"
+#include "zelto/render/Texture.h"
 
 namespace zelto {
 
@@ -40,46 +41,42 @@ PropertyNames& Names() {
     return n;
 }
 
-std::unordered_map<std::string, std::shared_ptr<Shader>>& Builtins();
-
 ShaderProperty Prop(const char* name, ShaderValueType type, Vector4 def = {}, const char* tex = "") {
-    return ShaderProperty{name, 0, type, def, tex};
+    return ShaderProperty{name, 0, type, def, tex, nullptr};
 }
 
-void AddDefaults(std::unordered_map<std::string, std::shared_ptr<Shader>>& map) {
+// Texture defaults that name a plain texture share the store's own.
+std::vector<ShaderProperty> WithPlainDefaults(AssetStore& store, std::vector<ShaderProperty> props) {
+    for (ShaderProperty& p : props)
+        if (p.type == ShaderValueType::Texture && !p.defaultTexture.empty())
+            p.plainDefault = store.Builtin<PixelTexture>(p.defaultTexture);
+    return props;
+}
+
+void AddBuiltinShaders(AssetStore& store) {
     using T = ShaderValueType;
-    auto add = [&](std::shared_ptr<Shader> s) { map[s->name()] = std::move(s); };
+    auto add = [&](std::string name, std::vector<ShaderProperty> props, std::vector<std::string> keywords = {},
+                   int queue = Shader::OPAQUE_QUEUE) {
+        auto s = std::make_shared<Shader>(name, WithPlainDefaults(store, std::move(props)), std::move(keywords), queue);
+        store.AddBuiltin<Shader>(name, std::move(s));
+    };
     const Vector4 white{1, 1, 1, 1};
-    add(std::make_shared<Shader>("Unlit/Color", std::vector{Prop("_Color", T::Color, white)}));
+    add("Unlit/Color", {Prop("_Color", T::Color, white)});
     // A textured surface drawn blended (the navigation line).
-    add(std::make_shared<Shader>(
-        "Textured/Blended", std::vector{Prop("_BaseTexture", T::Texture, {}, "white")}, std::vector<std::string>{},
-        Shader::BLENDED_QUEUE));
+    add("Textured/Blended", {Prop("_BaseTexture", T::Texture, {}, "white")}, {}, Shader::BLENDED_QUEUE);
     // A lit surface that can be switched between opaque and blended (the chair, faded objects).
-    add(std::make_shared<Shader>(
-        "Shaded",
-        std::vector{Prop("_Color", T::Color, white), Prop("_BaseTexture", T::Texture, {}, "white"),
-                    Prop("_Shine", T::Float, {0.5f}), Prop("_BlendMode", T::Float, {0}),
-                    Prop("_SrcBlend", T::Float, {1}), Prop("_DstBlend", T::Float, {0}), Prop("_ZWrite", T::Float, {1})},
-        std::vector<std::string>{"_ALPHATEST_ON", "_ALPHABLEND_ON", "_ALPHAPREMULTIPLY_ON"}));
+    add("Shaded",
+        {Prop("_Color", T::Color, white), Prop("_BaseTexture", T::Texture, {}, "white"),
+         Prop("_Shine", T::Float, {0.5f}), Prop("_BlendMode", T::Float, {0}), Prop("_SrcBlend", T::Float, {1}),
+         Prop("_DstBlend", T::Float, {0}), Prop("_ZWrite", T::Float, {1})},
+        {"_ALPHATEST_ON", "_ALPHABLEND_ON", "_ALPHAPREMULTIPLY_ON"});
     // Canvas graphics: the plain one every graphic gets, and one with a scrolling detail texture.
-    add(std::make_shared<Shader>(
-        "Canvas/Plain", std::vector{Prop("_BaseTexture", T::Texture, {}, "white"), Prop("_Color", T::Color, white)},
-        std::vector<std::string>{}, Shader::BLENDED_QUEUE));
-    add(std::make_shared<Shader>(
-        "Canvas/Detail",
-        std::vector{Prop("_BaseTexture", T::Texture, {}, "white"), Prop("_Color", T::Color, white),
-                    Prop("_DetailTex", T::Texture, {}, "white"), Prop("_DetailMix", T::Float, {0.2f})},
-        std::vector<std::string>{}, Shader::BLENDED_QUEUE));
-}
-
-std::unordered_map<std::string, std::shared_ptr<Shader>>& Builtins() {
-    static std::unordered_map<std::string, std::shared_ptr<Shader>> map = [] {
-        std::unordered_map<std::string, std::shared_ptr<Shader>> m;
-        AddDefaults(m);
-        return m;
-    }();
-    return map;
+    add("Canvas/Plain", {Prop("_BaseTexture", T::Texture, {}, "white"), Prop("_Color", T::Color, white)}, {},
+        Shader::BLENDED_QUEUE);
+    add("Canvas/Detail",
+        {Prop("_BaseTexture", T::Texture, {}, "white"), Prop("_Color", T::Color, white),
+         Prop("_DetailTex", T::Texture, {}, "white"), Prop("_DetailMix", T::Float, {0.2f})},
+        {}, Shader::BLENDED_QUEUE);
 }
 
 ShaderValueType ParseType(const std::string& s, const std::string& where) {
@@ -91,7 +88,7 @@ ShaderValueType ParseType(const std::string& s, const std::string& where) {
     throw LoadError(where + ": unknown property type '" + s + "'");
 }
 
-std::shared_ptr<Shader> LoadShaderFile(const std::filesystem::path& file, const std::string& name) {
+std::shared_ptr<Shader> LoadShaderFile(AssetStore& store, const std::filesystem::path& file, const std::string& name) {
     Json j = assetjson::ReadFile(file);
     assetjson::CheckKeys(j, {"name", "drawQueue", "properties", "keywords"}, "shader");
     std::vector<ShaderProperty> props;
@@ -128,12 +125,13 @@ std::shared_ptr<Shader> LoadShaderFile(const std::filesystem::path& file, const 
     if (j.contains("keywords")) keywords = assetjson::Read<std::vector<std::string>>(j["keywords"], "keywords");
     int queue = j.contains("drawQueue") ? assetjson::Read<int>(j["drawQueue"], "drawQueue") : Shader::OPAQUE_QUEUE;
     std::string shaderName = j.contains("name") ? assetjson::Read<std::string>(j["name"], "name") : name;
-    return std::make_shared<Shader>(shaderName, std::move(props), std::move(keywords), queue);
+    return std::make_shared<Shader>(shaderName, WithPlainDefaults(store, std::move(props)), std::move(keywords), queue);
 }
 
 }  // namespace
 
 ZELTO_ASSET_LOADER(Shader, "shaders", ".json", LoadShaderFile);
+ZELTO_BUILTIN_ASSETS(Shader, AddBuiltinShaders);
 
 int Shader::IdForName(std::string_view name) {
     auto& n = Names();
@@ -150,12 +148,9 @@ const std::string& Shader::NameForId(int id) {
     return id > 0 && id < int(n.names.size()) ? n.names[id] : n.names[0];
 }
 
-std::shared_ptr<Shader> Shader::Find(const std::string& name) {
-    auto& b = Builtins();
-    if (auto it = b.find(name); it != b.end()) return it->second;
-    return AssetStore::Instance().Load<Shader>(name);
+std::shared_ptr<Shader> Shader::Find(AssetStore& store, const std::string& name) {
+    if (auto builtin = store.Builtin<Shader>(name)) return builtin;
+    return store.Load<Shader>(name);
 }
-
-void Shader::AddBuiltin(std::shared_ptr<Shader> shader) { Builtins()[shader->name()] = std::move(shader); }
 
 }  // namespace zelto

@@ -1,7 +1,8 @@
 #pragma once
 // Shaders as data: the properties and keywords a shader declares, and its render
-// queue. Built-in shaders ("Unlit/Color", "Shaded", "Canvas/Plain", ...) exist from
-// the start; effect shaders are assets in assets/shaders/NAME.json:
+// queue. Built-in shaders ("Unlit/Color", "Shaded", "Canvas/Plain", ...) are
+// built-in assets of each store; effect shaders are assets in
+// assets/shaders/NAME.json:
 //
 //   {"drawQueue": 3000,
 //    "properties": [{"name": "_Color", "type": "Color", "default": [1, 1, 1, 1]},
@@ -21,6 +22,9 @@
 
 namespace zelto {
 
+class AssetStore;
+class Texture;
+
 enum class ShaderValueType { Float, Int, Vector, Color, Texture };
 
 struct ShaderProperty {
@@ -29,6 +33,9 @@ struct ShaderProperty {
     ShaderValueType type = ShaderValueType::Float;
     Vector4 defaultValue;        // float and int in x; colour as r, g, b, a
     std::string defaultTexture;  // "white", "black" or a texture asset name
+    // The plain texture of the shader's store that defaultTexture names; none
+    // for an asset name, which stays unset until assigned.
+    std::shared_ptr<Texture> plainDefault;
 };
 
 class Shader {
@@ -55,10 +62,8 @@ public:
     static int IdForName(std::string_view name);
     static const std::string& NameForId(int id);
 
-    // A built-in shader or a shader asset by name; nullptr when there is none.
-    static std::shared_ptr<Shader> Find(const std::string& name);
-    // Adds a shader that Find returns (built-ins, tests).
-    static void AddBuiltin(std::shared_ptr<Shader> shader);
+    // A built-in shader or a shader asset of the store by name; nullptr when there is none.
+    static std::shared_ptr<Shader> Find(AssetStore& store, const std::string& name);
 
 private:
     std::string mName;

@@ -11,12 +11,12 @@ Sprite::Sprite(std::shared_ptr<PixelTexture> texture, Rect rect, Vector2 pivot, 
 
 namespace {
 
-std::shared_ptr<Sprite> LoadSpriteFile(const std::filesystem::path& file, const std::string& name) {
+std::shared_ptr<Sprite> LoadSpriteFile(AssetStore& store, const std::filesystem::path& file, const std::string& name) {
     Json j = assetjson::ReadFile(file);
     assetjson::CheckKeys(j, {"texture", "rect", "pivot", "pixelsPerUnit"}, "sprite");
     if (!j.contains("texture")) throw LoadError("texture: missing");
     std::string tn = assetjson::Read<std::string>(j["texture"], "texture");
-    auto tex = AssetStore::Instance().Load<PixelTexture>(tn);
+    auto tex = store.Load<PixelTexture>(tn);
     if (!tex) throw LoadError("texture: unknown texture '" + tn + "'");
     Rect rect{0, 0, float(tex->width()), float(tex->height())};
     if (j.contains("rect")) rect = assetjson::Read<Rect>(j["rect"], "rect");

@@ -56,24 +56,11 @@ void PixelTexture::ResizeAndClear(int width, int height) {
     mPixels.assign(size_t(mWidth) * size_t(mHeight), ColorBytes{0, 0, 0, 0});
 }
 
-std::shared_ptr<PixelTexture> PixelTexture::plainWhite() {
-    static auto t = [] {
-        auto w = std::make_shared<PixelTexture>(4, 4, false);
-        w->Fill({255, 255, 255, 255});
-        w->name = "white";
-        return w;
-    }();
-    return t;
+std::shared_ptr<PixelTexture> PixelTexture::plainWhite(AssetStore& store) {
+    return store.Builtin<PixelTexture>("white");
 }
-
-std::shared_ptr<PixelTexture> PixelTexture::plainBlack() {
-    static auto t = [] {
-        auto b = std::make_shared<PixelTexture>(4, 4, false);
-        b->Fill({0, 0, 0, 255});
-        b->name = "black";
-        return b;
-    }();
-    return t;
+std::shared_ptr<PixelTexture> PixelTexture::plainBlack(AssetStore& store) {
+    return store.Builtin<PixelTexture>("black");
 }
 
 namespace {
@@ -108,8 +95,19 @@ std::shared_ptr<PixelTexture> LoadTextureFile(const std::filesystem::path& file,
     return t;
 }
 
+void AddPlainTextures(AssetStore& store) {
+    const std::pair<const char*, ColorBytes> plain[] = {{"white", {255, 255, 255, 255}}, {"black", {0, 0, 0, 255}}};
+    for (const auto& [name, bytes] : plain) {
+        auto t = std::make_shared<PixelTexture>(4, 4, false);
+        t->Fill(bytes);
+        t->name = name;
+        store.AddBuiltin<PixelTexture>(name, std::move(t));
+    }
+}
+
 }  // namespace
 
 ZELTO_ASSET_LOADER(PixelTexture, "textures", ".json", LoadTextureFile);
+ZELTO_BUILTIN_ASSETS(PixelTexture, AddPlainTextures);
 
 }  // namespace zelto

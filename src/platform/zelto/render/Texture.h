@@ -16,6 +16,8 @@
 
 namespace zelto {
 
+class AssetStore;
+
 enum class TextureWrap { Repeat, Clamp };
 
 class Texture {
@@ -51,9 +53,10 @@ public:
     void Apply() { ++mApplyCount; }
     int applyCount() const { return mApplyCount; }
 
-    // Shared 4 x 4 textures of one colour: the defaults of texture properties.
-    static std::shared_ptr<PixelTexture> plainWhite();
-    static std::shared_ptr<PixelTexture> plainBlack();
+    // The store's 4 x 4 textures of one colour, built-ins "white" and "black":
+    // the defaults of texture properties.
+    static std::shared_ptr<PixelTexture> plainWhite(AssetStore& store);
+    static std::shared_ptr<PixelTexture> plainBlack(AssetStore& store);
 
 private:
     int Index(int x, int y) const;

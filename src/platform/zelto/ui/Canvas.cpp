@@ -1,7 +1,6 @@
 #include "zelto/ui/Canvas.h"
 
-#include <algorithm>
-
+#include "zelto/EnabledList.h"
 #include "zelto/SceneObject.h"
 #include "zelto/Screen.h"
 #include "zelto/TypeRegistry.h"
@@ -11,30 +10,19 @@
 
 namespace zelto {
 
-namespace {
-std::vector<Canvas*>& Enabled() {
-    static std::vector<Canvas*> canvases;
-    return canvases;
-}
-}  // namespace
+const std::vector<Canvas*>& Canvas::All(Engine& engine) { return EnabledList<Canvas>::Of(engine).items(); }
 
-// Node entries are keyed by object handle, so a stale one never matches a live object.
-Canvas::~Canvas() { std::erase(Enabled(), this); }
-
-const std::vector<Canvas*>& Canvas::All() { return Enabled(); }
-
-void Canvas::OnCreate() { UiNodes::At(sceneObject()).canvas = this; }
+void Canvas::OnCreate() { UiNodes::Of(engine()).At(sceneObject()).canvas = this; }
 
 void Canvas::OnEnable() {
-    UiNodes::At(sceneObject()).canvas = this;
-    auto& e = Enabled();
-    if (std::find(e.begin(), e.end(), this) == e.end()) e.push_back(this);
+    UiNodes::Of(engine()).At(sceneObject()).canvas = this;
+    EnabledList<Canvas>::Of(engine()).Add(this);
     UpdateRootRect();
 }
 
-void Canvas::OnDisable() { std::erase(Enabled(), this); }
+void Canvas::OnDisable() { EnabledList<Canvas>::Of(engine()).Remove(this); }
 
-void Canvas::OnDestroy() { UiNodes::Forget(sceneObject(), this); }
+void Canvas::OnDestroy() { UiNodes::Of(engine()).Forget(sceneObject(), this); }
 
 Canvas* Canvas::outermostCanvas() {
     Canvas* root = this;
@@ -59,7 +47,7 @@ Camera* Canvas::camera() {
     switch (root->drawMode) {
         case DrawMode::ScreenOverlay: return nullptr;
         case DrawMode::ThroughCamera: return root->drawCamera.get();
-        case DrawMode::InWorld: return root->drawCamera ? root->drawCamera.get() : Camera::main();
+        case DrawMode::InWorld: return root->drawCamera ? root->drawCamera.get() : Camera::main(engine());
     }
     return nullptr;
 }
@@ -107,8 +95,8 @@ void Canvas::UpdateRootRect() {
     }
 }
 
-void Canvas::PlaceAllCanvases() {
-    for (Canvas* c : Enabled())
+void Canvas::PlaceAllCanvases(Engine& engine) {
+    for (Canvas* c : All(engine))
         if (c->activeAndEnabled()) c->UpdateRootRect();
 }
 

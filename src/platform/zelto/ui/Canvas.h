@@ -18,8 +18,6 @@ enum class DrawMode { ScreenOverlay, ThroughCamera, InWorld };
 
 class Canvas : public SwitchableComponent {
 public:
-    ~Canvas() override;
-
     DrawMode drawMode = DrawMode::ScreenOverlay;
     Ref<Camera> drawCamera;
     int stackOrder = 0;
@@ -41,8 +39,8 @@ public:
 
     // Places a root screen canvas over the screen; nested and world canvases are left alone.
     void UpdateRootRect();
-    // Places every enabled root canvas now, for code that reads rectangles before the late step.
-    static void PlaceAllCanvases();
+    // Places every enabled root canvas of the engine now, for code that reads rectangles before the late step.
+    static void PlaceAllCanvases(Engine& engine);
 
     void OnCreate() override;
     void OnEnable() override;
@@ -50,8 +48,8 @@ public:
     void OnDestroy() override;
     void OnLateUpdate() override { UpdateRootRect(); }
 
-    // Enabled canvases, in the order they were enabled.
-    static const std::vector<Canvas*>& All();
+    // The engine's enabled canvases, in the order they were enabled.
+    static const std::vector<Canvas*>& All(Engine& engine);
 };
 
 }  // namespace zelto

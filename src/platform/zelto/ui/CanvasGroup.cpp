@@ -7,16 +7,17 @@
 
 namespace zelto {
 
-void CanvasGroup::OnEnable() { UiNodes::At(sceneObject()).group = this; }
-void CanvasGroup::OnDisable() { UiNodes::Forget(sceneObject(), this); }
+void CanvasGroup::OnEnable() { UiNodes::Of(engine()).At(sceneObject()).group = this; }
+void CanvasGroup::OnDisable() { UiNodes::Of(engine()).Forget(sceneObject(), this); }
 
 namespace {
 // Walks the enabled groups from an object up, stopping after one that ignores
 // its parents or at a canvas with its own sorting.
 template <class F>
 void ForEachGroup(const SceneObject& go, F&& fn) {
+    const UiNodes& nodes = UiNodes::Of(go.engine());
     for (const Transform* t = &go.transform(); t; t = t->parent()) {
-        const UiNode* n = UiNodes::Find(t->sceneObject());
+        const UiNode* n = nodes.Find(t->sceneObject());
         if (n && n->group) {
             if (!fn(*n->group)) return;
             if (n->group->ignoresOuterGroups) return;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "zelto/EnabledList.h"
 #include "zelto/Engine.h"
 #include "zelto/Input.h"
 #include "zelto/TypeRegistry.h"
@@ -11,11 +12,6 @@
 namespace zelto {
 
 namespace {
-std::vector<EventSystem*>& Systems() {
-    static std::vector<EventSystem*> s;
-    return s;
-}
-
 SceneObject* SharedAncestor(SceneObject* a, SceneObject* b) {
     if (!a || !b) return nullptr;
     for (Transform* ta = &a->transform(); ta; ta = ta->parent())
@@ -29,17 +25,15 @@ SceneObject* UiEventInfo::selection() const {
     return mSystem ? mSystem->selection() : nullptr;
 }
 
-EventSystem::~EventSystem() { std::erase(Systems(), this); }
-
-EventSystem* EventSystem::current() { return Systems().empty() ? nullptr : Systems().back(); }
-
-void EventSystem::OnEnable() {
-    std::erase(Systems(), this);
-    Systems().push_back(this);
+EventSystem* EventSystem::current(Engine& engine) {
+    const auto& systems = EnabledList<EventSystem>::Of(engine).items();
+    return systems.empty() ? nullptr : systems.back();
 }
 
+void EventSystem::OnEnable() { EnabledList<EventSystem>::Of(engine()).MoveToBack(this); }
+
 void EventSystem::OnDisable() {
-    std::erase(Systems(), this);
+    EnabledList<EventSystem>::Of(engine()).Remove(this);
     // Pointers end with the system: exits go out, nothing stays pressed.
     for (auto& p : mPointers) UpdateHover(*p, nullptr);
     for (auto& p : mPointers) mFree.push_back(std::move(p));
@@ -63,7 +57,7 @@ void EventSystem::SetSelection(SceneObject* selected) {
 
 void EventSystem::FindHits(const PointerState& info, std::vector<UiHit>& results) {
     results.clear();
-    UiWalker::Raycast(info.position, results);
+    UiWalker::Raycast(engine(), info.position, results);
 }
 
 bool EventSystem::IsPointerOverUi(int pointerKey) const {

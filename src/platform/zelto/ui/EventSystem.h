@@ -23,10 +23,8 @@ public:
     Ref<SceneObject> initialSelection;
     int dragStartDistance = 10;
 
-    ~EventSystem() override;
-
-    // The most recently enabled event system.
-    static EventSystem* current();
+    // The engine's most recently enabled event system.
+    static EventSystem* current(Engine& engine);
 
     SceneObject* selection() const { return mSelected.get(); }
     // Deselects the old selection, then selects the new one (none clears it).

@@ -1,5 +1,6 @@
 #include "zelto/ui/Graphic.h"
 
+#include "zelto/AssetStore.h"
 #include "zelto/Engine.h"
 #include "zelto/TypeRegistry.h"
 #include "zelto/render/Material.h"
@@ -14,16 +15,23 @@ namespace zelto {
 
 Graphic::~Graphic() = default;
 
-std::shared_ptr<Material> Graphic::defaultUiMaterial() {
-    static auto m = [] {
-        auto mat = std::make_shared<Material>(Shader::Find("Canvas/Plain"));
-        return mat;
-    }();
-    return m;
+namespace {
+// Named after its shader; built-in names never clash with material files.
+constexpr const char* kDefaultUiMaterial = "Canvas/Plain";
+
+void AddDefaultUiMaterial(AssetStore& store) {
+    store.AddBuiltin(kDefaultUiMaterial, std::make_shared<Material>(Shader::Find(store, "Canvas/Plain")));
+}
+}  // namespace
+
+ZELTO_BUILTIN_ASSETS(Material, AddDefaultUiMaterial);
+
+std::shared_ptr<Material> Graphic::defaultUiMaterial(Engine& engine) {
+    return AssetStore::Of(engine).Builtin<Material>(kDefaultUiMaterial);
 }
 
 std::shared_ptr<Material> Graphic::drawMaterial() const {
-    return material ? material : defaultUiMaterial();
+    return material ? material : defaultUiMaterial(engine());
 }
 
 RectTransform* Graphic::rectTransform() const { return dynamic_cast<RectTransform*>(&transform()); }
@@ -34,10 +42,10 @@ Canvas* Graphic::canvas() const {
     return nullptr;
 }
 
-void Graphic::OnEnable() { UiNodes::At(sceneObject()).graphic = this; }
+void Graphic::OnEnable() { UiNodes::Of(engine()).At(sceneObject()).graphic = this; }
 
 void Graphic::OnDisable() {
-    UiNodes::Forget(sceneObject(), this);
+    UiNodes::Of(engine()).Forget(sceneObject(), this);
     mDepth = -1;
 }
 

@@ -21,11 +21,12 @@ public:
 
     Color color = Color::white();
     bool takesHits = true;
-    // Null draws with the default UI material.
+    // Null draws with the engine's default UI material.
     std::shared_ptr<Material> material;
 
     std::shared_ptr<Material> drawMaterial() const;
-    static std::shared_ptr<Material> defaultUiMaterial();
+    // A built-in material of the engine's store, on the plain canvas shader.
+    static std::shared_ptr<Material> defaultUiMaterial(Engine& engine);
 
     RectTransform* rectTransform() const;
     // The nearest enabled canvas at or above the object.

@@ -21,8 +21,8 @@ void RawImage::SizeToPicture() {
 
 namespace {
 // Texture fields name a texture asset; the loader gives the picture as a PixelTexture.
-std::shared_ptr<Texture> LoadAnyTexture(const std::filesystem::path&, const std::string& name) {
-    return AssetStore::Instance().Load<PixelTexture>(name);
+std::shared_ptr<Texture> LoadAnyTexture(AssetStore& store, const std::filesystem::path&, const std::string& name) {
+    return store.Load<PixelTexture>(name);
 }
 }  // namespace
 

@@ -76,7 +76,7 @@ std::optional<Vector2> ScreenRects::ScreenCenterOf(SceneObject& go) {
         if (cam && cam->WorldToScreen(centre).z <= 0) return std::nullopt;  // behind the camera
         return WorldToScreen(cam, centre);
     }
-    Camera* cam = Camera::main();
+    Camera* cam = Camera::main(go.engine());
     if (!cam) return std::nullopt;
     Vector3 s = cam->WorldToScreen(go.transform().position());
     if (s.z <= 0) return std::nullopt;

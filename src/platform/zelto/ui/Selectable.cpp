@@ -1,7 +1,6 @@
 #include "zelto/ui/Selectable.h"
 
-#include <algorithm>
-
+#include "zelto/EnabledList.h"
 #include "zelto/TypeRegistry.h"
 #include "zelto/ui/CanvasGroup.h"
 #include "zelto/ui/EventSystem.h"
@@ -9,24 +8,17 @@
 
 namespace zelto {
 
-namespace {
-std::vector<Selectable*>& Live() {
-    static std::vector<Selectable*> s;
-    return s;
+const std::vector<Selectable*>& Selectable::allLive(Engine& engine) {
+    return EnabledList<Selectable>::Of(engine).items();
 }
-}  // namespace
-
-const std::vector<Selectable*>& Selectable::allLive() { return Live(); }
-
-Selectable::~Selectable() { std::erase(Live(), this); }
 
 bool Selectable::IsInteractable() const { return interactable && CanvasGroup::InteractableAt(sceneObject()); }
 
 void Selectable::SetInteractable(bool value) {
     if (interactable == value) return;
     interactable = value;
-    if (!value && EventSystem::current() && EventSystem::current()->selection() == &sceneObject())
-        EventSystem::current()->SetSelection(nullptr);
+    if (EventSystem* es = EventSystem::current(engine()); !value && es && es->selection() == &sceneObject())
+        es->SetSelection(nullptr);
     ShowState(false);
 }
 
@@ -39,7 +31,7 @@ Selectable::ControlState Selectable::controlState() const {
 }
 
 void Selectable::Select() {
-    if (EventSystem* es = EventSystem::current()) es->SetSelection(&sceneObject());
+    if (EventSystem* es = EventSystem::current(engine())) es->SetSelection(&sceneObject());
 }
 
 void Selectable::OnCreate() {
@@ -47,15 +39,14 @@ void Selectable::OnCreate() {
 }
 
 void Selectable::OnEnable() {
-    auto& l = Live();
-    if (std::find(l.begin(), l.end(), this) == l.end()) l.push_back(this);
-    if (EventSystem* es = EventSystem::current(); es && es->selection() == &sceneObject())
+    EnabledList<Selectable>::Of(engine()).Add(this);
+    if (EventSystem* es = EventSystem::current(engine()); es && es->selection() == &sceneObject())
         mHasSelection = true;
     ShowState(true);
 }
 
 void Selectable::OnDisable() {
-    std::erase(Live(), this);
+    EnabledList<Selectable>::Of(engine()).Remove(this);
     mPointerInside = mPointerDown = mHasSelection = false;
     ShowState(true);
 }

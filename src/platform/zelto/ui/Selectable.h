@@ -38,8 +38,6 @@ public:
     StateColors colors;
     Ref<Graphic> tintTarget;
 
-    ~Selectable() override;
-
     bool IsInteractable() const;
     bool IsActive() const { return activeAndEnabled(); }
     void SetInteractable(bool value);
@@ -47,7 +45,8 @@ public:
     // Makes this the event system's selection.
     void Select();
 
-    static const std::vector<Selectable*>& allLive();
+    // The engine's enabled selectables, in the order they were enabled.
+    static const std::vector<Selectable*>& allLive(Engine& engine);
 
     void OnCreate() override;
     void OnEnable() override;

@@ -1,9 +1,12 @@
 #pragma once
 // Internal: the UI parts of each game object, found by the object's table
-// index, so that walking a canvas tree needs no component searches.
+// index, so that walking a canvas tree needs no component searches. One
+// table per engine, made on first use.
 
+#include <memory>
 #include <vector>
 
+#include "zelto/Engine.h"
 #include "zelto/SceneObject.h"
 
 namespace zelto {
@@ -21,35 +24,35 @@ struct UiNode {
 
 class UiNodes {
 public:
-    static const UiNode* Find(const SceneObject& go) {
-        auto& n = Nodes();
-        uint32_t i = go.handle().index;
-        if (i >= n.size() || !(n[i].object == go.handle())) return nullptr;
-        return &n[i];
+    static UiNodes& Of(Engine& engine) {
+        if (UiNodes* nodes = engine.Get<UiNodes>()) return *nodes;
+        return engine.Set(std::make_shared<UiNodes>());
     }
-    static UiNode& At(const SceneObject& go) {
-        auto& n = Nodes();
+
+    const UiNode* Find(const SceneObject& go) const {
         uint32_t i = go.handle().index;
-        if (i >= n.size()) n.resize(i + 64);
-        if (!(n[i].object == go.handle())) n[i] = UiNode{go.handle()};
-        return n[i];
+        if (i >= mNodes.size() || !(mNodes[i].object == go.handle())) return nullptr;
+        return &mNodes[i];
     }
-    static void Forget(const SceneObject& go, Graphic* g) {
+    UiNode& At(const SceneObject& go) {
+        uint32_t i = go.handle().index;
+        if (i >= mNodes.size()) mNodes.resize(i + 64);
+        if (!(mNodes[i].object == go.handle())) mNodes[i] = UiNode{go.handle()};
+        return mNodes[i];
+    }
+    void Forget(const SceneObject& go, Graphic* g) {
         if (UiNode* n = Mutable(go); n && n->graphic == g) n->graphic = nullptr;
     }
-    static void Forget(const SceneObject& go, CanvasGroup* g) {
+    void Forget(const SceneObject& go, CanvasGroup* g) {
         if (UiNode* n = Mutable(go); n && n->group == g) n->group = nullptr;
     }
-    static void Forget(const SceneObject& go, Canvas* c) {
+    void Forget(const SceneObject& go, Canvas* c) {
         if (UiNode* n = Mutable(go); n && n->canvas == c) n->canvas = nullptr;
     }
 
 private:
-    static UiNode* Mutable(const SceneObject& go) { return const_cast<UiNode*>(Find(go)); }
-    static std::vector<UiNode>& Nodes() {
-        static std::vector<UiNode> nodes;
-        return nodes;
-    }
+    UiNode* Mutable(const SceneObject& go) { return const_cast<UiNode*>(Find(go)); }
+    std::vector<UiNode> mNodes;
 };
 
 }  // namespace zelto

@@ -16,6 +16,7 @@ namespace zelto {
 namespace {
 
 struct CastState {
+    const UiNodes& nodes;
     Vector2 screen;
     Ray ray;
     Camera* camera;
@@ -62,7 +63,7 @@ const RectTransform* AsRect(const Transform& t) {
 void Visit(Transform& t, const Affine& parentWorld, Vector2 parentSize, bool blocks, int order, CastState& s) {
     SceneObject& go = t.sceneObject();
     if (!go.activeInTree()) return;
-    const UiNode* node = UiNodes::Find(go);
+    const UiNode* node = s.nodes.Find(go);
     if (node && node->canvas) {
         Canvas* c = node->canvas;
         if (!c->enabled()) return;  // a disabled canvas draws nothing below it
@@ -122,16 +123,17 @@ void Visit(Transform& t, const Affine& parentWorld, Vector2 parentSize, bool blo
 
 }  // namespace
 
-void UiWalker::Raycast(Vector2 screenPoint, std::vector<UiHit>& results) {
+void UiWalker::Raycast(Engine& engine, Vector2 screenPoint, std::vector<UiHit>& results) {
     size_t first = results.size();
-    const auto& canvases = Canvas::All();
+    const UiNodes& nodes = UiNodes::Of(engine);
+    const auto& canvases = Canvas::All(engine);
     for (size_t rank = 0; rank < canvases.size(); ++rank) {
         Canvas* c = canvases[rank];
         if (!c->activeAndEnabled() || !c->isOutermostCanvas()) continue;
         const size_t castFrom = results.size();
         c->UpdateRootRect();
         Camera* cam = c->castCamera();
-        CastState s{screenPoint, {}, cam, c, 0, &results};
+        CastState s{nodes, screenPoint, {}, cam, c, 0, &results};
         // An overlay's world units are pixels: cast from in front of the screen.
         s.ray = cam ? cam->RayThroughScreen(screenPoint) : Ray({screenPoint.x, screenPoint.y, -100.0f}, Vector3::forward());
         Transform& t = c->transform();

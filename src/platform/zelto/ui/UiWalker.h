@@ -11,10 +11,12 @@
 
 namespace zelto {
 
+class Engine;
+
 class UiWalker {
 public:
-    // Appends every graphic hit at the screen point, front-most first.
-    static void Raycast(Vector2 screenPoint, std::vector<UiHit>& results);
+    // Appends every graphic of the engine's canvases hit at the screen point, front-most first.
+    static void Raycast(Engine& engine, Vector2 screenPoint, std::vector<UiHit>& results);
 };
 
 }  // namespace zelto

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "support/EngineTest.h"
+#include "zelto/AssetStore.h"
 #include "zelto/anim/Animator.h"
 #include "zelto/anim/StateBehaviour.h"
 
@@ -57,7 +58,7 @@ class AnimatorTest : public testsupport::EngineTest {
 protected:
     AnimatorTest() {
         gCalls = &calls;
-        auto controller = AnimatorGraph::FromJson(Json::parse(kPanel), "Panel");
+        auto controller = AnimatorGraph::FromJson(Json::parse(kPanel), "Panel", AssetStore::Of(engine));
         animator = engine.CreateSceneObject("Panel")->Attach<Animator>();
         animator->SetGraph(controller);
     }
@@ -149,10 +150,11 @@ TEST(AnimatorGraph, BadControllersAreRejectedWithTheirPlace) {
         {R"({"layers": [{"states": [{"name": "A"}], "transitions": [{"from": "A", "to": "A"}]}]})",
          "needs a condition or an exit time"},
     };
+    AssetStore store;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
         try {
-            AnimatorGraph::FromJson(Json::parse(c.json), "Bad");
+            AnimatorGraph::FromJson(Json::parse(c.json), "Bad", store);
             ADD_FAILURE() << "accepted";
         } catch (const LoadError& e) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();

@@ -44,16 +44,16 @@ TEST_F(CameraTest, ScreenPointsRaysAndWorldPointsAgree) {
 }
 
 TEST_F(CameraTest, MainCameraIsTheFirstEnabledTaggedOneElseTheFirst) {
-    EXPECT_EQ(Camera::main(), nullptr);
+    EXPECT_EQ(Camera::main(engine), nullptr);
     auto* a = engine.CreateSceneObject("A")->Attach<Camera>();
-    EXPECT_EQ(Camera::main(), a);
+    EXPECT_EQ(Camera::main(engine), a);
     auto* b = engine.CreateSceneObject("B")->Attach<Camera>();
     b->sceneObject().tag = "PrimaryCamera";
-    EXPECT_EQ(Camera::main(), b);
+    EXPECT_EQ(Camera::main(engine), b);
     b->SetEnabled(false);
-    EXPECT_EQ(Camera::main(), a);
+    EXPECT_EQ(Camera::main(engine), a);
     a->sceneObject().SetActive(false);
-    EXPECT_EQ(Camera::main(), nullptr);
+    EXPECT_EQ(Camera::main(engine), nullptr);
     b->depthOutput |= DEPTH_OUTPUT_DEPTH | DEPTH_OUTPUT_DEPTH_AND_NORMALS;
     EXPECT_EQ(b->depthOutput, 3);
 }

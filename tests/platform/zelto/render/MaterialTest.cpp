@@ -14,26 +14,20 @@ using namespace zelto;
 
 namespace {
 
-// Loads assets from the test data folder, restoring the store afterwards.
+// Loads assets from the test data folder; the store is the test's engine's own.
 class MaterialTest : public testsupport::EngineTest {
 protected:
-    MaterialTest() : mOldRoot(AssetStore::Instance().root()) {
-        AssetStore::Instance().SetRoot(std::filesystem::path(KORVAMO_SOURCE_DIR) / "tests/data/render");
-    }
-    ~MaterialTest() override { AssetStore::Instance().SetRoot(mOldRoot); }
-
-private:
-    std::filesystem::path mOldRoot;
+    MaterialTest() { AssetStore::Of(engine).SetRoot(std::filesystem::path(KORVAMO_SOURCE_DIR) / "tests/data/render"); }
 };
 
 TEST_F(MaterialTest, PropertyGuardsAnswerForTheShadersDeclarationsOnly) {
-    Material m(Shader::Find("Unlit/Color"));
+    Material m(Shader::Find(AssetStore::Of(engine), "Unlit/Color"));
     EXPECT_TRUE(m.HasProperty("_Color"));
     EXPECT_FALSE(m.HasProperty("_BaseTexture"));
     EXPECT_FALSE(m.HasProperty("_BaseTexture_TS"));
     EXPECT_EQ(m.GetColor("_Color"), Color::white());  // the shader's default
 
-    Material s(Shader::Find("Shaded"));
+    Material s(Shader::Find(AssetStore::Of(engine), "Shaded"));
     EXPECT_TRUE(s.HasProperty("_BaseTexture_TS"));  // a texture brings its scale and offset
     EXPECT_TRUE(s.HasProperty(Shader::IdForName("_Shine")));
     EXPECT_FALSE(s.HasProperty("_DetailTex"));
@@ -44,7 +38,7 @@ TEST_F(MaterialTest, PropertyGuardsAnswerForTheShadersDeclarationsOnly) {
 }
 
 TEST_F(MaterialTest, ValuesKeywordsQueueAndCopiesAreIndependent) {
-    Material m(Shader::Find("Shaded"));
+    Material m(Shader::Find(AssetStore::Of(engine), "Shaded"));
     m.name = "Chair";
     m.SetColor("_Color", Color::red());
     m.SetInt("_BlendMode", 3);
@@ -73,7 +67,7 @@ TEST_F(MaterialTest, ValuesKeywordsQueueAndCopiesAreIndependent) {
 }
 
 TEST_F(MaterialTest, AssetsLoadWithTheirShaderTexturesAndSprites) {
-    auto m = AssetStore::Instance().Load<Material>("Ghost");
+    auto m = AssetStore::Of(engine).Load<Material>("Ghost");
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->shader()->name(), "Effects/Fade");
     EXPECT_EQ(m->drawQueue(), 3000);
@@ -90,19 +84,19 @@ TEST_F(MaterialTest, AssetsLoadWithTheirShaderTexturesAndSprites) {
     EXPECT_EQ(tex->PixelAt(5, 5), (ColorBytes{0, 0, 0, 255}));  // clamped to the corner
     EXPECT_EQ(m->GetTextureTiling("_BaseTexture"), (Vector2{2, 2}));
 
-    auto sprite = AssetStore::Instance().Load<Sprite>("CheckerCorner");
+    auto sprite = AssetStore::Of(engine).Load<Sprite>("CheckerCorner");
     ASSERT_NE(sprite, nullptr);
     EXPECT_EQ(sprite->texture(), tex);  // one texture, loaded once
     EXPECT_EQ(sprite->size(), (Vector2{1, 1}));
 
-    EXPECT_EQ(AssetStore::Instance().Load<Material>("Broken"), nullptr);
-    EXPECT_NE(AssetStore::Instance().lastError().find("_NoSuchThing"), std::string::npos);
+    EXPECT_EQ(AssetStore::Of(engine).Load<Material>("Broken"), nullptr);
+    EXPECT_NE(AssetStore::Of(engine).lastError().find("_NoSuchThing"), std::string::npos);
 }
 
 TEST_F(MaterialTest, RendererMakesItsOwnMaterialOnFirstAccess) {
-    auto shared = std::make_shared<Material>(Shader::Find("Shaded"));
+    auto shared = std::make_shared<Material>(Shader::Find(AssetStore::Of(engine), "Shaded"));
     shared->name = "ChairBody";
-    auto frame = std::make_shared<Material>(Shader::Find("Shaded"));
+    auto frame = std::make_shared<Material>(Shader::Find(AssetStore::Of(engine), "Shaded"));
     auto* r = engine.CreateSceneObject("Chair")->Attach<MeshRenderer>();
     r->SetSlotMaterials({shared, frame});
 

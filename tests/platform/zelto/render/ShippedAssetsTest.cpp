@@ -15,27 +15,28 @@ namespace {
 
 // Every shipped rendering and animation asset loads.
 template <class T>
-void LoadAll(const char* folder) {
+void LoadAll(AssetStore& store, const char* folder) {
     namespace fs = std::filesystem;
-    fs::path dir = AssetStore::Instance().root() / folder;
+    fs::path dir = store.root() / folder;
     int count = 0;
     for (const auto& e : fs::recursive_directory_iterator(dir)) {
         if (e.path().extension() != ".json") continue;
         std::string name = fs::relative(e.path(), dir).replace_extension().generic_string();
         SCOPED_TRACE(name);
-        EXPECT_NE(AssetStore::Instance().Load<T>(name), nullptr) << AssetStore::Instance().lastError();
+        EXPECT_NE(store.Load<T>(name), nullptr) << store.lastError();
         ++count;
     }
     EXPECT_GT(count, 0) << folder;
 }
 
 TEST(ShippedAssets, ShadersMaterialsTexturesSpritesAndControllersLoad) {
-    LoadAll<Shader>("shaders");
-    LoadAll<Material>("materials");
-    LoadAll<PixelTexture>("textures");
-    LoadAll<Sprite>("sprites");
-    LoadAll<AnimatorGraph>("animators");
-    auto transparent = AssetStore::Instance().Load<Material>("ChairBodyTransparent");
+    AssetStore store;
+    LoadAll<Shader>(store, "shaders");
+    LoadAll<Material>(store, "materials");
+    LoadAll<PixelTexture>(store, "textures");
+    LoadAll<Sprite>(store, "sprites");
+    LoadAll<AnimatorGraph>(store, "animators");
+    auto transparent = store.Load<Material>("ChairBodyTransparent");
     ASSERT_NE(transparent, nullptr);
     EXPECT_EQ(transparent->drawQueue(), Shader::BLENDED_QUEUE);
     EXPECT_EQ(transparent->GetInt("_DstBlend"), 10);

@@ -99,7 +99,7 @@ TEST_F(RectTransformTest, OverlayCanvasCoversTheScreenInPixels) {
 
     // A screen turned to landscape resizes the canvas on its next update.
     Screen::Of(engine).SetOrientation(ScreenOrientation::LandscapeLeft);
-    Canvas::PlaceAllCanvases();
+    Canvas::PlaceAllCanvases(engine);
     EXPECT_EQ(Rt(&canvas->sceneObject()).rect().size(), (Vector2{2400, 1080}));
     EXPECT_EQ(ScreenRects::ScreenCenterOf(*box), (Vector2{90, 160}));
 }
