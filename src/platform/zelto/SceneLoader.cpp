@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <unordered_map>
 
@@ -222,6 +223,56 @@ void SceneDocument::ParseObject(const Json& json, int parent, const std::string&
     mObjects.push_back(std::move(desc));
     if (children)
         for (const Json& child : *children) ParseObject(child, index, mObjects[index].path);
+}
+
+// ---------------------------------------------------------------------------
+// Describing
+// ---------------------------------------------------------------------------
+
+std::string SceneDocument::Describe() const {
+    auto slotName = [&](const Slot& s) {
+        std::string out = mObjects[s.object].path;
+        if (s.component >= 0)
+            out += "#" + std::to_string(s.component) + " " + mObjects[s.object].components[s.component].type->name;
+        return out;
+    };
+    // Every string that names an id stands for what it leads to.
+    std::function<Json(const Json&)> show = [&](const Json& v) -> Json {
+        if (v.is_string()) {
+            auto it = std::lower_bound(mIds.begin(), mIds.end(), v.get<std::string>(),
+                                       [](auto& a, const std::string& b) { return a.first < b; });
+            if (it != mIds.end() && it->first == v.get<std::string>()) return "<" + slotName(it->second) + ">";
+            return v;
+        }
+        if (v.is_array()) {
+            Json out = Json::array();
+            for (const Json& e : v) out.push_back(show(e));
+            return out;
+        }
+        if (v.is_object()) {
+            Json out = Json::object();
+            for (auto it = v.begin(); it != v.end(); ++it) out[it.key()] = show(*it);
+            return out;
+        }
+        return v;
+    };
+    std::vector<std::vector<int>> children(mObjects.size());
+    for (size_t i = 0; i < mObjects.size(); ++i)
+        if (mObjects[i].parent >= 0) children[mObjects[i].parent].push_back(static_cast<int>(i));
+    std::string out;
+    std::function<void(int)> describe = [&](int i) {
+        const ObjectDesc& d = mObjects[i];
+        out += d.path + " | active " + (d.active ? "yes" : "no") + ", layer " + std::to_string(d.layer) + ", tag " +
+               d.tag + ", " + (d.transformType ? d.transformType->name : std::string("Transform")) + "\n";
+        for (const FieldValue& f : d.transformFields) out += "  ." + f.field->name + " = " + show(*f.value).dump() + "\n";
+        for (const ComponentDesc& c : d.components) {
+            out += "  " + c.type->name + (c.enabled < 0 ? "" : c.enabled ? " (enabled)" : " (disabled)") + "\n";
+            for (const FieldValue& f : c.fields) out += "    ." + f.field->name + " = " + show(*f.value).dump() + "\n";
+        }
+        for (int child : children[i]) describe(child);
+    };
+    for (int root : mRoots) describe(root);
+    return out;
 }
 
 // ---------------------------------------------------------------------------

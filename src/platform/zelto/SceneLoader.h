@@ -73,6 +73,11 @@ public:
     };
     const std::vector<ObjectDesc>& objects() const { return mObjects; }
 
+    // A plain listing of the objects in hierarchy order, with their components
+    // and field values; a value that names an id is shown as the path of what
+    // it leads to. Tests compare documents by it.
+    std::string Describe() const;
+
 private:
     struct Slot {
         int object;
