@@ -157,8 +157,14 @@ namespace {
 SceneObject* BuildTemplate(const Template& original, Transform* parent) {
     Engine& engine = Engine::Current();
     try {
-        std::vector<SceneObject*> roots = original.document().Build(engine, nullptr, parent);
-        if (roots.empty()) return nullptr;
+        const SceneDocument& document = original.document();
+        // A copy is one object; a template of several trees is only placed by files.
+        if (document.rootCount() != 1) {
+            Log::Error("Duplicate: template '" + original.name() + "' holds " + std::to_string(document.rootCount()) +
+                       " object trees; only a template of one tree can be copied.");
+            return nullptr;
+        }
+        std::vector<SceneObject*> roots = document.Build(engine, nullptr, parent);
         SceneObject* root = roots.front();
         root->SetName(root->name() + "(Clone)");
         return root;
