@@ -1,12 +1,13 @@
 // Scene loading and cloning against their budgets: loading the largest
-// shipped scene (at most 5 ms) and cloning a 100-object template (at most
-// 0.5 ms). Each reports "budget_used", the mean time per iteration over the
+// shipped scene and an experience scene made of templates (at most 5 ms each)
+// and cloning a 100-object template (at most 0.5 ms). Each reports "budget_used", the mean time per iteration over the
 // budget, measured in the same run (below 1 is within budget).
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "zelto/Application.h"
@@ -90,6 +91,49 @@ void BM_LoadScene(benchmark::State& state) {
     ReportBudget(state, total, 5.0);
 }
 BENCHMARK(BM_LoadScene)->Unit(benchmark::kMillisecond);
+
+// An experience scene as shipped, which places the experience scaffold (which
+// places the options panel), against the same objects written out in one flat
+// file, loaded alternately in the same run: "vs_flat" is the ratio of their
+// mean times, what placing templates costs.
+void BM_LoadExperienceScene(benchmark::State& state) {
+    zelto::Engine engine;
+    zelto::InstallServices(engine, zelto::ServiceOptions{});
+    auto& scenes = *engine.Get<zelto::SceneManager>();
+    const auto root = zelto::AssetStore::Of(engine).root();
+    const auto placed = root / "scenes" / "3-ImageTargets.json";
+    auto read = [](const std::filesystem::path& file) { return zelto::Json::parse(std::ifstream(file)); };
+    zelto::Json flat;
+    try {
+        flat = read(root / "templates" / "ExperienceScaffold.json");
+        const zelto::Json panel = read(root / "templates" / "OptionsPanel.json")["objects"][0];
+        for (zelto::Json& entry : flat["objects"])
+            if (entry.contains("template")) entry = panel;
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    const auto flatFile = std::filesystem::temp_directory_path() / "korvamo-bench-flat-experience.json";
+    std::ofstream(flatFile) << flat.dump();
+    Clock::duration total{}, flatTotal{};
+    for (auto _ : state) {
+        auto start = Clock::now();
+        const bool ok = scenes.LoadSceneFile(placed);
+        total += Clock::now() - start;
+        start = Clock::now();
+        const bool flatOk = scenes.LoadSceneFile(flatFile);
+        flatTotal += Clock::now() - start;
+        if (!ok || !flatOk) {
+            state.SkipWithError(scenes.lastError().c_str());
+            break;
+        }
+    }
+    std::filesystem::remove(flatFile);
+    state.counters["objects"] = double(zelto::SceneDocument::Load(placed, &zelto::AssetStore::Of(engine))->objectCount());
+    state.counters["vs_flat"] = std::chrono::duration<double>(total) / std::chrono::duration<double>(flatTotal);
+    ReportBudget(state, total, 5.0);
+}
+BENCHMARK(BM_LoadExperienceScene)->Unit(benchmark::kMillisecond);
 
 // A root with 9 children of 10 children each: 100 objects, each with a part
 // referring to the root and to a sibling.

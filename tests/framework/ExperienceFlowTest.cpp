@@ -13,10 +13,12 @@
 #include "framework/AboutScreenInfo.h"
 #include "framework/InitErrorHandler.h"
 #include "framework/LoadingScreen.h"
+#include "framework/MenuOptions.h"
 #include "framework/NavigationHandler.h"
 #include "framework/SafeAreaManager.h"
 #include "framework/SamplesMainMenu.h"
 #include "framework/StatusMessage.h"
+#include "zelto/ui/CanvasGroup.h"
 #include "support/AppTest.h"
 #include "trekora/ArCameraBehaviour.h"
 #include "trekora/ArEngine.h"
@@ -102,7 +104,7 @@ TEST_F(ExperienceFlowTest, EveryMenuButtonNamesItsExperience) {
     EXPECT_EQ(log->Count(zelto::LogLevel::Error), 0u);
 }
 
-TEST_F(ExperienceFlowTest, EveryExperienceSceneHoldsTheFrameworkAndGoesBackToTheMenu) {
+TEST_F(ExperienceFlowTest, EveryExperienceSceneHoldsTheFrameworkShowsItsOptionsAndGoesBackToTheMenu) {
     for (const auto& [key, title] : table.titles()) {
         SCOPED_TRACE(key);
         log->Clear();
@@ -119,6 +121,17 @@ TEST_F(ExperienceFlowTest, EveryExperienceSceneHoldsTheFrameworkAndGoesBackToThe
         ASSERT_NE(status, nullptr);
         status->Display(title, false);
         EXPECT_EQ(status->messageText()->text, title);
+        // The options panel opens from its button, with its toggles wired, and closes again.
+        auto* options = engine.FindFirst<MenuOptions>();
+        ASSERT_NE(options, nullptr);
+        EXPECT_FALSE(options->IsDisplayed());
+        Tap("OptionsPanel/OptionsButton");
+        EXPECT_TRUE(options->IsDisplayed());
+        EXPECT_EQ(options->FindComponent<zelto::CanvasGroup>()->alpha, 1.0f);
+        EXPECT_TRUE(options->DeviceObserverToggle && options->AutofocusToggle && options->FlashToggle &&
+                    options->StaticDTToggle && options->CameraSettings && options->deviceObserverSettings);
+        Tap("OptionsPanel/Panel/CloseButton");
+        EXPECT_FALSE(options->IsDisplayed());
         Key(zelto::InputKey::Escape);
         Frames(1);
         EXPECT_EQ(engine.activeScene().name(), "1-Menu");

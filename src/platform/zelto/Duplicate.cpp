@@ -3,6 +3,7 @@
 #include <typeinfo>
 #include <unordered_map>
 
+#include "zelto/AssetStore.h"
 #include "zelto/Engine.h"
 #include "zelto/Log.h"
 #include "zelto/TypeRegistry.h"
@@ -156,8 +157,14 @@ SceneObject* Duplicate(SceneObject& original, Vector3 position, Quaternion rotat
 namespace {
 SceneObject* BuildTemplate(Engine& engine, const Template& original, Transform* parent) {
     try {
-        std::vector<SceneObject*> roots = original.document().Build(engine, nullptr, parent);
-        if (roots.empty()) return nullptr;
+        const SceneDocument& document = original.document(&AssetStore::Of(engine));
+        // A copy is one object; a template of several trees is only placed by files.
+        if (document.rootCount() != 1) {
+            Log::Error("Duplicate: template '" + original.name() + "' holds " + std::to_string(document.rootCount()) +
+                       " object trees; only a template of one tree can be copied.");
+            return nullptr;
+        }
+        std::vector<SceneObject*> roots = document.Build(engine, nullptr, parent);
         SceneObject* root = roots.front();
         root->SetName(root->name() + "(Clone)");
         return root;

@@ -1,7 +1,9 @@
 #include "zelto/SceneLoader.h"
 
 #include <algorithm>
+#include <deque>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <unordered_map>
 
@@ -67,161 +69,509 @@ std::string SyntaxMessage(const std::string& file, std::string_view text, const 
 // Parsing
 // ---------------------------------------------------------------------------
 
-std::shared_ptr<const SceneDocument> SceneDocument::Load(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw LoadError(file.string() + ": cannot read the file");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return Parse(ss.str(), file.string());
-}
+// Reads a file's object entries into a document. With `open` false only the
+// file's own objects are checked (a template file when it is loaded: the
+// templates it places may not be loadable yet); an instance then stands as one
+// object. With `open` true every placed template is read into the document,
+// inside an id scope of its own.
+class DocumentParser {
+public:
+    using ObjectDesc = SceneDocument::ObjectDesc;
+    using ComponentDesc = SceneDocument::ComponentDesc;
+    using FieldValue = SceneDocument::FieldValue;
+    using Slot = SceneDocument::Slot;
 
-std::shared_ptr<const SceneDocument> SceneDocument::Parse(std::string_view text, std::string fileName) {
-    auto doc = std::make_shared<SceneDocument>();
-    doc->mFileName = std::move(fileName);
-    const std::string& file = doc->mFileName;
-    try {
-        doc->mJson = Json::parse(text.begin(), text.end());
-    } catch (const Json::parse_error& e) {
-        throw LoadError(SyntaxMessage(file, text, e));
+    DocumentParser(SceneDocument& doc, bool open, std::vector<std::string> chain, AssetStore* store)
+        : mDoc(doc), mOpen(open), mChain(std::move(chain)), mStore(store) {}
+
+    void ParseFile(const Json& top) {
+        const std::string& file = mDoc.mFileName;
+        if (!top.is_object()) zelto::Fail(file, "", "expected an object with \"objects\", got " + JsonKindName(top));
+        for (auto it = top.begin(); it != top.end(); ++it)
+            if (it.key() != "objects" && it.key() != "comment")
+                zelto::Fail(file, "", "unknown key '" + it.key() + "' at the top (objects, comment)");
+        if (!top.contains("objects") || !top["objects"].is_array())
+            zelto::Fail(file, "", "\"objects\" must be an array");
+        mDoc.mScopes.push_back({});
+        for (const Json& o : top["objects"]) ParseEntry(o, -1, 0);
+        CloseScope(0);
+        // Overrides may rename objects after their children were read.
+        for (ObjectDesc& d : mDoc.mObjects)
+            d.path = d.parent < 0 ? d.name : mDoc.mObjects[d.parent].path + "/" + d.name;
     }
-    const Json& top = doc->mJson;
-    if (!top.is_object()) Fail(file, "", "expected an object with \"objects\", got " + JsonKindName(top));
-    for (auto it = top.begin(); it != top.end(); ++it)
-        if (it.key() != "objects" && it.key() != "comment")
-            Fail(file, "", "unknown key '" + it.key() + "' at the top (objects, comment)");
-    if (!top.contains("objects") || !top["objects"].is_array()) Fail(file, "", "\"objects\" must be an array");
-    for (const Json& o : top["objects"]) doc->ParseObject(o, -1, "");
 
-    std::sort(doc->mIds.begin(), doc->mIds.end(), [](auto& a, auto& b) { return a.first < b.first; });
-    for (size_t i = 1; i < doc->mIds.size(); ++i)
-        if (doc->mIds[i].first == doc->mIds[i - 1].first) {
-            const Slot s = doc->mIds[i].second;
-            Fail(file, doc->mObjects[s.object].path, "id '" + doc->mIds[i].first + "' is used twice");
+private:
+    [[noreturn]] void Fail(int scope, const std::string& path, const std::string& what) const {
+        zelto::Fail(mDoc.mFileName, path, mDoc.mScopes[scope].note + what);
+    }
+    std::string PathUnder(int parent, const std::string& name) const {
+        return parent < 0 ? name : mDoc.mObjects[parent].path + "/" + name;
+    }
+
+    // An object or a template instance; returns the roots it made.
+    std::vector<int> ParseEntry(const Json& json, int parent, int scope) {
+        if (!json.is_object())
+            Fail(scope, parent < 0 ? "objects" : mDoc.mObjects[parent].path,
+                 "an object must be a JSON object, got " + JsonKindName(json));
+        if (json.contains("template")) return ParseInstance(json, parent, scope);
+        return {ParseObject(json, parent, scope, "")};
+    }
+
+    int ParseObject(const Json& json, int parent, int scope, const std::string& defaultName) {
+        const int index = static_cast<int>(mDoc.mObjects.size());
+        {
+            ObjectDesc desc;
+            desc.parent = parent;
+            desc.name = defaultName.empty() ? "SceneObject" : defaultName;
+            if (auto it = json.find("name"); it != json.end()) {
+                if (!it->is_string())
+                    Fail(scope, PathUnder(parent, desc.name), "\"name\" must be a string, got " + JsonKindName(*it));
+                desc.name = it->get<std::string>();
+            }
+            desc.path = PathUnder(parent, desc.name);
+            mDoc.mObjects.push_back(std::move(desc));
         }
-    return doc;
-}
-
-void SceneDocument::ParseObject(const Json& json, int parent, const std::string& parentPath) {
-    const std::string& file = mFileName;
-    const std::string where = parentPath.empty() ? "objects" : parentPath;
-    if (!json.is_object()) Fail(file, where, "an object must be a JSON object, got " + JsonKindName(json));
-
-    ObjectDesc desc;
-    desc.parent = parent;
-    desc.name = "SceneObject";
-    if (auto it = json.find("name"); it != json.end()) {
-        if (!it->is_string()) Fail(file, where, "\"name\" must be a string, got " + JsonKindName(*it));
-        desc.name = it->get<std::string>();
+        const std::string path = mDoc.mObjects[index].path;
+        const Json* components = nullptr;
+        const Json* children = nullptr;
+        for (auto it = json.begin(); it != json.end(); ++it) {
+            const std::string& k = it.key();
+            if (k == "name" || k == "comment" || ObjectKey(k, *it, index, scope, false)) continue;
+            if (k == "id") {
+                mDoc.mObjects[index].id = IdOf(*it, scope, path, "\"id\"");
+                AddId(scope, mDoc.mObjects[index].id, Slot{index});
+            } else if (k == "components") {
+                if (!it->is_array()) Fail(scope, path, "\"components\" must be an array");
+                components = &*it;
+            } else if (k == "children") {
+                if (!it->is_array()) Fail(scope, path, "\"children\" must be an array");
+                children = &*it;
+            } else {
+                Fail(scope, path,
+                     "unknown key '" + k + "' (name, id, active, layer, tag, transform, components, children, template)");
+            }
+        }
+        if (components) ParseComponents(*components, index, scope);
+        if (parent < 0) mDoc.mRoots.push_back(index);
+        if (children)
+            for (const Json& child : *children) ParseEntry(child, index, scope);
+        return index;
     }
-    desc.path = parentPath.empty() ? desc.name : parentPath + "/" + desc.name;
-    const std::string& path = desc.path;
-    const int index = static_cast<int>(mObjects.size());
 
-    const Json* components = nullptr;
-    const Json* children = nullptr;
-    for (auto it = json.begin(); it != json.end(); ++it) {
-        const std::string& k = it.key();
-        const Json& v = *it;
-        if (k == "name" || k == "comment") continue;
-        if (k == "id") {
-            if (!v.is_string() || v.get<std::string>().empty()) Fail(file, path, "\"id\" must be a non-empty string");
-            desc.id = v.get<std::string>();
+    // The keys an object and an override share; false for any other key.
+    bool ObjectKey(const std::string& k, const Json& v, int index, int scope, bool over) {
+        ObjectDesc& desc = mDoc.mObjects[index];
+        const std::string& path = desc.path;
+        if (k == "name" && over) {
+            if (!v.is_string()) Fail(scope, path, "\"name\" must be a string, got " + JsonKindName(v));
+            desc.name = v.get<std::string>();
+            desc.path = PathUnder(desc.parent, desc.name);
         } else if (k == "active") {
-            if (!v.is_boolean()) Fail(file, path, "\"active\" must be true or false, got " + JsonKindName(v));
+            if (!v.is_boolean()) Fail(scope, path, "\"active\" must be true or false, got " + JsonKindName(v));
             desc.active = v.get<bool>();
         } else if (k == "layer") {
             if (!v.is_number_integer() || v.get<int64_t>() < 0 || v.get<int64_t>() > 31)
-                Fail(file, path, "\"layer\" must be an integer 0 to 31, got " + v.dump());
+                Fail(scope, path, "\"layer\" must be an integer 0 to 31, got " + v.dump());
             desc.layer = v.get<int>();
         } else if (k == "tag") {
-            if (!v.is_string()) Fail(file, path, "\"tag\" must be a string");
+            if (!v.is_string()) Fail(scope, path, "\"tag\" must be a string");
             desc.tag = v.get<std::string>();
         } else if (k == "transform") {
-            if (!v.is_object()) Fail(file, path, "\"transform\" must be an object, got " + JsonKindName(v));
-            const TypeInfo* transform = TypeRegistry::Instance().Find(typeid(Transform));
-            if (auto t = v.find("type"); t != v.end()) {
-                if (!t->is_string()) Fail(file, path, "transform \"type\" must be a type name");
-                const TypeInfo* info = TypeRegistry::Instance().Find(t->get<std::string>());
-                if (!info || !info->isComponent)
-                    Fail(file, path, "transform: unknown component type '" + t->get<std::string>() + "'");
-                if (!DerivesFromTransform(info))
-                    Fail(file, path, "transform: '" + info->name + "' does not derive from Transform");
-                if (info->type != typeid(Transform)) desc.transformType = info;
-                transform = info;
-            }
-            // The built-in values go first, so that a derived type's own fields
-            // (anchors and sizes of a RectTransform) are applied over them.
-            const TypeInfo* plain = TypeRegistry::Instance().Find(typeid(Transform));
-            std::vector<FieldValue> own;
-            for (auto f = v.begin(); f != v.end(); ++f) {
-                if (f.key() == "type") continue;
-                if (const FieldInfo* builtIn = plain->FindField(f.key())) {
-                    desc.transformFields.push_back({builtIn, &*f});
-                    continue;
-                }
-                const FieldInfo* field = transform->FindField(f.key());
-                if (!field) Fail(file, path, transform->name + "." + f.key() + ": unknown field");
-                own.push_back({field, &*f});
-            }
-            desc.transformFields.insert(desc.transformFields.end(), own.begin(), own.end());
-        } else if (k == "components") {
-            if (!v.is_array()) Fail(file, path, "\"components\" must be an array");
-            components = &v;
-        } else if (k == "children") {
-            if (!v.is_array()) Fail(file, path, "\"children\" must be an array");
-            children = &v;
+            ParseTransform(v, index, scope, over);
         } else {
-            Fail(file, path,
-                 "unknown key '" + k + "' (name, id, active, layer, tag, transform, components, children)");
+            return false;
+        }
+        return true;
+    }
+
+    void ParseTransform(const Json& v, int index, int scope, bool over) {
+        ObjectDesc& desc = mDoc.mObjects[index];
+        const std::string& path = desc.path;
+        if (!v.is_object()) Fail(scope, path, "\"transform\" must be an object, got " + JsonKindName(v));
+        const TypeInfo* plain = TypeRegistry::Instance().Find(typeid(Transform));
+        const TypeInfo* transform = desc.transformType ? desc.transformType : plain;
+        if (auto t = v.find("type"); t != v.end()) {
+            if (!t->is_string()) Fail(scope, path, "transform \"type\" must be a type name");
+            const TypeInfo* info = TypeRegistry::Instance().Find(t->get<std::string>());
+            if (!info || !info->isComponent)
+                Fail(scope, path, "transform: unknown component type '" + t->get<std::string>() + "'");
+            if (!DerivesFromTransform(info))
+                Fail(scope, path, "transform: '" + info->name + "' does not derive from Transform");
+            if (over && info != transform)
+                Fail(scope, path, "transform: the object's transform is a " + transform->name + ", not a " + info->name);
+            if (info != plain) desc.transformType = info;
+            transform = info;
+        }
+        for (auto f = v.begin(); f != v.end(); ++f) {
+            if (f.key() == "type") continue;
+            const FieldInfo* field = plain->FindField(f.key());
+            if (!field) field = transform->FindField(f.key());
+            if (!field) Fail(scope, path, transform->name + "." + f.key() + ": unknown field");
+            SetField(desc.transformFields, {field, &*f, scope}, plain);
         }
     }
 
-    if (components) {
-        for (size_t i = 0; i < components->size(); ++i) {
-            const Json& c = (*components)[i];
+    // Adds or replaces a value, in the order a file gives: by name, and the
+    // built-in transform values before a derived type's own (so that a
+    // RectTransform's anchors and sizes are applied over them).
+    static void SetField(std::vector<FieldValue>& fields, FieldValue value, const TypeInfo* builtIns = nullptr) {
+        for (FieldValue& f : fields)
+            if (f.field == value.field) {
+                f = value;
+                return;
+            }
+        auto rank = [&](const FieldValue& f) {
+            const bool own = builtIns && builtIns->FindField(f.field->name) != f.field;
+            return std::pair<bool, const std::string&>(own, f.field->name);
+        };
+        auto at = std::upper_bound(fields.begin(), fields.end(), value,
+                                   [&](const FieldValue& a, const FieldValue& b) { return rank(a) < rank(b); });
+        fields.insert(at, value);
+    }
+
+    void ParseFields(const Json& v, ComponentDesc& comp, int scope, const std::string& path) {
+        const std::string& typeName = comp.type->name;
+        if (!v.is_object()) Fail(scope, path, typeName + ": \"fields\" must be an object");
+        for (auto f = v.begin(); f != v.end(); ++f) {
+            const FieldInfo* field = comp.type->FindField(f.key());
+            if (!field) Fail(scope, path, typeName + "." + f.key() + ": unknown field");
+            SetField(comp.fields, {field, &*f, scope});
+        }
+    }
+
+    void ParseEnabled(const Json& v, ComponentDesc& comp, int scope, const std::string& path) {
+        if (!v.is_boolean()) Fail(scope, path, comp.type->name + ": \"enabled\" must be true or false");
+        comp.enabled = v.get<bool>() ? 1 : 0;
+    }
+
+    void ParseComponents(const Json& list, int index, int scope) {
+        const std::string path = mDoc.mObjects[index].path;
+        for (size_t i = 0; i < list.size(); ++i) {
+            const Json& c = list[i];
             const std::string at = "component " + std::to_string(i);
-            if (!c.is_object()) Fail(file, path, at + ": must be an object");
+            if (!c.is_object()) Fail(scope, path, at + ": must be an object");
             auto t = c.find("type");
-            if (t == c.end() || !t->is_string()) Fail(file, path, at + ": needs a \"type\" name");
+            if (t == c.end() || !t->is_string()) Fail(scope, path, at + ": needs a \"type\" name");
             const std::string typeName = t->get<std::string>();
             const TypeInfo* info = TypeRegistry::Instance().Find(typeName);
-            if (!info || !info->isComponent) Fail(file, path, at + ": unknown component type '" + typeName + "'");
+            if (!info || !info->isComponent) Fail(scope, path, at + ": unknown component type '" + typeName + "'");
             if (DerivesFromTransform(info))
-                Fail(file, path, typeName + ": a transform type goes in the object's \"transform\"");
-            if (!info->create) Fail(file, path, typeName + ": the type cannot be made (it is abstract)");
+                Fail(scope, path, typeName + ": a transform type goes in the object's \"transform\"");
+            if (!info->create) Fail(scope, path, typeName + ": the type cannot be made (it is abstract)");
             ComponentDesc comp;
             comp.type = info;
             for (auto it = c.begin(); it != c.end(); ++it) {
                 const std::string& k = it.key();
                 if (k == "type" || k == "comment") continue;
                 if (k == "id") {
-                    if (!it->is_string() || it->get<std::string>().empty())
-                        Fail(file, path, typeName + ": \"id\" must be a non-empty string");
-                    comp.id = it->get<std::string>();
+                    comp.id = IdOf(*it, scope, path, typeName + ": \"id\"");
                 } else if (k == "enabled") {
-                    if (!it->is_boolean()) Fail(file, path, typeName + ": \"enabled\" must be true or false");
-                    comp.enabled = it->get<bool>() ? 1 : 0;
+                    ParseEnabled(*it, comp, scope, path);
                 } else if (k == "fields") {
-                    if (!it->is_object()) Fail(file, path, typeName + ": \"fields\" must be an object");
-                    for (auto f = it->begin(); f != it->end(); ++f) {
-                        const FieldInfo* field = info->FindField(f.key());
-                        if (!field) Fail(file, path, typeName + "." + f.key() + ": unknown field");
-                        comp.fields.push_back({field, &*f});
-                    }
+                    ParseFields(*it, comp, scope, path);
                 } else {
-                    Fail(file, path, typeName + ": unknown key '" + k + "' (type, id, enabled, fields)");
+                    Fail(scope, path, typeName + ": unknown key '" + k + "' (type, id, enabled, fields)");
                 }
             }
-            if (!comp.id.empty())
-                mIds.push_back({comp.id, Slot{index, static_cast<int>(desc.components.size())}});
-            desc.components.push_back(std::move(comp));
+            auto& comps = mDoc.mObjects[index].components;
+            if (!comp.id.empty()) AddId(scope, comp.id, Slot{index, static_cast<int>(comps.size())});
+            comps.push_back(std::move(comp));
         }
     }
-    if (!desc.id.empty()) mIds.push_back({desc.id, Slot{index, -1}});
-    if (parent < 0) mRoots.push_back(index);
-    mObjects.push_back(std::move(desc));
-    if (children)
-        for (const Json& child : *children) ParseObject(child, index, mObjects[index].path);
+
+    // {"template": NAME, "id", overrides of the root, "components" and
+    // "children" added to it, "overrides" of objects inside}.
+    std::vector<int> ParseInstance(const Json& json, int parent, int scope) {
+        const Json& nameJson = json["template"];
+        if (!nameJson.is_string() || nameJson.get<std::string>().empty())
+            Fail(scope, PathUnder(parent, "objects"), "\"template\" must be a template name");
+        const std::string name = nameJson.get<std::string>();
+        std::string entryName = name;
+        if (auto it = json.find("name"); it != json.end() && it->is_string()) entryName = it->get<std::string>();
+        std::string path = PathUnder(parent, entryName);
+        static const char* const kRootKeys[] = {"name", "active", "layer", "tag", "transform", "components", "children"};
+        for (auto it = json.begin(); it != json.end(); ++it) {
+            const std::string& k = it.key();
+            if (k == "template" || k == "id" || k == "overrides" || k == "comment") continue;
+            if (std::find(std::begin(kRootKeys), std::end(kRootKeys), k) == std::end(kRootKeys))
+                Fail(scope, path,
+                     "unknown key '" + k +
+                         "' of a template instance (template, id, name, active, layer, tag, transform, components, "
+                         "children, overrides)");
+        }
+        const Json* overrides = nullptr;
+        if (auto it = json.find("overrides"); it != json.end()) {
+            if (!it->is_array()) Fail(scope, path, "\"overrides\" must be an array");
+            overrides = &*it;
+        }
+        std::string id;
+        if (auto it = json.find("id"); it != json.end()) id = IdOf(*it, scope, path, "\"id\"");
+
+        if (!mOpen) {
+            // The template is not opened: its entry stands as one object, so
+            // that the entry's own parts are checked now.
+            Json standIn = json;
+            standIn.erase("template");
+            standIn.erase("overrides");
+            mStandIns.push_back(std::move(standIn));
+            const int index = ParseObject(mStandIns.back(), parent, scope, name);
+            if (overrides)
+                for (size_t i = 0; i < overrides->size(); ++i) CheckOverride((*overrides)[i], i, scope, path);
+            return {index};
+        }
+
+        if (std::find(mChain.begin(), mChain.end(), name) != mChain.end()) {
+            std::string cycle;
+            for (const std::string& t : mChain) cycle += t + " > ";
+            Fail(scope, path, "template '" + name + "' places itself (a template cycle: " + cycle + name + ")");
+        }
+        if (!mStore) Fail(scope, path, "template '" + name + "' cannot be opened: no asset store to look it up in");
+        AssetStore& store = *mStore;
+        auto tmpl = store.Load<Template>(name);
+        if (!tmpl) {
+            if (store.lastError().empty()) Fail(scope, path, "unknown template '" + name + "'");
+            Fail(scope, path, "template '" + name + "' failed to load: " + store.lastError());
+        }
+        const Json& objects = (*tmpl->mJson)["objects"];
+        const bool oneTree = objects.size() == 1;
+        if (!oneTree)
+            for (const char* k : kRootKeys)
+                if (json.contains(k))
+                    Fail(scope, path,
+                         "\"" + std::string(k) + "\": template '" + name + "' holds " +
+                             std::to_string(objects.size()) + " trees; only an instance of one tree takes it");
+        if (std::find(mDoc.mPlaced.begin(), mDoc.mPlaced.end(), tmpl->mJson) == mDoc.mPlaced.end())
+            mDoc.mPlaced.push_back(tmpl->mJson);
+
+        const int inner = static_cast<int>(mDoc.mScopes.size());
+        mDoc.mScopes.push_back({mDoc.mScopes[scope].note + "template '" + name + "': ", {}});
+        mChain.push_back(name);
+        std::vector<int> roots;
+        for (const Json& o : objects) {
+            std::vector<int> made = ParseEntry(o, parent, inner);
+            roots.insert(roots.end(), made.begin(), made.end());
+        }
+        mChain.pop_back();
+        CloseScope(inner);
+
+        if (!id.empty()) AddId(scope, id, Slot{roots.front(), -1, inner, oneTree});
+        const int root = roots.front();
+        path = mDoc.mObjects[root].path;
+        const Json* components = nullptr;
+        const Json* children = nullptr;
+        for (auto it = json.begin(); it != json.end(); ++it) {
+            const std::string& k = it.key();
+            if (k == "components") {
+                if (!it->is_array()) Fail(scope, path, "\"components\" must be an array");
+                components = &*it;
+            } else if (k == "children") {
+                if (!it->is_array()) Fail(scope, path, "\"children\" must be an array");
+                children = &*it;
+            } else if (k != "template" && k != "id" && k != "overrides" && k != "comment") {
+                ObjectKey(k, *it, root, scope, true);
+            }
+        }
+        if (components) ParseComponents(*components, root, scope);
+        if (overrides)
+            for (size_t i = 0; i < overrides->size(); ++i) ApplyOverride((*overrides)[i], i, inner, scope, path);
+        if (children)
+            for (const Json& child : *children) ParseEntry(child, root, scope);
+        return roots;
+    }
+
+    // An override: {"target": id path inside the instance, "component": type}
+    // with object keys (name, active, layer, tag, transform, children) or
+    // component keys (enabled, fields).
+    struct OverrideShape {
+        std::string target;
+        const TypeInfo* component = nullptr;
+    };
+    OverrideShape CheckOverride(const Json& o, size_t i, int scope, const std::string& path) {
+        const std::string at = "override " + std::to_string(i) + ": ";
+        if (!o.is_object()) Fail(scope, path, at + "must be an object, got " + JsonKindName(o));
+        OverrideShape shape;
+        auto t = o.find("target");
+        if (t == o.end() || !t->is_string() || t->get<std::string>().empty())
+            Fail(scope, path, at + "needs a \"target\": the id of an object or component inside the instance");
+        shape.target = t->get<std::string>();
+        if (auto c = o.find("component"); c != o.end()) {
+            if (!c->is_string()) Fail(scope, path, at + "\"component\" must be a type name");
+            shape.component = TypeRegistry::Instance().Find(c->get<std::string>());
+            if (!shape.component || !shape.component->isComponent)
+                Fail(scope, path, at + "unknown component type '" + c->get<std::string>() + "'");
+        }
+        static const char* const kKeys[] = {"target",    "component", "comment", "name",    "active",
+                                            "layer",     "tag",       "transform", "children", "enabled", "fields"};
+        for (auto it = o.begin(); it != o.end(); ++it)
+            if (std::find(std::begin(kKeys), std::end(kKeys), it.key()) == std::end(kKeys))
+                Fail(scope, path,
+                     at + "unknown key '" + it.key() +
+                         "' (target, component, name, active, layer, tag, transform, children, enabled, fields)");
+        return shape;
+    }
+
+    void ApplyOverride(const Json& o, size_t i, int inner, int scope, const std::string& path) {
+        const OverrideShape shape = CheckOverride(o, i, scope, path);
+        const std::string at = "override " + std::to_string(i) + ": ";
+        Slot slot{};
+        if (!mDoc.Find(inner, shape.target, slot))
+            Fail(scope, path, at + "no id '" + shape.target + "' inside the instance");
+        if (slot.scope >= 0 && !slot.oneTree)
+            Fail(scope, path, at + "'" + shape.target + "' is an instance of several trees");
+        int component = slot.scope >= 0 ? -1 : slot.component;
+        ObjectDesc& target = mDoc.mObjects[slot.object];
+        if (shape.component) {
+            if (component >= 0) Fail(scope, path, at + "'" + shape.target + "' names a component already");
+            for (size_t c = 0; c < target.components.size() && component < 0; ++c)
+                for (const TypeInfo* t = target.components[c].type; t; t = t->base())
+                    if (t == shape.component) {
+                        component = static_cast<int>(c);
+                        break;
+                    }
+            if (component < 0) Fail(scope, path, at + "object '" + target.path + "' has no " + shape.component->name);
+        }
+        const Json* children = nullptr;
+        for (auto it = o.begin(); it != o.end(); ++it) {
+            const std::string& k = it.key();
+            if (k == "target" || k == "component" || k == "comment") continue;
+            if (component >= 0) {
+                ComponentDesc& comp = mDoc.mObjects[slot.object].components[component];
+                if (k == "enabled") {
+                    ParseEnabled(*it, comp, scope, path);
+                } else if (k == "fields") {
+                    ParseFields(*it, comp, scope, path);
+                } else {
+                    Fail(scope, path, at + "'" + k + "' is a key of an object; the target is a " + comp.type->name);
+                }
+            } else if (k == "children") {
+                if (!it->is_array()) Fail(scope, path, at + "\"children\" must be an array");
+                children = &*it;
+            } else if (!ObjectKey(k, *it, slot.object, scope, true)) {
+                Fail(scope, path, at + "'" + k + "' is a key of a component; the target is an object");
+            }
+        }
+        if (children)
+            for (const Json& child : *children) ParseEntry(child, slot.object, scope);
+    }
+
+    std::string IdOf(const Json& v, int scope, const std::string& path, const std::string& what) {
+        if (!v.is_string() || v.get<std::string>().empty()) Fail(scope, path, what + " must be a non-empty string");
+        std::string id = v.get<std::string>();
+        if (id.find('/') != std::string::npos)
+            Fail(scope, path, what + " '" + id + "' holds a '/', which joins the ids of a path");
+        return id;
+    }
+    void AddId(int scope, const std::string& id, Slot slot) { mDoc.mScopes[scope].ids.push_back({id, slot}); }
+    void CloseScope(int scope) {
+        auto& ids = mDoc.mScopes[scope].ids;
+        std::stable_sort(ids.begin(), ids.end(), [](auto& a, auto& b) { return a.first < b.first; });
+        for (size_t i = 1; i < ids.size(); ++i)
+            if (ids[i].first == ids[i - 1].first)
+                Fail(scope, mDoc.mObjects[ids[i].second.object].path, "id '" + ids[i].first + "' is used twice");
+    }
+
+    SceneDocument& mDoc;
+    const bool mOpen;
+    std::vector<std::string> mChain;  // the templates being opened, outermost first
+    AssetStore* mStore;
+    std::deque<Json> mStandIns;
+};
+
+std::shared_ptr<const SceneDocument> SceneDocument::Load(const std::filesystem::path& file, AssetStore* templates) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw LoadError(file.string() + ": cannot read the file");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return Parse(ss.str(), file.string(), templates);
+}
+
+namespace {
+std::shared_ptr<const Json> ParseJson(std::string_view text, const std::string& file) {
+    try {
+        return std::make_shared<const Json>(Json::parse(text.begin(), text.end()));
+    } catch (const Json::parse_error& e) {
+        throw LoadError(SyntaxMessage(file, text, e));
+    }
+}
+}  // namespace
+
+std::shared_ptr<const SceneDocument> SceneDocument::Parse(std::string_view text, std::string fileName,
+                                                          AssetStore* templates) {
+    auto doc = std::make_shared<SceneDocument>();
+    doc->mFileName = std::move(fileName);
+    doc->mJson = ParseJson(text, doc->mFileName);
+    DocumentParser(*doc, true, {}, templates).ParseFile(*doc->mJson);
+    return doc;
+}
+
+bool SceneDocument::Find(int scope, std::string_view path, Slot& out) const {
+    for (;;) {
+        const size_t slash = path.find('/');
+        const std::string_view head = path.substr(0, slash);
+        const auto& ids = mScopes[scope].ids;
+        auto it = std::lower_bound(ids.begin(), ids.end(), head,
+                                   [](auto& a, std::string_view b) { return std::string_view(a.first) < b; });
+        if (it == ids.end() || it->first != head) return false;
+        if (slash == std::string_view::npos) {
+            out = it->second;
+            return true;
+        }
+        // Only an instance has ids inside.
+        if (it->second.scope < 0) return false;
+        scope = it->second.scope;
+        path = path.substr(slash + 1);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Describing
+// ---------------------------------------------------------------------------
+
+std::string SceneDocument::Describe() const {
+    auto slotName = [&](const Slot& s) {
+        std::string out = mObjects[s.object].path;
+        if (s.scope >= 0 && !s.oneTree) return "instance of " + out + "...";
+        if (s.component >= 0)
+            out += "#" + std::to_string(s.component) + " " + mObjects[s.object].components[s.component].type->name;
+        return out;
+    };
+    // Every string that names an id, where the value is read, stands for what it leads to.
+    std::function<Json(const Json&, int)> show = [&](const Json& v, int scope) -> Json {
+        if (v.is_string()) {
+            Slot slot{};
+            if (Find(scope, v.get<std::string>(), slot)) return "<" + slotName(slot) + ">";
+            return v;
+        }
+        if (v.is_array()) {
+            Json out = Json::array();
+            for (const Json& e : v) out.push_back(show(e, scope));
+            return out;
+        }
+        if (v.is_object()) {
+            Json out = Json::object();
+            for (auto it = v.begin(); it != v.end(); ++it) out[it.key()] = show(*it, scope);
+            return out;
+        }
+        return v;
+    };
+    auto value = [&](const FieldValue& f) { return "." + f.field->name + " = " + show(*f.value, f.scope).dump() + "\n"; };
+    std::vector<std::vector<int>> children(mObjects.size());
+    for (size_t i = 0; i < mObjects.size(); ++i)
+        if (mObjects[i].parent >= 0) children[mObjects[i].parent].push_back(static_cast<int>(i));
+    std::string out;
+    std::function<void(int)> describe = [&](int i) {
+        const ObjectDesc& d = mObjects[i];
+        out += d.path + " | active " + (d.active ? "yes" : "no") + ", layer " + std::to_string(d.layer) + ", tag " +
+               d.tag + ", " + (d.transformType ? d.transformType->name : std::string("Transform")) + "\n";
+        for (const FieldValue& f : d.transformFields) out += "  " + value(f);
+        for (const ComponentDesc& c : d.components) {
+            out += "  " + c.type->name + (c.enabled < 0 ? "" : c.enabled ? " (enabled)" : " (disabled)") + "\n";
+            for (const FieldValue& f : c.fields) out += "    " + value(f);
+        }
+        for (int child : children[i]) describe(child);
+    };
+    for (int root : mRoots) describe(root);
+    return out;
 }
 
 // ---------------------------------------------------------------------------
@@ -232,12 +582,12 @@ class DocumentBuilder : public LoadContext {
 public:
     DocumentBuilder(const SceneDocument& doc, AssetStore& store) : mDoc(doc), mStore(store) {}
 
+    // An id, or a path of ids into template instances, where the value being read was written.
     Object* Resolve(const std::string& id) override {
-        auto& ids = mDoc.mIds;
-        auto it = std::lower_bound(ids.begin(), ids.end(), id, [](auto& a, const std::string& b) { return a.first < b; });
-        if (it == ids.end() || it->first != id) return nullptr;
-        const SceneDocument::Slot s = it->second;
-        if (s.component < 0) return objects[s.object];
+        SceneDocument::Slot s{};
+        if (!mDoc.Find(mScope, id, s)) return nullptr;
+        if (s.scope >= 0 && !s.oneTree) return nullptr;
+        if (s.scope >= 0 || s.component < 0) return objects[s.object];
         return components[s.object][s.component];
     }
 
@@ -245,6 +595,8 @@ public:
         auto asset = mStore.Load(kind, name);
         if (!asset && !mStore.lastError().empty())
             throw LoadError("asset '" + name + "' failed to load: " + mStore.lastError());
+        // A template's own placed templates are opened now, so that a bad one fails this load.
+        if (asset && kind == typeid(Template)) static_cast<const Template*>(asset.get())->document(&mStore);
         return asset;
     }
 
@@ -307,16 +659,17 @@ public:
 
 private:
     void Read(const SceneDocument::FieldValue& f, void* target, const std::string& path, const std::string& type) {
+        mScope = f.scope;
+        const std::string& note = mDoc.mScopes[f.scope].note;
         try {
             f.field->read(target, *f.value, *this);
-        } catch (const LoadError& e) {
-            Fail(mDoc.mFileName, path, type + "." + f.field->name + ": " + e.what());
         } catch (const std::exception& e) {
-            Fail(mDoc.mFileName, path, type + "." + f.field->name + ": " + e.what());
+            Fail(mDoc.mFileName, path, note + type + "." + f.field->name + ": " + e.what());
         }
     }
     const SceneDocument& mDoc;
     AssetStore& mStore;
+    int mScope = 0;
 };
 
 std::vector<SceneObject*> SceneDocument::Build(Engine& engine, Scene* scene, Transform* parent) const {
@@ -328,20 +681,39 @@ std::vector<SceneObject*> SceneDocument::Build(Engine& engine, Scene* scene, Tra
 // Templates
 // ---------------------------------------------------------------------------
 
-std::shared_ptr<Template> Template::LoadFile(const std::filesystem::path& file, const std::string& name) {
-    auto doc = SceneDocument::Load(file);
-    if (doc->rootCount() != 1)
-        throw LoadError(file.string() + ": a template holds one object tree, found " +
-                        std::to_string(doc->rootCount()) + " roots");
-    return std::make_shared<Template>(name, std::move(doc));
+Template::Template(std::string name, std::string fileName, std::shared_ptr<const Json> json)
+    : mName(std::move(name)), mFileName(std::move(fileName)), mJson(std::move(json)) {
+    auto checked = std::make_shared<SceneDocument>();
+    checked->mFileName = mFileName;
+    DocumentParser(*checked, false, {}, nullptr).ParseFile(*mJson);
+    if (checked->rootCount() == 0) throw LoadError(mFileName + ": a template holds at least one object tree");
+}
+
+const SceneDocument& Template::document(AssetStore* templates) const {
+    if (!mDocument) {
+        auto doc = std::make_shared<SceneDocument>();
+        doc->mFileName = mFileName;
+        doc->mJson = mJson;
+        DocumentParser(*doc, true, {mName}, templates ? templates : mStore).ParseFile(*mJson);
+        mDocument = std::move(doc);
+    }
+    return *mDocument;
+}
+
+std::shared_ptr<Template> Template::LoadFile(AssetStore& store, const std::filesystem::path& file,
+                                             const std::string& name) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw LoadError(file.string() + ": cannot read the file");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    auto tmpl = std::make_shared<Template>(name, file.string(), ParseJson(ss.str(), file.string()));
+    tmpl->mStore = &store;
+    return tmpl;
 }
 
 std::shared_ptr<Template> Template::FromText(std::string_view text, std::string name) {
-    auto doc = SceneDocument::Parse(text, name);
-    if (doc->rootCount() != 1)
-        throw LoadError(name + ": a template holds one object tree, found " + std::to_string(doc->rootCount()) +
-                        " roots");
-    return std::make_shared<Template>(std::move(name), std::move(doc));
+    auto json = ParseJson(text, name);
+    return std::make_shared<Template>(name, name, std::move(json));
 }
 
 }  // namespace zelto

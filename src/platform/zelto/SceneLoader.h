@@ -16,6 +16,10 @@
 // with a message naming the file, the object path and the field; Build then
 // destroys what it made, so nothing is half-loaded.
 //
+// A file places a template with {"template": NAME, ...}: the template's objects
+// with the entry's overrides and added children. Ids inside the instance are
+// its own; the placing file reaches them by a path of ids ("scaffold/panel").
+//
 // The transform: "position", "rotation" (Euler degrees, or a quaternion
 // x, y, z, w) and "scale" are the built-in Transform values. With "type" the
 // object's transform is of that registered component type, which must derive
@@ -33,12 +37,19 @@
 
 namespace zelto {
 
-// A parsed and checked scene or template file.
+class AssetStore;
+
+// A parsed and checked scene or template file, with the templates it places
+// opened: objects() lists every object the file makes.
 class SceneDocument {
 public:
     // Throws LoadError ("file:line:column: ..." for syntax errors).
-    static std::shared_ptr<const SceneDocument> Parse(std::string_view text, std::string fileName);
-    static std::shared_ptr<const SceneDocument> Load(const std::filesystem::path& file);
+    // Placed templates are opened from `templates`; without a store a file
+    // that places one is a load error.
+    static std::shared_ptr<const SceneDocument> Parse(std::string_view text, std::string fileName,
+                                                      AssetStore* templates = nullptr);
+    static std::shared_ptr<const SceneDocument> Load(const std::filesystem::path& file,
+                                                     AssetStore* templates = nullptr);
 
     const std::string& fileName() const { return mFileName; }
     size_t objectCount() const { return mObjects.size(); }
@@ -52,6 +63,7 @@ public:
     struct FieldValue {
         const FieldInfo* field;
         const Json* value;
+        int scope = 0;  // where the value's ids are looked up: the file, or a template instance
     };
     struct ComponentDesc {
         const TypeInfo* type;
@@ -73,37 +85,66 @@ public:
     };
     const std::vector<ObjectDesc>& objects() const { return mObjects; }
 
+    // A plain listing of the objects in hierarchy order, with their components
+    // and field values; a value that names an id is shown as the path of what
+    // it leads to. Tests compare documents by it.
+    std::string Describe() const;
+
 private:
+    // What an id names: an object, one of its components, or a template
+    // instance (whose ids are looked up in its own scope).
     struct Slot {
-        int object;
-        int component;  // -1: the game object itself
+        int object;         // the object, or an instance's first root
+        int component = -1;  // -1: the object itself
+        int scope = -1;      // >= 0: an instance
+        bool oneTree = true;  // an instance of a one-tree template stands for its root
     };
-    void ParseObject(const Json& json, int parent, const std::string& parentPath);
+    // The ids of the file itself (scope 0) or of one template instance.
+    struct Scope {
+        std::string note;  // for messages: which template the ids come from
+        std::vector<std::pair<std::string, Slot>> ids;  // sorted by id once the scope is read
+    };
+    bool Find(int scope, std::string_view path, Slot& out) const;
     std::string mFileName;
-    Json mJson;
-    std::vector<ObjectDesc> mObjects;  // depth first, parents before children
+    std::shared_ptr<const Json> mJson;
+    std::vector<std::shared_ptr<const Json>> mPlaced;  // the texts of placed templates, which values point into
+    std::vector<ObjectDesc> mObjects;  // parents before children
     std::vector<int> mRoots;
-    std::vector<std::pair<std::string, Slot>> mIds;  // sorted by id
+    std::vector<Scope> mScopes;
     friend class DocumentBuilder;
+    friend class DocumentParser;
+    friend class Template;
 };
 
-// A template asset ("StatusMessage", "MessageBox", button templates): one
-// object tree in assets/templates/NAME.json, cloned by Duplicate.
+// A template asset ("StatusMessage", "MessageBox", button templates, the
+// experience scaffold) in assets/templates/NAME.json. Files place it with
+// {"template": NAME}; Duplicate copies a template of one tree.
 class Template {
 public:
-    Template(std::string name, std::shared_ptr<const SceneDocument> document)
-        : mName(std::move(name)), mDocument(std::move(document)) {}
     const std::string& name() const { return mName; }
-    const SceneDocument& document() const { return *mDocument; }
+    // The template's objects with the templates it places opened (done on
+    // first use, when every template it names can be looked up); throws
+    // LoadError for an unknown template or a cycle.
+    // The templates it places come from `templates`, else from the store that
+    // loaded this one.
+    const SceneDocument& document(AssetStore* templates = nullptr) const;
 
-    // The asset loader; throws LoadError for a bad file or one that is not a single tree.
-    static std::shared_ptr<Template> LoadFile(const std::filesystem::path& file, const std::string& name);
+    // The asset loader; throws LoadError for a bad file. The file's own objects
+    // are checked at once, the templates it places when it is first used.
+    static std::shared_ptr<Template> LoadFile(AssetStore& store, const std::filesystem::path& file,
+                                              const std::string& name);
     // A template from text (tests, built-ins).
     static std::shared_ptr<Template> FromText(std::string_view text, std::string name);
 
+    Template(std::string name, std::string fileName, std::shared_ptr<const Json> json);
+
 private:
     std::string mName;
-    std::shared_ptr<const SceneDocument> mDocument;
+    std::string mFileName;
+    std::shared_ptr<const Json> mJson;
+    AssetStore* mStore = nullptr;  // the store that loaded it, which holds it
+    mutable std::shared_ptr<const SceneDocument> mDocument;
+    friend class DocumentParser;
 };
 
 }  // namespace zelto

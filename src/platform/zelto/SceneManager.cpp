@@ -190,7 +190,7 @@ bool SceneManager::LoadFrom(const std::string& name, const std::filesystem::path
                             int buildIndex) {
     auto scene = std::make_unique<Scene>(name, path, buildIndex);
     try {
-        SceneDocument::Load(file)->Build(*mEngine, scene.get());
+        SceneDocument::Load(file, &AssetStore::Of(*mEngine))->Build(*mEngine, scene.get());
     } catch (const LoadError& e) {
         Fail("Failed to load scene '" + name + "': " + e.what());
         return false;
@@ -243,7 +243,7 @@ void SceneManager::StepAsync() {
         // The work is done in the first step: read, check and build the objects, held.
         if (op->mStep == 0) {
             try {
-                op->mDocument = SceneDocument::Load(FileOf(op->mPath));
+                op->mDocument = SceneDocument::Load(FileOf(op->mPath), &AssetStore::Of(*mEngine));
                 op->mStaged = std::make_unique<Scene>(op->mName, op->mPath, op->mBuildIndex);
                 op->mDocument->Build(*mEngine, op->mStaged.get());
             } catch (const LoadError& e) {

@@ -135,16 +135,36 @@ const char* kEveryKind = R"({"objects": [
    ]}
 ]})";
 
+// Templates the placing tests use, by name: the objects of each file.
+const std::pair<const char*, const char*> kTemplates[] = {
+    {"LoaderPair", R"({"name": "Pair",
+        "components": [{"type": "LoaderProbe", "id": "probe", "fields": {"target": "child", "label": "pair", "count": 1}}],
+        "children": [{"name": "Child", "id": "child",
+                      "components": [{"type": "LoaderProbe", "id": "childProbe", "fields": {"peer": "probe"}}]}]})"},
+    {"LoaderNest", R"({"name": "Nest", "components": [{"type": "LoaderProbe", "fields": {"target": "inner/child"}}],
+        "children": [{"template": "LoaderPair", "id": "inner", "name": "Inner",
+                      "overrides": [{"target": "probe", "fields": {"label": "from nest", "count": 2}}]}]})"},
+    {"LoaderGroup", R"({"name": "First", "id": "first"},
+        {"name": "Second", "components": [{"type": "LoaderProbe", "fields": {"target": "first"}}]})"},
+    {"LoaderSelf", R"({"name": "S", "children": [{"template": "LoaderSelf"}]})"},
+    {"LoaderCycleA", R"({"template": "LoaderCycleB"})"},
+    {"LoaderCycleB", R"({"name": "B", "children": [{"template": "LoaderCycleA"}]})"},
+    {"LoaderBadValue", R"({"name": "Bad", "components": [{"type": "LoaderProbe", "fields": {"count": "many"}}]})"},
+    {"LoaderNestsUnknown", R"({"name": "N", "children": [{"template": "Nope"}]})"},
+};
+
 class SceneLoaderTest : public testsupport::EngineTest {
 protected:
     SceneLoaderTest() {
         AssetStore::Of(engine).Add<Template>("LoaderTestTemplate",
                                              Template::FromText(R"({"objects": [{"name": "T"}]})", "LoaderTestTemplate"));
+        for (const auto& [name, objects] : kTemplates)
+            AssetStore::Of(engine).Add<Template>(name, Template::FromText(std::string(R"({"objects": [)") + objects + "]}", name));
     }
 
     // Builds a file's objects into the active scene and releases them.
     std::vector<SceneObject*> Load(const char* text, const char* file = "test.json") {
-        auto roots = SceneDocument::Parse(text, file)->Build(engine);
+        auto roots = SceneDocument::Parse(text, file, &AssetStore::Of(engine))->Build(engine);
         for (SceneObject* r : roots) r->SetHeld(false);
         return roots;
     }
@@ -317,20 +337,208 @@ INSTANTIATE_TEST_SUITE_P(
                 {"A: LoaderRectish: a transform type goes in the object's \"transform\""}},
         BadCase{"TransformWrongKind", R"({"objects": [{"name": "A", "transform": {"position": [1, 2]}}]})",
                 {"A: Transform.position: expected a 3-vector of 3 numbers, got 2"}},
+        BadCase{"UnknownTemplate", R"({"objects": [{"name": "Root", "children": [{"template": "Nope"}]}]})",
+                {"bad.json: Root/Nope: unknown template 'Nope'"}},
+        BadCase{"TemplatePlacingItself", R"({"objects": [{"name": "Root", "children": [{"template": "LoaderSelf"}]}]})",
+                {"Root/S/LoaderSelf: template 'LoaderSelf': template 'LoaderSelf' places itself",
+                 "cycle: LoaderSelf > LoaderSelf"}},
+        BadCase{"TemplateCycleThroughAnother", R"({"objects": [{"template": "LoaderCycleA"}]})",
+                {"B/LoaderCycleA: template 'LoaderCycleA': template 'LoaderCycleB': template 'LoaderCycleA' places itself",
+                 "cycle: LoaderCycleA > LoaderCycleB > LoaderCycleA"}},
+        BadCase{"TemplateNamedByAFieldPlacesAnUnknownOne",
+                R"({"objects": [{"name": "A", "components": [{"type": "LoaderProbe", "fields": {"prefab": "LoaderNestsUnknown"}}]}]})",
+                {"A: LoaderProbe.prefab: ", "N/Nope: unknown template 'Nope'"}},
+        BadCase{"BadValueInsideATemplate", R"({"objects": [{"template": "LoaderBadValue", "name": "Placed"}]})",
+                {"Placed: template 'LoaderBadValue': LoaderProbe.count: expected an integer"}},
+        BadCase{"IdsInsideAnInstanceAreItsOwn",
+                R"({"objects": [{"template": "LoaderPair"},
+                                {"name": "B", "components": [{"type": "LoaderProbe", "fields": {"target": "child"}}]}]})",
+                {"B: LoaderProbe.target: unknown reference 'child'"}},
+        BadCase{"PathThroughAnObject",
+                R"({"objects": [{"name": "A", "id": "a", "children": [{"name": "C", "id": "c"}]},
+                                {"name": "B", "components": [{"type": "LoaderProbe", "fields": {"target": "a/c"}}]}]})",
+                {"B: LoaderProbe.target: unknown reference 'a/c'"}},
+        BadCase{"UnknownInstanceKey", R"({"objects": [{"template": "LoaderPair", "colour": 1}]})",
+                {"LoaderPair: unknown key 'colour' of a template instance"}},
+        BadCase{"RootKeysOnSeveralTrees", R"({"objects": [{"template": "LoaderGroup", "layer": 2}]})",
+                {"\"layer\": template 'LoaderGroup' holds 2 trees"}},
+        BadCase{"TransformTypeChanged", R"({"objects": [{"template": "LoaderPair", "transform": {"type": "LoaderRectish"}}]})",
+                {"Pair: transform: the object's transform is a Transform, not a LoaderRectish"}},
+        BadCase{"UnknownOverrideTarget",
+                R"({"objects": [{"template": "LoaderPair", "overrides": [{"target": "ghost", "active": false}]}]})",
+                {"Pair: override 0: no id 'ghost' inside the instance"}},
+        BadCase{"OverrideOfAMissingComponent",
+                R"({"objects": [{"template": "LoaderPair", "overrides": [
+                     {"target": "child", "component": "LoaderNotATransform", "enabled": true}]}]})",
+                {"Pair: override 0: object 'Pair/Child' has no LoaderNotATransform"}},
+        BadCase{"OverrideOfAnObjectKeyOnAComponent",
+                R"({"objects": [{"template": "LoaderPair", "overrides": [{"target": "probe", "active": false}]}]})",
+                {"override 0: 'active' is a key of an object; the target is a LoaderProbe"}},
+        BadCase{"OverrideOfAnUnknownField",
+                R"({"objects": [{"template": "LoaderPair", "overrides": [{"target": "probe", "fields": {"sped": 1}}]}]})",
+                {"Pair: LoaderProbe.sped: unknown field"}},
+        BadCase{"OverrideWithoutTarget",
+                R"({"objects": [{"template": "LoaderPair", "overrides": [{"fields": {}}]}]})",
+                {"override 0: needs a \"target\""}},
+        BadCase{"SlashInAnId", R"({"objects": [{"name": "A", "id": "a/b"}]})", {"A: \"id\" 'a/b' holds a '/'"}},
+        BadCase{"DuplicateIdBesideAnInstance", R"({"objects": [{"template": "LoaderPair", "id": "x"}, {"name": "B", "id": "x"}]})",
+                {"id 'x' is used twice"}},
         BadCase{"LateFailureUndoesEarlierObjects",
                 R"({"objects": [{"name": "Fine", "components": [{"type": "LoaderProbe"}]},
                                 {"name": "Broken", "components": [{"type": "LoaderProbe", "fields": {"speed": "fast"}}]}]})",
                 {"Broken: LoaderProbe.speed: expected a number"}}),
     [](const ::testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
 
-TEST_F(SceneLoaderTest, TemplateFilesHoldOneTree) {
-    EXPECT_NO_THROW(Template::FromText(R"({"objects": [{"name": "One"}]})", "One"));
-    try {
-        Template::FromText(R"({"objects": [{"name": "A"}, {"name": "B"}]})", "Two");
-        FAIL() << "two roots were accepted";
-    } catch (const LoadError& e) {
-        EXPECT_NE(std::string(e.what()).find("one object tree, found 2 roots"), std::string::npos) << e.what();
-    }
+// A file placing templates builds what the same file written out in full builds.
+struct PlacedCase {
+    const char* name;
+    const char* placed;
+    const char* flat;
+};
+
+class SceneLoaderPlacedTest : public SceneLoaderTest, public ::testing::WithParamInterface<PlacedCase> {};
+
+TEST_P(SceneLoaderPlacedTest, BuildsWhatTheFileWrittenOutBuilds) {
+    const PlacedCase& c = GetParam();
+    auto placed = SceneDocument::Parse(std::string(R"({"objects": [)") + c.placed + "]}", "placed.json",
+                                       &AssetStore::Of(engine));
+    auto flat = SceneDocument::Parse(std::string(R"({"objects": [)") + c.flat + "]}", "flat.json",
+                                     &AssetStore::Of(engine));
+    EXPECT_EQ(placed->Describe(), flat->Describe());
+    EXPECT_EQ(placed->objectCount(), flat->objectCount());
+    EXPECT_EQ(placed->rootCount(), flat->rootCount());
+    auto roots = placed->Build(engine);
+    for (SceneObject* r : roots) r->SetHeld(false);
+    EXPECT_EQ(roots.size(), flat->rootCount());
+}
+
+// The flat form of LoaderPair with ids of its own, for the expected texts.
+#define LOADER_PAIR_FLAT(NAME, P)                                                                             \
+    R"({"name": ")" NAME R"(", "components": [{"type": "LoaderProbe", "id": ")" P R"(probe", "fields": {"target": ")" P \
+    R"(child", "label": "pair", "count": 1}}], "children": [{"name": "Child", "id": ")" P                           \
+    R"(child", "components": [{"type": "LoaderProbe", "fields": {"peer": ")" P R"(probe"}}]}]})"
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SceneLoaderPlacedTest,
+    ::testing::Values(
+        PlacedCase{"PlainInstance", R"({"template": "LoaderPair"})", LOADER_PAIR_FLAT("Pair", "")},
+        PlacedCase{"RootOverridesAndAdditions",
+                   R"({"template": "LoaderPair", "name": "Renamed", "active": false, "layer": 4, "tag": "Player",
+                       "transform": {"position": [1, 2, 3]},
+                       "components": [{"type": "LoaderProbe", "fields": {"label": "added"}}],
+                       "children": [{"name": "Extra"}]})",
+                   R"({"name": "Renamed", "active": false, "layer": 4, "tag": "Player", "transform": {"position": [1, 2, 3]},
+                       "components": [{"type": "LoaderProbe", "id": "probe", "fields": {"target": "child", "label": "pair", "count": 1}},
+                                      {"type": "LoaderProbe", "fields": {"label": "added"}}],
+                       "children": [{"name": "Child", "id": "child", "components": [{"type": "LoaderProbe", "fields": {"peer": "probe"}}]},
+                                    {"name": "Extra"}]})"},
+        PlacedCase{"OverridesInside",
+                   R"({"template": "LoaderPair", "overrides": [
+                        {"target": "child", "name": "Kid", "active": false, "children": [{"name": "Grandchild"}]},
+                        {"target": "probe", "enabled": false, "fields": {"label": "changed", "speed": 3}},
+                        {"target": "child", "component": "LoaderProbe", "fields": {"count": 9}}]})",
+                   R"({"name": "Pair", "components": [{"type": "LoaderProbe", "id": "probe", "enabled": false,
+                                                       "fields": {"target": "child", "label": "changed", "count": 1, "speed": 3}}],
+                       "children": [{"name": "Kid", "id": "child", "active": false,
+                                     "components": [{"type": "LoaderProbe", "fields": {"peer": "probe", "count": 9}}],
+                                     "children": [{"name": "Grandchild"}]}]})"},
+        PlacedCase{"ValuesResolveWhereTheyAreWritten",
+                   R"({"name": "Outside", "id": "outside", "components": [{"type": "LoaderProbe", "fields": {
+                         "target": "a", "peer": "a/childProbe", "entry": {"target": "a/child"},
+                         "onPing": [{"target": "a/child", "component": "LoaderProbe", "method": "Ping"}]}}]},
+                      {"template": "LoaderPair", "id": "a", "overrides": [{"target": "childProbe", "fields": {"target": "outside"}}]})",
+                   R"({"name": "Outside", "id": "outside", "components": [{"type": "LoaderProbe", "fields": {
+                         "target": "root", "peer": "cp", "entry": {"target": "child"},
+                         "onPing": [{"target": "child", "component": "LoaderProbe", "method": "Ping"}]}}]},
+                      {"name": "Pair", "id": "root", "components": [{"type": "LoaderProbe", "id": "probe", "fields": {"target": "child", "label": "pair", "count": 1}}],
+                       "children": [{"name": "Child", "id": "child", "components": [
+                         {"type": "LoaderProbe", "id": "cp", "fields": {"peer": "probe", "target": "outside"}}]}]})"},
+        PlacedCase{"EachInstanceKeepsItsOwnIds", R"({"template": "LoaderPair", "name": "A"}, {"template": "LoaderPair", "name": "B"})",
+                   LOADER_PAIR_FLAT("A", "a") ", " LOADER_PAIR_FLAT("B", "b")},
+        PlacedCase{"NestedInstancesOuterOverrideLast",
+                   R"({"template": "LoaderNest", "overrides": [{"target": "inner/probe", "fields": {"count": 3}}]})",
+                   R"({"name": "Nest", "components": [{"type": "LoaderProbe", "fields": {"target": "child"}}], "children": [
+                        {"name": "Inner", "components": [{"type": "LoaderProbe", "id": "probe", "fields": {"target": "child", "label": "from nest", "count": 3}}],
+                         "children": [{"name": "Child", "id": "child", "components": [{"type": "LoaderProbe", "fields": {"peer": "probe"}}]}]}]})"},
+        PlacedCase{"SeveralTrees",
+                   R"({"name": "Holder", "children": [{"template": "LoaderGroup"}]},
+                      {"template": "LoaderGroup", "overrides": [{"target": "first", "name": "Renamed"}]})",
+                   R"({"name": "Holder", "children": [{"name": "First", "id": "f1"},
+                        {"name": "Second", "components": [{"type": "LoaderProbe", "fields": {"target": "f1"}}]}]},
+                      {"name": "Renamed", "id": "f2"},
+                      {"name": "Second", "components": [{"type": "LoaderProbe", "fields": {"target": "f2"}}]})"}),
+    [](const ::testing::TestParamInfo<PlacedCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SceneLoaderTest, InstancesReferToTheirOwnObjectsWhenBuiltAndCopied) {
+    auto roots = Load(R"({"objects": [{"template": "LoaderPair", "name": "A"}, {"template": "LoaderNest", "name": "N"}]})");
+    ASSERT_EQ(roots.size(), 2u);
+    auto check = [](SceneObject& pair) {
+        SCOPED_TRACE(pair.name());
+        auto* probe = pair.FindComponent<Probe>();
+        ASSERT_EQ(pair.transform().childCount(), 1);
+        SceneObject& child = pair.transform().GetChild(0)->sceneObject();
+        EXPECT_EQ(probe->target.get(), &child);
+        EXPECT_EQ(child.FindComponent<Probe>()->peer.get(), probe);
+    };
+    check(*roots[0]);
+    SceneObject& inner = roots[1]->transform().GetChild(0)->sceneObject();
+    check(inner);
+    EXPECT_EQ(inner.FindComponent<Probe>()->label, "from nest");
+    EXPECT_EQ(roots[1]->FindComponent<Probe>()->target.get(), &inner.transform().GetChild(0)->sceneObject())
+        << "a path of ids reaches into the nested instance";
+
+    auto nest = AssetStore::Of(engine).Load<Template>("LoaderNest");
+    SceneObject* copy = Duplicate(engine, nest);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->name(), "Nest(Clone)");
+    SceneObject& copiedInner = copy->transform().GetChild(0)->sceneObject();
+    check(copiedInner);
+    EXPECT_EQ(copy->FindComponent<Probe>()->target.get(), &copiedInner.transform().GetChild(0)->sceneObject());
+}
+
+TEST_F(SceneLoaderTest, TemplateFilesCheckTheirOwnObjectsAtOnceAndTheTemplatesTheyPlaceOnFirstUse) {
+    auto message = [](auto&& make) {
+        try {
+            make();
+        } catch (const LoadError& e) {
+            return std::string(e.what());
+        }
+        return std::string();
+    };
+    EXPECT_NE(message([] { Template::FromText(R"({"objects": [{"name": "A", "colour": 1}]})", "Own"); })
+                  .find("Own: A: unknown key 'colour'"),
+              std::string::npos);
+    EXPECT_NE(message([] {
+                  Template::FromText(R"({"objects": [{"template": "X", "overrides": [{"target": "t", "colour": 1}]}]})", "Own");
+              }).find("override 0: unknown key 'colour'"),
+              std::string::npos)
+        << "an instance's own parts are checked without opening it";
+    EXPECT_NE(message([] { Template::FromText(R"({"objects": []})", "Empty"); }).find("at least one object tree"),
+              std::string::npos);
+
+    // Naming templates that do not exist yet is fine until the template is used.
+    auto later = Template::FromText(R"({"objects": [{"template": "LoaderLater"}]})", "Later");
+    EXPECT_NE(message([&] { later->document(&AssetStore::Of(engine)); }).find("unknown template 'LoaderLater'"), std::string::npos);
+    EXPECT_EQ(Duplicate(engine, later), nullptr);
+    EXPECT_EQ(log->Count(LogLevel::Error), 1u);
+
+    auto cycle = AssetStore::Of(engine).Load<Template>("LoaderCycleA");
+    EXPECT_NE(message([&] { cycle->document(&AssetStore::Of(engine)); }).find("cycle: LoaderCycleA > LoaderCycleB > LoaderCycleA"),
+              std::string::npos);
+}
+
+TEST_F(SceneLoaderTest, TemplatesOfSeveralTreesArePlacedButNotCopied) {
+    auto roots = Load(R"({"objects": [{"template": "LoaderGroup"}]})");
+    ASSERT_EQ(roots.size(), 2u);
+    EXPECT_EQ(roots[1]->FindComponent<Probe>()->target.get(), roots[0]);
+
+    const size_t live = engine.objectTable().LiveCount();
+    EXPECT_EQ(Duplicate(engine, AssetStore::Of(engine).Load<Template>("LoaderGroup")), nullptr);
+    EXPECT_EQ(engine.objectTable().LiveCount(), live);
+    EXPECT_TRUE(log->Contains(LogLevel::Error,
+                              "Duplicate: template 'LoaderGroup' holds 2 object trees; only a template of one tree "
+                              "can be copied."))
+        << testing::PrintToString(log->Texts());
 }
 
 }  // namespace
