@@ -20,7 +20,7 @@ struct InstallOptions {
     std::filesystem::path session;
 };
 
-// The bundled demo session under the resource store's assets folder.
+// The bundled demo session under the assets folder of the engine's store.
 std::filesystem::path DefaultSessionPath(zelto::Engine& engine);
 
 // Loads and checks the session, then puts the engine's AR layer in the

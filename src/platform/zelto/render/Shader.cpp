@@ -31,6 +31,8 @@ struct StringHash {
     using is_transparent = void;
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
 };
+// Shared by every engine: an id stands for the same name everywhere, and
+// names are only ever added, so no engine sees what another did with them.
 struct PropertyNames {
     // Transparent lookup: per-frame writes by name must not allocate.
     std::unordered_map<std::string, int, StringHash, std::equal_to<>> ids;
