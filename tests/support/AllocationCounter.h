@@ -32,15 +32,4 @@ public:
     static bool traceRequested();
 };
 
-// Counts while in scope.
-class AllocationScope {
-public:
-    explicit AllocationScope(AllocationCounter::PlaceFn place = nullptr, const void* context = nullptr) {
-        AllocationCounter::Arm(place, context);
-    }
-    ~AllocationScope() { AllocationCounter::Disarm(); }
-    AllocationScope(const AllocationScope&) = delete;
-    AllocationScope& operator=(const AllocationScope&) = delete;
-};
-
 }  // namespace testsupport
