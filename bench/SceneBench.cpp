@@ -1,14 +1,19 @@
 // Scene loading and cloning against their budgets: loading the largest
-// shipped scene and an experience scene made of templates (at most 5 ms each)
-// and cloning a 100-object template (at most 0.5 ms). Each reports "budget_used", the mean time per iteration over the
-// budget, measured in the same run (below 1 is within budget).
+// shipped scene (at most 5 ms), against reading and parsing its text alone,
+// loading an experience scene made of templates, and cloning a 100-object
+// template (at most 0.5 ms), against building the same tree in code. The
+// figures are those of Figures.h.
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
+#include <vector>
+
+#include "Figures.h"
 
 #include "zelto/Application.h"
 #include "zelto/Engine.h"
@@ -45,14 +50,7 @@ ZELTO_COMPONENT(scenebench::Part, "BenchPart") {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-void ReportBudget(benchmark::State& state, Clock::duration total, double budgetMs) {
-    const double meanMs = std::chrono::duration<double, std::milli>(total).count() / double(state.iterations());
-    state.counters["mean_ms"] = meanMs;
-    state.counters["budget_ms"] = budgetMs;
-    state.counters["budget_used"] = meanMs / budgetMs;
-}
+using namespace benchsupport;
 
 std::filesystem::path LargestShippedScene() {
     std::filesystem::path best;
@@ -77,25 +75,34 @@ void BM_LoadScene(benchmark::State& state) {
         return;
     }
     state.SetLabel(file.filename().string());
-    Clock::duration total{};
+    Stopwatch load;
     for (auto _ : state) {
-        const auto start = Clock::now();
+        load.Start();
         const bool ok = scenes.LoadSceneFile(file);
-        total += Clock::now() - start;
+        load.Stop();
         if (!ok) {
             state.SkipWithError(scenes.lastError().c_str());
             return;
         }
     }
     state.counters["objects"] = double(zelto::SceneDocument::Load(file)->objectCount());
-    ReportBudget(state, total, 5.0);
+    // The baseline: the file read and its text parsed, nothing built.
+    const Paired paired = MeasurePaired(state.iterations(), Timed([&] { scenes.LoadSceneFile(file); }), Timed([&] {
+                                            std::ifstream in(file, std::ios::binary);
+                                            std::stringstream text;
+                                            text << in.rdbuf();
+                                            auto json = nlohmann::json::parse(text.str());
+                                            benchmark::DoNotOptimize(json);
+                                        }));
+    ReportRatio(state, load.MeanMicros(state), paired);
+    ReportBudget(state, load.MeanMicros(state), 5000.0);
 }
 BENCHMARK(BM_LoadScene)->Unit(benchmark::kMillisecond);
 
 // An experience scene as shipped, which places the experience scaffold (which
 // places the options panel), against the same objects written out in one flat
-// file, loaded alternately in the same run: "vs_flat" is the ratio of their
-// mean times, what placing templates costs.
+// file, loaded alternately in the same run: the flat file is the baseline, so
+// "ratio" is what placing templates costs.
 void BM_LoadExperienceScene(benchmark::State& state) {
     zelto::Engine engine;
     zelto::InstallServices(engine, zelto::ServiceOptions{});
@@ -130,8 +137,12 @@ void BM_LoadExperienceScene(benchmark::State& state) {
     }
     std::filesystem::remove(flatFile);
     state.counters["objects"] = double(zelto::SceneDocument::Load(placed, &zelto::AssetStore::Of(engine))->objectCount());
-    state.counters["vs_flat"] = std::chrono::duration<double>(total) / std::chrono::duration<double>(flatTotal);
-    ReportBudget(state, total, 5.0);
+    const double n = state.iterations() > 0 ? double(state.iterations()) : 1.0;
+    Paired paired;
+    paired.us = Micros(total) / n;
+    paired.baselineUs = Micros(flatTotal) / n;
+    ReportRatio(state, paired.us, paired);
+    ReportBudget(state, paired.us, 5000.0);
 }
 BENCHMARK(BM_LoadExperienceScene)->Unit(benchmark::kMillisecond);
 
@@ -162,6 +173,77 @@ std::string TemplateText(int objects) {
     return text;
 }
 
+// The baseline of cloning: the tree of TemplateText built in code, each
+// object, part and field set by hand, references wired directly.
+zelto::SceneObject* BuildInCode(zelto::Engine& engine, int objects) {
+    using scenebench::Part;
+    zelto::SceneObject* root = engine.CreateSceneObject("Root");
+    Part* rootPart = root->Attach<Part>();
+    int made = 1;
+    for (int i = 0; made < objects; ++i) {
+        zelto::SceneObject* group = engine.CreateSceneObject("Group" + std::to_string(i), &root->transform());
+        group->transform().localPosition = {1, 0, 0};
+        Part* groupPart = group->Attach<Part>();
+        groupPart->root = root;
+        groupPart->speed = 2;
+        ++made;
+        std::vector<Part*> items;
+        for (int j = 0; j < 10 && made < objects; ++j, ++made) {
+            zelto::SceneObject* item = engine.CreateSceneObject("Item" + std::to_string(j), &group->transform());
+            item->transform().localPosition = {0, 1, 0};
+            item->transform().SetLocalEulerAngles({0, 90, 0});
+            Part* p = item->Attach<Part>();
+            p->speed = 1.5f;
+            p->count = 3;
+            p->offset = {1, 2, 3};
+            p->tint = {1, 0, 0, 1};
+            p->root = root;
+            items.push_back(p);
+        }
+        for (size_t j = 0; j < items.size(); ++j) items[j]->next = items[j + 1 < items.size() ? j + 1 : 0];
+    }
+    (void)rootPart;
+    return root;
+}
+
+// Times `clone` in the benchmark's loop (the object it returns is destroyed
+// untimed), then against building the same tree in code; false when a clone failed.
+template <class Clone>
+bool TimeClones(benchmark::State& state, zelto::Engine& engine, Clone clone) {
+    Stopwatch timed;
+    for (auto _ : state) {
+        timed.Start();
+        zelto::SceneObject* copy = clone();
+        timed.Stop();
+        if (!copy) {
+            state.SkipWithError("the clone failed");
+            return false;
+        }
+        state.PauseTiming();
+        engine.DestroyNow(copy);
+        state.ResumeTiming();
+    }
+    // Work that makes a tree n times and destroys each untimed.
+    auto each = [&engine](auto make) {
+        return [&engine, make](int64_t n) {
+            Clock::duration total{};
+            for (int64_t i = 0; i < n; ++i) {
+                const auto start = Clock::now();
+                zelto::SceneObject* made = make();
+                total += Clock::now() - start;
+                engine.DestroyNow(made);
+            }
+            return total;
+        };
+    };
+    const int objects = int(state.range(0));
+    const Paired paired = MeasurePaired(state.iterations(), each(clone),
+                                        each([&engine, objects] { return BuildInCode(engine, objects); }));
+    ReportRatio(state, timed.MeanMicros(state), paired);
+    ReportBudget(state, timed.MeanMicros(state), 500.0);
+    return true;
+}
+
 void BM_Instantiate(benchmark::State& state) {
     zelto::Engine engine;
     auto tmpl = zelto::Template::FromText(TemplateText(int(state.range(0))), "BenchTemplate");
@@ -169,20 +251,7 @@ void BM_Instantiate(benchmark::State& state) {
         state.SkipWithError("the template has the wrong size");
         return;
     }
-    Clock::duration total{};
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        zelto::SceneObject* copy = zelto::Duplicate(engine, *tmpl);
-        total += Clock::now() - start;
-        if (!copy) {
-            state.SkipWithError("Duplicate failed");
-            return;
-        }
-        state.PauseTiming();
-        engine.DestroyNow(copy);
-        state.ResumeTiming();
-    }
-    ReportBudget(state, total, 0.5);
+    TimeClones(state, engine, [&] { return zelto::Duplicate(engine, *tmpl); });
 }
 BENCHMARK(BM_Instantiate)->Arg(100)->Unit(benchmark::kMicrosecond);
 
@@ -191,16 +260,7 @@ void BM_InstantiateObject(benchmark::State& state) {
     zelto::Engine engine;
     auto tmpl = zelto::Template::FromText(TemplateText(int(state.range(0))), "BenchTemplate");
     zelto::SceneObject* original = zelto::Duplicate(engine, *tmpl);
-    Clock::duration total{};
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        zelto::SceneObject* copy = zelto::Duplicate(*original);
-        total += Clock::now() - start;
-        state.PauseTiming();
-        engine.DestroyNow(copy);
-        state.ResumeTiming();
-    }
-    ReportBudget(state, total, 0.5);
+    TimeClones(state, engine, [&] { return zelto::Duplicate(*original); });
 }
 BENCHMARK(BM_InstantiateObject)->Arg(100)->Unit(benchmark::kMicrosecond);
 

@@ -1,6 +1,8 @@
 // Recorded-session costs: applying one frame of a session with many
-// observers (poses every frame, a status change now and then), and loading
-// a long recording from its file.
+// observers (poses every frame, a status change now and then; at most
+// 20 µs), against the same frame with the player paused, and loading a long
+// recording from its file (at most 200 ms), against parsing its text with
+// the general JSON library. The figures are those of Figures.h.
 
 #include <benchmark/benchmark.h>
 
@@ -11,7 +13,10 @@
 #include <memory>
 #include <string>
 
-#include "AllocCounter.h"
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "Figures.h"
 #include "trekora/ArCameraBehaviour.h"
 #include "trekora/ArEngine.h"
 #include "trekora/ObserverEventHandler.h"
@@ -20,6 +25,8 @@
 #include "zelto/Engine.h"
 
 namespace {
+
+using namespace benchsupport;
 
 constexpr double FPS = 60.0;
 
@@ -73,14 +80,26 @@ void BM_SessionApply(benchmark::State& state) {
     // Two frames to start, then past the first status changes.
     for (int i = 0; i < 4; ++i) engine.Step(float(1.0 / FPS));
     if (!ar.IsRunning()) state.SkipWithError("the AR engine did not start");
-    uint64_t before = benchsupport::AllocationCount().load();
+    AllocationsPerFrame allocs;
+    const auto start = Clock::now();
     for (auto _ : state) engine.Step(float(1.0 / FPS));
-    state.counters["allocs_per_frame"] =
-        benchmark::Counter(double(benchsupport::AllocationCount().load() - before) / double(state.iterations()));
+    const double us = Micros(Clock::now() - start) / double(state.iterations());
+    allocs.Report(state);
+    // The baseline: the same objects and components, with the player paused.
+    auto step = [&](bool paused) {
+        return [&, paused](int64_t n) {
+            paused ? ar.player().Pause() : ar.player().Resume();
+            const auto start = Clock::now();
+            for (int64_t i = 0; i < n; ++i) engine.Step(float(1.0 / FPS));
+            return Clock::now() - start;
+        };
+    };
+    ReportRatio(state, us, MeasurePaired(state.iterations(), step(false), step(true)));
+    ReportBudget(state, us, 20.0);
 }
 BENCHMARK(BM_SessionApply)->Arg(50)->Unit(benchmark::kMicrosecond);
 
-// The frame without AR content, for comparison in the same run.
+// A frame of an engine without AR content, for its absolute figure.
 void BM_SessionApplyBaseline(benchmark::State& state) {
     zelto::Engine engine;
     for (int i = 0; i < 4; ++i) engine.Step(float(1.0 / FPS));
@@ -129,11 +148,26 @@ void BM_SessionLoad(benchmark::State& state) {
         out << MakeSessionText(10, frames);
     }
     const auto bytes = std::filesystem::file_size(file);
+    Stopwatch load;
     for (auto _ : state) {
+        load.Start();
         auto session = trekora::Session::Load(file);
+        load.Stop();
         benchmark::DoNotOptimize(session);
         if (session->entries.size() != size_t(frames)) state.SkipWithError("wrong entry count");
     }
+    // The baseline: the same file read and parsed into a general JSON document.
+    const Paired paired =
+        MeasurePaired(state.iterations(), Timed([&] { benchmark::DoNotOptimize(trekora::Session::Load(file)); }),
+                      Timed([&] {
+                          std::ifstream in(file, std::ios::binary);
+                          std::stringstream text;
+                          text << in.rdbuf();
+                          auto json = nlohmann::json::parse(text.str());
+                          benchmark::DoNotOptimize(json);
+                      }));
+    ReportRatio(state, load.MeanMicros(state), paired);
+    ReportBudget(state, load.MeanMicros(state), 200000.0);
     state.counters["MB"] = double(bytes) / 1e6;
     state.SetBytesProcessed(int64_t(bytes) * int64_t(state.iterations()));
     std::filesystem::remove(file);

@@ -1,14 +1,15 @@
-// UI and animation frame costs: a pointer ray cast over many UI graphics, and
-// one frame of many animators. Each reports allocations per frame and its cost
-// against its budget (budget_fraction below 1 is within it).
+// UI and animation frame costs: a pointer ray cast over many UI graphics (at
+// most 20 µs), against the naive way, each graphic hit-tested on its own in a
+// plain loop (below 1: the walk of the canvases is worth it), and one frame of
+// many animators (at most 50 µs; no baseline does the same work). Each
+// reports allocations per frame; the figures are those of Figures.h.
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
 #include <vector>
 
-#include "AllocCounter.h"
+#include "Figures.h"
 #include "zelto/AssetStore.h"
 #include "zelto/Engine.h"
 #include "zelto/Screen.h"
@@ -22,22 +23,14 @@
 
 namespace {
 
+using namespace benchsupport;
+
 int gSink = 0;
 
 class CountingBehaviour : public zelto::StateBehaviour {
 public:
     void StateUpdated(zelto::Animator&, zelto::StateInfo, int) override { ++gSink; }
 };
-
-void Report(benchmark::State& state, uint64_t allocsBefore, std::chrono::steady_clock::duration elapsed,
-            double budgetMicros) {
-    double iterations = double(state.iterations());
-    state.counters["allocs_per_frame"] =
-        benchmark::Counter(double(benchsupport::AllocationCount().load() - allocsBefore) / iterations);
-    double us = std::chrono::duration<double, std::micro>(elapsed).count() / iterations;
-    state.counters["us_per_frame"] = us;
-    state.counters["budget_fraction"] = us / budgetMicros;
-}
 
 zelto::RectTransform& MakeRect(zelto::Engine& engine, const char* name, zelto::Transform* parent,
                                zelto::Vector2 centre, zelto::Vector2 size) {
@@ -55,6 +48,7 @@ void BM_UiRaycast(benchmark::State& state) {
     auto* system = engine.CreateSceneObject("EventSystem")->Attach<zelto::EventSystem>();
     const int count = static_cast<int>(state.range(0));
     int made = 0;
+    std::vector<zelto::Graphic*> graphics;
     for (int c = 0; c < 2 && made < count; ++c) {
         auto* canvasGo = engine.CreateSceneObject(c ? "Overlay" : "Menu", nullptr, std::make_unique<zelto::RectTransform>());
         auto* canvas = canvasGo->Attach<zelto::Canvas>();
@@ -63,12 +57,12 @@ void BM_UiRaycast(benchmark::State& state) {
         if (c) canvasGo->Attach<zelto::CanvasGroup>()->blocksInput = false;  // a hidden overlay
         for (int p = 0; p < 10 && made < count; ++p) {
             auto& panel = MakeRect(engine, "Panel", &canvasGo->transform(), {0, -1000.0f + p * 220}, {1000, 200});
-            panel.sceneObject().Attach<zelto::Image>();
+            graphics.push_back(panel.sceneObject().Attach<zelto::Image>());
             ++made;
             for (int b = 0; b < 9 && made < count; ++b, ++made)
-                MakeRect(engine, "Button", &panel, {-440.0f + b * 110, 0}, {100, 180})
-                    .sceneObject()
-                    .Attach<zelto::Image>();
+                graphics.push_back(MakeRect(engine, "Button", &panel, {-440.0f + b * 110, 0}, {100, 180})
+                                       .sceneObject()
+                                       .Attach<zelto::Image>());
         }
     }
     engine.Step(1.0f / 60.0f);
@@ -77,13 +71,31 @@ void BM_UiRaycast(benchmark::State& state) {
     std::vector<zelto::UiHit> results;
     system->FindHits(data, results);  // sizes the buffer
     if (results.empty()) state.SkipWithError("the point hits nothing");
-    uint64_t before = benchsupport::AllocationCount().load();
-    auto start = std::chrono::steady_clock::now();
+    AllocationsPerFrame allocs;
+    const auto start = Clock::now();
     for (auto _ : state) {
         system->FindHits(data, results);
         benchmark::DoNotOptimize(results.data());
     }
-    Report(state, before, std::chrono::steady_clock::now() - start, 20.0);
+    const double us = Micros(Clock::now() - start) / double(state.iterations());
+    allocs.Report(state);
+    // The baseline: every graphic's own hit test in a plain loop, with no
+    // walk of the canvases and no ordering of the hits.
+    std::vector<zelto::Graphic*> hits;
+    hits.reserve(graphics.size());
+    const Paired paired = MeasurePaired(state.iterations(), Timed([&] {
+                                            system->FindHits(data, results);
+                                            benchmark::DoNotOptimize(results.data());
+                                        }),
+                                        Timed([&] {
+                                            hits.clear();
+                                            for (zelto::Graphic* g : graphics)
+                                                if (g->Raycast(data.position, nullptr)) hits.push_back(g);
+                                            benchmark::DoNotOptimize(hits.data());
+                                        }));
+    if (hits.size() != results.size()) state.SkipWithError("the plain loop and the ray cast disagree");
+    ReportRatio(state, us, paired);
+    ReportBudget(state, us, 20.0);
     state.counters["graphics"] = made;
 }
 BENCHMARK(BM_UiRaycast)->Arg(200);
@@ -110,8 +122,8 @@ void BM_AnimatorUpdate(benchmark::State& state) {
     }
     const int open = zelto::Animator::HashName("Open");
     engine.Step(1.0f / 60.0f);
-    uint64_t before = benchsupport::AllocationCount().load();
-    auto start = std::chrono::steady_clock::now();
+    AllocationsPerFrame allocs;
+    const auto start = Clock::now();
     int64_t frame = 0;
     for (auto _ : state) {
         // Every animator changes its mind now and then, so transitions run too.
@@ -121,7 +133,8 @@ void BM_AnimatorUpdate(benchmark::State& state) {
         ++frame;
         engine.Step(1.0f / 60.0f);
     }
-    Report(state, before, std::chrono::steady_clock::now() - start, 50.0);
+    allocs.Report(state);
+    ReportBudget(state, Micros(Clock::now() - start) / double(state.iterations()), 50.0);
     benchmark::DoNotOptimize(gSink);
 }
 BENCHMARK(BM_AnimatorUpdate)->Arg(100);

@@ -398,19 +398,19 @@ void Engine::RunList(std::vector<Component*>& list, size_t& holes, bool late) {
 
 Engine::HookId Engine::AddHook(FramePhase phase, std::function<void()> fn) {
     HookId id = mNextHook++;
-    mHooks.push_back(Hook{id, phase, std::move(fn)});
+    mHooks.push_back(Hook{id, phase, std::move(fn), false});
     return id;
 }
 
 void Engine::RemoveHook(HookId id) {
     for (auto& h : mHooks)
-        if (h.id == id) h.fn = nullptr;
+        if (h.id == id) h.removed = true;
 }
 
 void Engine::RunHooks(FramePhase phase) {
     mPhase = phase;
     for (size_t i = 0; i < mHooks.size(); ++i)
-        if (mHooks[i].phase == phase && mHooks[i].fn) mHooks[i].fn();
+        if (mHooks[i].phase == phase && !mHooks[i].removed && mHooks[i].fn) mHooks[i].fn();
     mPhase = FramePhase::Count;
 }
 
@@ -441,7 +441,7 @@ void Engine::Step(float unscaledDelta) {
 
     mStage = Stage::Destroy;
     if (!mDestroyQueue.empty()) FlushDestroyed();
-    std::erase_if(mHooks, [](const Hook& h) { return !h.fn; });
+    std::erase_if(mHooks, [](const Hook& h) { return h.removed || !h.fn; });
     mStage = Stage::Idle;
 }
 

@@ -16,6 +16,7 @@
 //  11. objects whose destruction was requested are destroyed
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -193,8 +194,9 @@ private:
         HookId id;
         FramePhase phase;
         std::function<void()> fn;
+        bool removed = false;  // dropped at the end of the frame, never while it may be running
     };
-    std::vector<Hook> mHooks;
+    std::deque<Hook> mHooks;  // a hook may add hooks while it runs: its own place must not move
     HookId mNextHook = 1;
 
     std::vector<std::shared_ptr<void>> mServices;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -27,9 +28,34 @@ public:
     void OnAppPause(bool p) override { Note(p ? "pause" : "resume"); }
     std::function<void(Recorder&)> onUpdate;
 
-private:
+protected:
     void Note(const char* step) {
         if (gRecord) gRecord->push_back(sceneObject().name() + ":" + step);
+    }
+};
+
+// A recorder whose start step also starts a routine that notes every resumption
+// after the per-frame steps, and one that notes every end of frame.
+class RoutineRecorder : public Recorder {
+public:
+    void OnStart() override {
+        Recorder::OnStart();
+        StartRoutine(EachFrame());
+        StartRoutine(EachEndOfFrame());
+    }
+
+private:
+    Routine EachFrame() {
+        for (;;) {
+            co_await NextFrame{};
+            Note("routine");
+        }
+    }
+    Routine EachEndOfFrame() {
+        for (;;) {
+            co_await EndOfFrame{};
+            Note("end of frame");
+        }
     }
 };
 
@@ -44,6 +70,19 @@ protected:
 };
 
 using V = std::vector<std::string>;
+
+// The phases other layers attach to, with the stage the engine is in while they run.
+struct HookPhase {
+    FramePhase phase;
+    const char* name;
+    Engine::Stage stage;
+};
+constexpr HookPhase kHookPhases[] = {
+    {FramePhase::Input, "input", Engine::Stage::Hooks},
+    {FramePhase::SceneLoad, "scene load", Engine::Stage::Hooks},
+    {FramePhase::AR, "AR", Engine::Stage::Hooks},
+    {FramePhase::Render, "render", Engine::Stage::Render},
+};
 
 TEST_F(LifecycleTest, AddedComponentCreatesAndEnablesAtOnceAndStartsBeforeItsFirstUpdate) {
     auto* go = engine.CreateSceneObject("A");
@@ -199,6 +238,90 @@ TEST_F(LifecycleTest, PauseReachesLiveComponents) {
     engine.SetPaused(true);
     engine.SetPaused(false);
     EXPECT_EQ(Take(), (V{"A:pause", "A:resume"}));
+}
+
+// The whole frame in one recording: the clock first, then input, scene load and
+// AR; start steps, per-frame steps, routines, late steps; render; end-of-frame
+// routines; and destruction last.
+TEST_F(LifecycleTest, HookPhasesRunAtTheirPlaceInTheFrameOrder) {
+    // Added in the reverse of frame order: the phase decides when a hook runs, not when it was added.
+    int64_t framesSeen[std::size(kHookPhases)] = {};
+    for (int i = int(std::size(kHookPhases)) - 1; i >= 0; --i) {
+        const HookPhase& h = kHookPhases[i];
+        engine.AddHook(h.phase, [this, &h, seen = &framesSeen[i]] {
+            calls.push_back(std::string("hook:") + h.name);
+            EXPECT_EQ(engine.phase(), h.phase) << h.name;
+            EXPECT_EQ(engine.stage(), h.stage) << h.name;
+            *seen = engine.frame();
+        });
+    }
+    auto* a = engine.CreateSceneObject("A")->Attach<RoutineRecorder>();
+    auto* victim = engine.CreateSceneObject("V");
+    victim->Attach<Recorder>();
+    Ref<SceneObject> victimRef(victim);
+    Take();
+
+    Frames(1);
+    EXPECT_EQ(Take(), (V{"hook:input", "hook:scene load", "hook:AR", "A:start", "V:start", "A:update", "V:update",
+                         "A:late", "V:late", "hook:render", "A:end of frame"}))
+        << "a routine started in a start step waits for the next frame; one waiting for the end of the frame ends "
+           "this one";
+    for (size_t i = 0; i < std::size(kHookPhases); ++i)
+        EXPECT_EQ(framesSeen[i], 1) << kHookPhases[i].name << ": the clock advances before any hook runs";
+
+    a->onUpdate = [victim](Recorder& self) { self.engine().Destroy(victim); };
+    Frames(1);
+    EXPECT_EQ(Take(), (V{"hook:input", "hook:scene load", "hook:AR", "A:update", "V:update", "A:routine", "A:late",
+                         "V:late", "hook:render", "A:end of frame", "V:disable", "V:destroy"}));
+    EXPECT_FALSE(victimRef);
+    for (size_t i = 0; i < std::size(kHookPhases); ++i) EXPECT_EQ(framesSeen[i], 2) << kHookPhases[i].name;
+
+    engine.DestroyNow(&a->sceneObject());
+    Take();
+    Frames(1);
+    EXPECT_EQ(Take(), (V{"hook:input", "hook:scene load", "hook:AR", "hook:render"}))
+        << "hooks run in a frame with no objects";
+}
+
+TEST_F(LifecycleTest, HooksOfAPhaseRunInTheOrderAddedUntilRemoved) {
+    Engine::HookId first = 0, second = 0;
+    first = engine.AddHook(FramePhase::Input, [this, &first, &second] {
+        calls.push_back("first");
+        if (engine.frame() == 2) engine.RemoveHook(second);
+        if (engine.frame() == 3) {
+            engine.RemoveHook(first);
+            calls.push_back("first, after removing itself");
+        }
+    });
+    second = engine.AddHook(FramePhase::Input, [this] { calls.push_back("second"); });
+    const Engine::HookId third = engine.AddHook(FramePhase::Input, [this] { calls.push_back("third"); });
+    Frames(1);
+    EXPECT_EQ(Take(), (V{"first", "second", "third"}));
+    Frames(1);
+    EXPECT_EQ(Take(), (V{"first", "third"})) << "removed by an earlier hook of the same phase, it no longer runs";
+    Frames(1);
+    EXPECT_EQ(Take(), (V{"first", "first, after removing itself", "third"})) << "a hook may remove itself";
+    engine.RemoveHook(third);
+    Frames(2);
+    EXPECT_TRUE(Take().empty()) << "removed between frames";
+}
+
+TEST_F(LifecycleTest, HookAddedWhileAPhaseRunsJoinsTheLaterPhasesOfThatFrame) {
+    // A scene loaded in its phase may bring services that attach hooks of
+    // their own; the running hook still reads its own state afterwards.
+    const char* note = "loaded";
+    engine.AddHook(FramePhase::SceneLoad, [this, note] {
+        if (engine.frame() != 1) return;
+        for (int i = 0; i < 32; ++i)
+            engine.AddHook(FramePhase::Render, [this, i] {
+                if (i == 0) calls.push_back("added:render");
+            });
+        calls.push_back(note);
+    });
+    Frames(1);
+    EXPECT_EQ(Take(), (V{"loaded", "added:render"}));
+    Frames(1);
+    EXPECT_EQ(Take(), (V{"added:render"}));
 }
 
 TEST_F(LifecycleTest, SearchesGoDepthFirstObjectFirstAndSkipInactiveUnlessAsked) {
