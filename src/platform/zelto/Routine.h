@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+#include "zelto/Time.h"
+
 namespace zelto {
 
 class Component;
@@ -147,8 +149,8 @@ struct WaitCondition {
 class RoutineScheduler {
 public:
     struct Clock {
-        const double* time = nullptr;      // scaled game time
-        const double* realtime = nullptr;  // unscaled time since start
+        const Ticks* time = nullptr;      // scaled game time
+        const Ticks* realtime = nullptr;  // unscaled time since start
         const int64_t* frame = nullptr;
     };
     explicit RoutineScheduler(Clock clock) : mClock(clock) {}
@@ -182,7 +184,7 @@ private:
         Component* owner = nullptr;
         Routine::handle_type root;
         Routine::handle_type leaf;  // innermost routine, the one to resume
-        double until = 0;
+        Ticks until = 0;
         int64_t frame = 0;          // earliest frame to resume in
         const WaitCondition* condition = nullptr;
         int32_t activeIndex = -1;
