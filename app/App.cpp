@@ -102,7 +102,9 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
                    "default the first of the build list");
     app.add_option("--session", o.session, "Recorded AR session for the recording play mode");
     app.add_option("--input", o.input, "Scripted input timeline (JSON Lines, see docs/input-format.md)");
-    auto* seconds = app.add_option("--seconds", o.seconds, "Run length in seconds of simulated time (default 3)")
+    auto* seconds = app.add_option("--seconds", o.seconds,
+                                   "Run length in seconds of simulated time, the frame that lands on its end "
+                                   "included (default 3)")
                         ->check(CLI::NonNegativeNumber);
     auto* frames =
         app.add_option("--frames", o.frames, "Run length in frames, instead of seconds")->check(CLI::NonNegativeNumber);

@@ -24,8 +24,10 @@ struct RunResult {
     std::string out, err;
 };
 
+// One folder per test: ctest runs the tests that start the program side by side.
 std::filesystem::path Scratch() {
-    auto dir = std::filesystem::temp_directory_path() / "korvamo-cli-test";
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    auto dir = std::filesystem::temp_directory_path() / "korvamo-cli-test" / (info ? info->name() : "none");
     std::filesystem::create_directories(dir);
     return dir;
 }
@@ -145,6 +147,31 @@ TEST(CommandLineRun, ExitCodesOfTheProgram) {
         EXPECT_EQ(r.code, c.code) << r.err;
         EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
         EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    }
+}
+
+TEST(CommandLineRun, ARunOfSomeSecondsIncludesTheFrameThatLandsOnItsEnd) {
+    // Taps on paths that lead nowhere are logged when they come due, which shows
+    // whether their frame ran.
+    const auto script = Scratch() / "at-the-end.jsonl";
+    struct Case {
+        std::vector<std::string> args;
+        const char* end;   // the run's length in seconds, as the script writes it
+        const char* next;  // the time of the frame after it
+    };
+    for (const Case& c : {Case{{}, "3", "3.0166667"}, Case{{"--seconds", "1", "--fps", "25"}, "1", "1.04"},
+                          Case{{"--seconds", "2", "--fps", "50"}, "2", "2.02"},
+                          Case{{"--seconds", "0.5", "--fps", "90"}, "0.5", "0.5111111"}}) {
+        SCOPED_TRACE(std::string("end ") + c.end);
+        std::ofstream(script) << "{\"t\": " << c.end << ", \"tap\": \"AtTheEnd\"}\n"
+                              << "{\"t\": " << c.next << ", \"tap\": \"PastTheEnd\"}\n";
+        std::vector<std::string> args = c.args;
+        for (const char* a : {"--scene", "Default", "--input"}) args.push_back(a);
+        args.push_back(script.string());
+        RunResult r = RunBinary(args);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_NE(r.err.find("cannot reach 'AtTheEnd'"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("PastTheEnd"), std::string::npos) << r.err;
     }
 }
 

@@ -68,6 +68,23 @@ TEST_F(ShellTest, SplashHidesTheLogoAtOnceFadesItAndLoadsTheNextSceneAfterFiveSe
     EXPECT_EQ(sceneName(), "Loading");
 }
 
+TEST_F(ShellTest, SplashRequestsTheNextSceneFiveSecondsAfterItStartsAtEveryFrameRate) {
+    for (int fps : {24, 25, 30, 50, 60, 90, 120}) {
+        SCOPED_TRACE(std::to_string(fps) + " fps");
+        ASSERT_TRUE(LoadScene("Splash"));
+        const float dt = 1.0f / float(fps);
+        Frames(1, dt);  // the splash routine starts in the scene's first frame
+        const int64_t startFrame = engine.frame();
+        const Ticks startTime = engine.time().timeTicks();
+        while (!scenes().busy() && engine.frame() < startFrame + 6 * fps) Frames(1, dt);
+        EXPECT_EQ(engine.frame() - startFrame, 5 * fps) << "the load is requested in the frame 5 s on";
+        EXPECT_EQ(engine.time().timeTicks() - startTime, 5 * kTicksPerSecond);
+        EXPECT_EQ(sceneName(), "Splash") << "the request is carried out in the next frame";
+        Frames(1, dt);
+        EXPECT_EQ(sceneName(), "Loading");
+    }
+}
+
 TEST_F(ShellTest, SplashWithoutImageLogsAnErrorAndStaysPut) {
     auto* go = engine.CreateSceneObject("Splash");
     auto* splash = go->Attach<Splashcontrol>();

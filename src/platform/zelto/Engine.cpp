@@ -94,7 +94,7 @@ void Engine::Destroy(Object* object, float delaySeconds) {
         Log::Error("Can't destroy a Transform; destroy its game object instead.");
         return;
     }
-    mDestroyQueue.push_back(Pending{object->handle(), mTime.time() + std::max(0.0f, delaySeconds)});
+    mDestroyQueue.push_back(Pending{object->handle(), mTime.timeTicks() + SecondsToTicks(std::max(0.0f, delaySeconds))});
 }
 
 void Engine::DestroyNow(Object* object) {
@@ -116,7 +116,7 @@ void Engine::FlushDestroyed() {
         mDestroyScratch.swap(mDestroyQueue);
         bool any = false;
         for (const Pending& p : mDestroyScratch) {
-            if (p.at > mTime.time()) {
+            if (p.at > mTime.timeTicks()) {
                 mDestroyQueue.push_back(p);
                 continue;
             }

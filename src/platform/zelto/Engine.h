@@ -185,7 +185,7 @@ private:
 
     struct Pending {
         Handle handle;
-        double at;
+        Ticks at;  // game time
     };
     std::vector<Pending> mDestroyQueue;
     std::vector<Pending> mDestroyScratch;

@@ -276,11 +276,13 @@ void InputScript::StepDrags(Input& input, double now) {
 void InputScript::Poll(Input& input, const Time& time) {
     if (!mStarted) {
         mStarted = true;
-        mStart = time.realTime() - time.unscaledFrameTime();
+        mStart = time.realTimeTicks() - time.unscaledFrameTicks();
     }
-    const double now = time.realTime() - mStart;
+    // Compared in whole ticks, so an event at a frame's time fires in that frame.
+    const Ticks nowTicks = time.realTimeTicks() - mStart;
+    const double now = TicksToSeconds(nowTicks);
     StepDrags(input, now);
-    while (mNext < mEvents.size() && mEvents[mNext].t <= now + 1e-6) Fire(mEvents[mNext++], input, now);
+    while (mNext < mEvents.size() && SecondsToTicks(mEvents[mNext].t) <= nowTicks) Fire(mEvents[mNext++], input, now);
 }
 
 }  // namespace zelto

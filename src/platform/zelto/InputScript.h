@@ -21,6 +21,7 @@
 
 #include "zelto/Input.h"
 #include "zelto/Math.h"
+#include "zelto/Time.h"
 #include "zelto/TypeRegistry.h"  // LoadError
 
 namespace zelto {
@@ -72,7 +73,7 @@ private:
     std::vector<Event> mEvents;  // ordered by time, then by line
     size_t mNext = 0;
     bool mStarted = false;
-    double mStart = 0;
+    Ticks mStart = 0;  // the engine's real time when the script began
     std::vector<ActiveDrag> mDrags;
 };
 

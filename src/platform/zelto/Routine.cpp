@@ -58,7 +58,7 @@ void WaitSeconds::await_suspend(Routine::handle_type h) const noexcept {
     auto& rec = RoutineScheduler::RecordOf(h);
     auto* s = h.promise().scheduler;
     rec.wait = WaitKind::Seconds;
-    rec.until = *s->mClock.time + seconds;
+    rec.until = *s->mClock.time + SecondsToTicks(seconds);
     rec.frame = *s->mClock.frame + 1;
 }
 
@@ -66,7 +66,7 @@ void WaitRealSeconds::await_suspend(Routine::handle_type h) const noexcept {
     auto& rec = RoutineScheduler::RecordOf(h);
     auto* s = h.promise().scheduler;
     rec.wait = WaitKind::RealSeconds;
-    rec.until = *s->mClock.realtime + seconds;
+    rec.until = *s->mClock.realtime + SecondsToTicks(seconds);
     rec.frame = *s->mClock.frame + 1;
 }
 
@@ -174,8 +174,8 @@ bool RoutineScheduler::IsRunning(RoutineHandle handle) const {
 
 void RoutineScheduler::ResumeTimed() {
     const int64_t frame = *mClock.frame;
-    const double time = *mClock.time;
-    const double realtime = *mClock.realtime;
+    const Ticks time = *mClock.time;
+    const Ticks realtime = *mClock.realtime;
     // Routines started during this pass wait for a later frame, so a snapshot of
     // the count is enough.
     const size_t n = mActive.size();

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "zelto/Object.h"
+#include "zelto/Time.h"
 
 namespace zelto {
 
@@ -146,8 +147,8 @@ struct WaitCondition {
 class RoutineScheduler {
 public:
     struct Clock {
-        const double* time = nullptr;      // scaled game time
-        const double* realtime = nullptr;  // unscaled time since start
+        const Ticks* time = nullptr;      // scaled game time
+        const Ticks* realtime = nullptr;  // unscaled time since start
         const int64_t* frame = nullptr;
     };
     explicit RoutineScheduler(Clock clock) : mClock(clock) { mRecords.emplace_back(); }
@@ -181,7 +182,7 @@ private:
         Component* owner = nullptr;
         Routine::handle_type root;
         Routine::handle_type leaf;  // innermost routine, the one to resume
-        double until = 0;
+        Ticks until = 0;
         int64_t frame = 0;          // earliest frame to resume in
         const WaitCondition* condition = nullptr;
         int32_t activeIndex = -1;

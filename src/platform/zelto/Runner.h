@@ -12,7 +12,7 @@ class Engine;
 struct RunOptions {
     double fps = 60.0;
     int64_t maxFrames = -1;    // -1: no frame limit
-    double maxSeconds = -1.0;  // -1: no time limit (unscaled seconds)
+    double maxSeconds = -1.0;  // -1: no time limit (unscaled seconds; the frame that lands on it runs)
     bool realtime = false;
 };
 

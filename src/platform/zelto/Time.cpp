@@ -1,5 +1,6 @@
 #include "zelto/Time.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -47,13 +48,22 @@ void Time::SetWallClockStartToHost() {
     mWallStart = dt.ToSeconds();
 }
 
+Ticks SecondsToTicks(double seconds) {
+    // About 190 years each way: far beyond any wait, and no overflow when added to the clock.
+    constexpr double kBound = 9.0e15;
+    const double ticks = seconds * double(kTicksPerSecond);
+    if (std::isnan(ticks)) return 0;
+    return static_cast<Ticks>(std::llround(std::clamp(ticks, -kBound, kBound)));
+}
+
 void Time::Advance(float unscaledDelta) {
-    if (unscaledDelta < 0) unscaledDelta = 0;
+    if (!(unscaledDelta > 0)) unscaledDelta = 0;
     mUnscaledFrameTime = unscaledDelta;
     mFrameTime = unscaledDelta * mTimeScale;
-    mUnscaledGameTime += unscaledDelta;
-    mRealtime += unscaledDelta;
-    mTime += mFrameTime;
+    mUnscaledFrameTicks = SecondsToTicks(unscaledDelta);
+    mFrameTicks = static_cast<Ticks>(std::llround(double(mUnscaledFrameTicks) * mTimeScale));
+    mRealtime += mUnscaledFrameTicks;
+    mTime += mFrameTicks;
     ++mFrameCount;
 }
 

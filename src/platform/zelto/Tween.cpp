@@ -8,8 +8,8 @@ namespace zelto {
 
 bool TweenService::StepOne(Tween& t) {
     if (t.elapsed < t.duration) {
-        t.elapsed += t.unscaled ? mTime.unscaledFrameTime() : mTime.frameTime();
-        float p = t.duration > 0 ? std::clamp(t.elapsed / t.duration, 0.0f, 1.0f) : 1.0f;
+        t.elapsed += t.unscaled ? mTime.unscaledFrameTicks() : mTime.frameTicks();
+        const float p = t.elapsed >= t.duration ? 1.0f : static_cast<float>(double(t.elapsed) / double(t.duration));
         t.apply(p);
         return false;
     }
@@ -19,7 +19,7 @@ bool TweenService::StepOne(Tween& t) {
 
 TweenId TweenService::Start(uint64_t key, float duration, bool unscaled, std::function<void(float)> apply) {
     StopKey(key);
-    Tween t{mNext++, key, duration, 0.0f, unscaled, false, mTime.frameCount(), std::move(apply)};
+    Tween t{mNext++, key, SecondsToTicks(duration), 0, unscaled, false, mTime.frameCount(), std::move(apply)};
     ++mDepth;
     bool done = StepOne(t);
     --mDepth;

@@ -11,9 +11,9 @@
 #include <functional>
 #include <deque>
 
-namespace zelto {
+#include "zelto/Time.h"
 
-class Time;
+namespace zelto {
 
 using TweenId = uint64_t;
 
@@ -38,8 +38,8 @@ private:
     struct Tween {
         TweenId id;
         uint64_t key;
-        float duration;
-        float elapsed;
+        Ticks duration;
+        Ticks elapsed;
         bool unscaled;
         bool finished;
         int64_t startFrame;  // its first step ran inside Start in this frame

@@ -23,7 +23,7 @@ void WorkerTimer::Bind(TimerService& service) {
 void WorkerTimer::Start() {
     if (!mService) throw std::logic_error("WorkerTimer::Start: Bind the timer to its engine's timers first");
     std::lock_guard lock(mService->mMutex);
-    mDue = mService->mNow + Interval / 1000.0;
+    mDue = mService->mNow + SecondsToTicks(Interval / 1000.0);
     if (!mEnabled.exchange(true)) ++mService->mEnabledCount;
 }
 
@@ -61,7 +61,9 @@ void TimerService::Remove(WorkerTimer* timer) {
 
 size_t TimerService::runningCount() const { return mEnabledCount.load(); }
 
-void TimerService::Advance(double now) {
+void TimerService::Advance(double seconds) {
+    // The engine's clock is whole ticks, so this lands back on the tick it read.
+    const Ticks now = SecondsToTicks(seconds);
     mNow = now;
     if (mEnabledCount.load() == 0) return;  // the common frame: nothing to do
     // Fire in due order, repeating timers once per interval passed.
@@ -73,7 +75,7 @@ void TimerService::Advance(double now) {
                 if (t->mEnabled && t->mDue <= now && (!next || t->mDue < next->mDue)) next = t;
             if (!next) return;
             if (next->AutoReset && next->Interval > 0)
-                next->mDue += next->Interval / 1000.0;
+                next->mDue += std::max<Ticks>(1, SecondsToTicks(next->Interval / 1000.0));
             else if (next->mEnabled.exchange(false))
                 --mEnabledCount;
             if (!next->Elapsed) continue;

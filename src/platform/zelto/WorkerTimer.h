@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "zelto/Time.h"
+
 namespace zelto {
 
 class TimerService;
@@ -42,7 +44,7 @@ private:
     friend class TimerService;
     TimerService* mService = nullptr;
     std::atomic<bool> mEnabled{false};
-    double mDue = 0;  // seconds of engine real time
+    Ticks mDue = 0;  // engine real time
 };
 
 class TimerService {
@@ -52,7 +54,7 @@ public:
 
     // Main thread: the clock has advanced to `now` seconds of real time.
     void Advance(double now);
-    double now() const { return mNow; }
+    double now() const { return TicksToSeconds(mNow); }
     size_t runningCount() const;
     bool OnWorkerThread() const { return std::this_thread::get_id() == mWorker.get_id(); }
 
@@ -67,7 +69,7 @@ private:
     std::vector<WorkerTimer*> mTimers;
     std::vector<WorkerTimer*> mDueScratch;
     std::atomic<size_t> mEnabledCount{0};
-    double mNow = 0;
+    Ticks mNow = 0;
 
     // Hand-off to the worker.
     std::vector<std::function<void()>*> mJobs;
