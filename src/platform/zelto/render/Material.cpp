@@ -39,13 +39,7 @@ int Material::PropertyId(std::string_view name) {
 }
 
 bool Material::HasProperty(int id) const {
-    if (mShader->FindPropertyIndex(id) >= 0) return true;
-    const std::string& n = Shader::NameForId(id);
-    if (n.size() > 3 && n.compare(n.size() - 3, 3, "_TS") == 0) {
-        int tex = mShader->FindPropertyIndex(std::string_view(n).substr(0, n.size() - 3));
-        return tex >= 0 && mShader->properties()[tex].type == ShaderValueType::Texture;
-    }
-    return false;
+    return mShader->FindPropertyIndex(id) >= 0 || mShader->IsTextureTiling(id);
 }
 
 bool Material::HasProperty(std::string_view name) const { return HasProperty(PropertyId(name)); }

@@ -13,7 +13,16 @@ Shader::Shader(std::string name, std::vector<ShaderProperty> properties, std::ve
                int drawQueue)
     : mName(std::move(name)), mProperties(std::move(properties)), mKeywords(std::move(keywords)),
       mDrawQueue(drawQueue) {
-    for (auto& p : mProperties) p.id = IdForName(p.name);
+    for (auto& p : mProperties) {
+        p.id = IdForName(p.name);
+        if (p.type == ShaderValueType::Texture) p.tilingId = IdForName(p.name + "_TS");
+    }
+}
+
+bool Shader::IsTextureTiling(int id) const {
+    for (const auto& p : mProperties)
+        if (p.tilingId != 0 && p.tilingId == id) return true;
+    return false;
 }
 
 int Shader::FindPropertyIndex(int id) const {
@@ -27,24 +36,8 @@ bool Shader::HasKeyword(std::string_view keyword) const {
 }
 
 namespace {
-struct StringHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-};
-// Shared by every engine: an id stands for the same name everywhere, and
-// names are only ever added, so no engine sees what another did with them.
-struct PropertyNames {
-    // Transparent lookup: per-frame writes by name must not allocate.
-    std::unordered_map<std::string, int, StringHash, std::equal_to<>> ids;
-    std::vector<std::string> names{""};
-};
-PropertyNames& Names() {
-    static PropertyNames n;
-    return n;
-}
-
 ShaderProperty Prop(const char* name, ShaderValueType type, Vector4 def = {}, const char* tex = "") {
-    return ShaderProperty{name, 0, type, def, tex, nullptr};
+    return ShaderProperty{name, 0, 0, type, def, tex, nullptr};
 }
 
 // Texture defaults that name a plain texture share the store's own.
@@ -136,18 +129,13 @@ ZELTO_ASSET_LOADER(Shader, "shaders", ".json", LoadShaderFile);
 ZELTO_BUILTIN_ASSETS(Shader, AddBuiltinShaders);
 
 int Shader::IdForName(std::string_view name) {
-    auto& n = Names();
-    auto it = n.ids.find(name);
-    if (it != n.ids.end()) return it->second;
-    int id = static_cast<int>(n.names.size());
-    n.names.emplace_back(name);
-    n.ids.emplace(std::string(name), id);
-    return id;
-}
-
-const std::string& Shader::NameForId(int id) {
-    auto& n = Names();
-    return id > 0 && id < int(n.names.size()) ? n.names[id] : n.names[0];
+    // 32-bit FNV-1a; 0 is kept for "no property".
+    uint32_t h = 2166136261u;
+    for (unsigned char c : name) {
+        h ^= c;
+        h *= 16777619u;
+    }
+    return h == 0 ? 1 : static_cast<int>(h);
 }
 
 std::shared_ptr<Shader> Shader::Find(AssetStore& store, const std::string& name) {

@@ -30,6 +30,7 @@ enum class ShaderValueType { Float, Int, Vector, Color, Texture };
 struct ShaderProperty {
     std::string name;
     int id = 0;  // Shader::IdForName(name)
+    int tilingId = 0;  // a texture's scale-and-offset vector: IdForName(name + "_TS")
     ShaderValueType type = ShaderValueType::Float;
     Vector4 defaultValue;        // float and int in x; colour as r, g, b, a
     std::string defaultTexture;  // "white", "black" or a texture asset name
@@ -59,8 +60,11 @@ public:
     bool HasKeyword(std::string_view keyword) const;
 
     // A stable id per property name, the same for every shader and material.
+    // A property's id: a hash of its name, the same in every engine and run,
+    // so no table of names is kept. Never 0.
     static int IdForName(std::string_view name);
-    static const std::string& NameForId(int id);
+    // Whether `id` is the scale-and-offset vector of one of this shader's textures.
+    bool IsTextureTiling(int id) const;
 
     // A built-in shader or a shader asset of the store by name; nullptr when there is none.
     static std::shared_ptr<Shader> Find(AssetStore& store, const std::string& name);
