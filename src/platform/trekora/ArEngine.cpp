@@ -79,6 +79,11 @@ std::filesystem::path ArEngine::ResolveSessionPath(const std::string& text) {
 
 void ArEngine::UseSession(std::shared_ptr<const Session> session) { mExplicitSession = std::move(session); }
 
+void ArEngine::RegisterEntryKind(std::string key) {
+    if (std::find(mEntryKinds.begin(), mEntryKinds.end(), key) == mEntryKinds.end())
+        mEntryKinds.push_back(std::move(key));
+}
+
 void ArEngine::Preload(std::filesystem::path path, std::shared_ptr<const Session> session) {
     mPreloadedPath = std::move(path);
     mPreloaded = std::move(session);
@@ -101,7 +106,7 @@ void ArEngine::Initialize() {
             session = mPreloaded;
         } else {
             try {
-                session = Session::Load(path);
+                session = Session::Load(path, mEntryKinds);
                 Preload(path, session);
             } catch (const SessionError& e) {
                 zelto::Log::Error(e.what());

@@ -119,6 +119,10 @@ public:
     // A session loaded ahead (the app checks its file before the run starts);
     // initialization takes it when the recording play mode names its path.
     void Preload(std::filesystem::path path, std::shared_ptr<const Session> session);
+    // Lets sessions hold timeline entries of another kind under this key; the
+    // player raises them through OnSessionEvent. Register before the session loads.
+    void RegisterEntryKind(std::string key);
+    const EntryKinds& entryKinds() const { return mEntryKinds; }
     // Where a sequence path points: as given when it exists, else under the assets folder.
     static std::filesystem::path ResolveSessionPath(const std::string& path);
 
@@ -157,6 +161,7 @@ private:
     std::shared_ptr<const Session> mExplicitSession;
     std::filesystem::path mPreloadedPath;
     std::shared_ptr<const Session> mPreloaded;
+    EntryKinds mEntryKinds;
     zelto::Ref<ArCameraBehaviour> mCamera;
     std::vector<zelto::Ref<Observer>> mObservers;
     std::vector<zelto::Ref<Observer>> mToSync;

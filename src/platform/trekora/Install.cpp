@@ -10,13 +10,13 @@ std::filesystem::path DefaultSessionPath() { return zelto::AssetStore::Instance(
 
 std::optional<std::string> Install(zelto::Engine& engine, const InstallOptions& options) {
     const std::filesystem::path path = options.session.empty() ? DefaultSessionPath() : options.session;
+    ArEngine& ar = ArEngine::Of(engine);
     std::shared_ptr<const Session> session;
     try {
-        session = Session::Load(path);
+        session = Session::Load(path, ar.entryKinds());
     } catch (const SessionError& e) {
         return std::string(e.what());
     }
-    ArEngine& ar = ArEngine::Of(engine);
     DesktopPlayMode& mode = ar.desktopPlayMode();
     mode.available = true;
     mode.playMode = PlayMode::RECORDED_SESSION;

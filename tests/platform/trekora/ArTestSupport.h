@@ -30,9 +30,9 @@ protected:
 
     trekora::ArEngine& ar() { return trekora::ArEngine::Of(engine); }
 
-    // Plays this session from the next initialization.
+    // Plays this session from the next initialization; it may hold the kinds the AR engine registered.
     void UseSession(std::string_view headerExtra, std::string_view timeline) {
-        ar().UseSession(trekora::Session::Parse(SessionText(headerExtra, timeline), "test.json"));
+        ar().UseSession(trekora::Session::Parse(SessionText(headerExtra, timeline), "test.json", ar().entryKinds()));
     }
 
     trekora::ArConfiguration* AddConfiguration() {

@@ -254,7 +254,7 @@ TEST_F(PlaybackTest, ADroppedAnchorReportsNoPoseAndTakesNoMoreReports) {
 }
 
 TEST_F(PlaybackTest, TimelineKindsOfOtherPartsAreRaisedWhenReached) {
-    Session::RegisterEntryKind("recorder");
+    ar().RegisterEntryKind("recorder");
     UseSession(TARGETS, R"({"t": 0.3, "recorder": {"status": 2}})");
     AddCamera();
     std::vector<std::string> got;
