@@ -17,7 +17,7 @@ void LoadingScreen::Run() {
 
 void LoadingScreen::OnStart() {
     mSpinnerImage = FindInSubtree<zelto::RawImage>();
-    zelto::Application::SetSceneLoadPriority(zelto::LoadPriority::Low);
+    zelto::Application::Of(engine()).SetSceneLoadPriority(zelto::LoadPriority::Low);
     StartRoutine(LoadScene());
 }
 

@@ -33,5 +33,5 @@ std::string ChannelLink::AddressOf(const std::string& key) {
 
 void ChannelLink::OpenChannel() {
     std::string address = AddressOf(ChannelKey());
-    if (!address.empty()) zelto::Application::OpenAddress(address);
+    if (!address.empty()) zelto::Application::Of(engine()).OpenAddress(address);
 }

@@ -20,4 +20,4 @@ void MenuController::SobreAppScene() { zelto::SceneManager::Current().LoadScene(
 
 void MenuController::ARCameraScene() { zelto::SceneManager::Current().LoadScene(ARCamera); }
 
-void MenuController::QuitApps() { zelto::Application::Quit(); }
+void MenuController::QuitApps() { zelto::Application::Of(engine()).Quit(); }

@@ -110,7 +110,7 @@ TEST_F(InitErrorHandlerTest, PermissionErrorShowsTheProductNameAndClosingTheBoxQ
     auto boxes = Boxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(TextAt(*boxes[0], 0), "Trekora Initialization Error");
-    EXPECT_NE(TextAt(*boxes[0], 1).find("Settings > Privacy > Camera > " + Application::appName() + "\n"),
+    EXPECT_NE(TextAt(*boxes[0], 1).find("Settings > Privacy > Camera > " + Application::Of(engine).appName() + "\n"),
               std::string::npos);
     EXPECT_FALSE(engine.quitRequested());
 
@@ -121,7 +121,7 @@ TEST_F(InitErrorHandlerTest, PermissionErrorShowsTheProductNameAndClosingTheBoxQ
 }
 
 TEST_F(InitErrorHandlerTest, InTheEditorClosingTheBoxDoesNotQuit) {
-    Application::SetEditorMode(true);
+    Application::Of(engine).SetEditorMode(true);
     Load(2);
     Frames(2);
     ASSERT_EQ(Boxes().size(), 1u);

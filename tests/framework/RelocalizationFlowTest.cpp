@@ -33,7 +33,7 @@ TEST_F(RelocalizationFlowTest, GroundPlaneSceneResetsDeviceTrackingAfterElevenSe
     ASSERT_TRUE(LoadScene("3-GroundPlane"));
     StartEngine();
     EXPECT_TRUE(log->Contains("Setting frame rate to 30fps"));
-    EXPECT_EQ(Application::requestedFrameRate(), 30);
+    EXPECT_EQ(Application::Of(engine).requestedFrameRate(), 30);
     EXPECT_EQ(ar().cameraDevice().focusMode(), trekora::FocusMode::CONTINUOUS);
 
     auto* menu = engine.FindFirst<MenuOptions>();

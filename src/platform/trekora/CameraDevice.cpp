@@ -20,8 +20,8 @@ namespace {
 // On Android the platform's own sensor fusion owns the camera, torch included.
 bool PlatformOwnsTorch(ArEngine& ar) {
     if (ar.activeFusionProvider() != FusionProvider::PLATFORM_SENSOR_FUSION) return false;
-    auto* app = ar.engine().Get<zelto::Application::Service>();
-    return app && !app->editor && app->devicePlatform == zelto::DevicePlatform::Android;
+    auto* app = ar.engine().Get<zelto::Application>();
+    return app && app->platform() == zelto::DevicePlatform::Android;
 }
 }  // namespace
 

@@ -1,7 +1,5 @@
 #include "zelto/AssetStore.h"
 
-#include <cstdlib>
-
 #include "zelto/Log.h"
 
 namespace zelto {
@@ -9,13 +7,6 @@ namespace zelto {
 AssetStore& AssetStore::Instance() {
     static AssetStore resources;
     return resources;
-}
-
-AssetStore::AssetStore() {
-    if (const char* env = std::getenv("KORVAMO_ASSETS"); env && *env)
-        mRoot = env;
-    else
-        mRoot = std::filesystem::path(KORVAMO_SOURCE_DIR) / "assets";
 }
 
 void AssetStore::SetRoot(std::filesystem::path root) {

@@ -25,7 +25,7 @@ public:
 
     static AssetStore& Instance();
 
-    // The assets folder; by default the source tree's assets/ (or $KORVAMO_ASSETS).
+    // The assets folder, as the app's start-up sets it (none before).
     void SetRoot(std::filesystem::path root);
     const std::filesystem::path& root() const { return mRoot; }
 
@@ -67,7 +67,7 @@ private:
     struct KeyHash {
         size_t operator()(const Key& k) const { return k.kind.hash_code() ^ std::hash<std::string>()(k.name); }
     };
-    AssetStore();
+    AssetStore() = default;
     std::filesystem::path mRoot;
     std::unordered_map<std::type_index, Kind> mKinds;
     std::unordered_map<Key, std::shared_ptr<void>, KeyHash> mCache;

@@ -140,11 +140,7 @@ void DeviceProfile::ApplyTo(Engine& engine) const {
     screen.dpi = dpi;
     screen.orientation = orientation;
     Input::Install(engine).SetHasTouch(hasTouch);
-    if (platform) {
-        Application::Service* app = engine.Get<Application::Service>();
-        if (!app) app = &Application::Install(engine, AppSettings{});
-        app->devicePlatform = *platform;
-    }
+    if (platform) Application::Of(engine).SetDevicePlatform(*platform);
     DeviceInfo::Install(engine, Facts(DeviceInfo::Facts::FromHost()));
 }
 

@@ -193,7 +193,7 @@ TEST_F(ArEngineTest, CameraDeviceRefusesWhatTheDeviceCannotDo) {
     };
     for (const Case& c : cases) {
         zelto::Engine engine;
-        if (c.android) zelto::Application::Install(engine, {}).devicePlatform = zelto::DevicePlatform::Android;
+        if (c.android) zelto::Application::Of(engine).SetDevicePlatform(zelto::DevicePlatform::Android);
         ArEngine& ar = ArEngine::Of(engine);
         ar.UseSession(Session::Parse(trekoratest::SessionText(c.device, ""), "s.json"));
         zelto::SceneObject::Create("ARCamera")->Attach<ArCameraBehaviour>();
