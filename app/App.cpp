@@ -164,7 +164,9 @@ int StartUp(zelto::Engine& engine, const AppOptions& o) {
     }
 
     // The recording play mode with the session of --session, or the bundled demo.
-    if (auto error = trekora::Install(engine, {o.session})) return Fail(EXIT_BAD_DATA, *error);
+    trekora::InstallOptions ar;
+    ar.session = o.session;
+    if (auto error = trekora::Install(engine, ar)) return Fail(EXIT_BAD_DATA, *error);
 
     if (!o.input.empty()) {
         try {

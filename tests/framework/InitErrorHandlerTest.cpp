@@ -29,8 +29,10 @@ std::string FailingStartScene(int code) {
 
 class InitErrorHandlerTest : public testsupport::AppTest {
 protected:
+    // The scene, then the AR engine's launch with the scene's configuration.
     void Load(int code) {
         auto roots = SceneDocument::Parse(FailingStartScene(code), "init-error.json")->Build(engine);
+        trekora::ArEngine::Of(engine).Launch();
         for (SceneObject* r : roots) r->SetHeld(false);
     }
     std::vector<MessageBox*> Boxes() { return engine.FindAll<MessageBox>(); }
@@ -97,6 +99,7 @@ TEST_F(InitErrorHandlerTest, HandlerMadeAfterTheFailureStillReports) {
                                           {"type": "ArConfiguration", "fields": {"InitErrorCode": 1}}]}]})",
                                       "camera.json")
                      ->Build(engine);
+    trekora::ArEngine::Of(engine).Launch();
     for (SceneObject* r : roots) r->SetHeld(false);
     Frames(2);
     ASSERT_TRUE(Boxes().empty());

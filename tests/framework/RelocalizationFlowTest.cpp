@@ -28,7 +28,7 @@ protected:
 };
 
 TEST_F(RelocalizationFlowTest, GroundPlaneSceneResetsDeviceTrackingAfterElevenSecondsOfRelocalizing) {
-    auto error = trekora::Install(engine, {AssetStore::Instance().root() / "sessions" / "relocalization.json"});
+    auto error = trekora::Install(engine, {AssetStore::Instance().root() / "sessions" / "relocalization.json", {}});
     ASSERT_FALSE(error) << *error;
     ASSERT_TRUE(LoadScene("3-GroundPlane"));
     StartEngine();

@@ -48,6 +48,12 @@ ArEngine& ArEngine::Instance() { return Of(zelto::Engine::Current()); }
 
 ArEngine* ArEngine::Find(zelto::Engine& engine) { return engine.Get<ArEngine>(); }
 
+void ArEngine::Configure(const ArConfig& config) { mConfig = config; }
+
+void ArEngine::Launch() {
+    if (!configuration().ManualInitialization) Initialize();
+}
+
 ArConfig ArEngine::configuration() const {
     if (auto* c = mEngine->FindFirst<ArConfiguration>(true)) return c->values();
     return mConfig;
@@ -206,11 +212,6 @@ void ArEngine::CameraCreated(ArCameraBehaviour* camera) {
     // The newest camera leads: a scene being replaced may still hold the old one.
     if (mCamera && mCamera.get() != camera) Stop();
     mCamera = camera;
-}
-
-void ArEngine::CameraStarted(ArCameraBehaviour* camera) {
-    if (camera != arCamera()) return;
-    if (!mInitialized && !OnInitialized.reported() && !configuration().ManualInitialization) Initialize();
 }
 
 void ArEngine::CameraDisabled(ArCameraBehaviour* camera) {

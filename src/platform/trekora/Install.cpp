@@ -22,6 +22,8 @@ std::optional<std::string> Install(zelto::Engine& engine, const InstallOptions& 
     mode.playMode = PlayMode::RECORDED_SESSION;
     mode.sessionPath = path.string();
     ar.Preload(path, std::move(session));
+    ar.Configure(options.config);
+    ar.Launch();
     return std::nullopt;
 }
 

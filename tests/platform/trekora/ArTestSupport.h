@@ -1,7 +1,9 @@
 #pragma once
-// An engine with an AR camera and a session given as text. The engine
-// starts at the second frame's AR step, with the player's clock at 0 then:
-// with frames of 0.1 s, an entry at time t applies in frame 2 + t / 0.1.
+// An engine with an AR camera and a session given as text. The AR engine is
+// launched as the app's start-up does, just before the camera is placed (so
+// after the session and any configuration); it starts at the second frame's
+// AR step, with the player's clock at 0 then: with frames of 0.1 s, an entry
+// at time t applies in frame 2 + t / 0.1.
 
 #include <memory>
 #include <string>
@@ -39,6 +41,7 @@ protected:
         return zelto::SceneObject::Create("Configuration")->Attach<trekora::ArConfiguration>();
     }
     trekora::ArCameraBehaviour* AddCamera() {
+        ar().Launch();
         cameraObject = zelto::SceneObject::Create("ARCamera");
         return cameraObject->Attach<trekora::ArCameraBehaviour>();
     }

@@ -210,14 +210,14 @@ TEST_F(InstallTest, TheBundledDemoIsTheDefaultAndPutsTheEngineInTheRecordingPlay
 TEST_F(InstallTest, ABadSessionFileIsReportedAndNothingIsInstalled) {
     auto file = std::filesystem::temp_directory_path() / "korvamo-bad-session.json";
     std::ofstream(file) << SessionText("", R"({"t": 1}, {"t": 0})");
-    auto error = Install(engine, {file});
+    auto error = Install(engine, {file, {}});
     std::filesystem::remove(file);
     ASSERT_TRUE(error);
     EXPECT_NE(error->find(file.string() + ":"), std::string::npos) << *error;
     EXPECT_NE(error->find("timeline[1]: time 0 goes backwards"), std::string::npos) << *error;
     EXPECT_FALSE(ArEngine::Of(engine).IsPlayModeActive());
 
-    auto missing = Install(engine, {"/nonexistent/session.json"});
+    auto missing = Install(engine, {"/nonexistent/session.json", {}});
     ASSERT_TRUE(missing);
     EXPECT_EQ(*missing, "/nonexistent/session.json: cannot open the session file");
 }
