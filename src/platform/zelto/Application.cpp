@@ -10,6 +10,7 @@
 #include <iostream>
 
 #include "zelto/DeviceProfile.h"
+#include "zelto/FieldReader.h"
 #include "zelto/Input.h"
 #include "zelto/Log.h"
 #include "zelto/AssetStore.h"
@@ -23,11 +24,16 @@ extern char** environ;
 
 namespace zelto {
 
-ZELTO_ENUM(DevicePlatform, "DevicePlatform",
-           {{"LinuxDesktop", DevicePlatform::LinuxDesktop},
-            {"DesktopEditor", DevicePlatform::DesktopEditor},
-            {"Android", DevicePlatform::Android},
-            {"IPhone", DevicePlatform::IPhone}});
+namespace {
+constexpr EnumName<DevicePlatform> PLATFORM_NAMES[] = {
+    {"LinuxDesktop", DevicePlatform::LinuxDesktop},
+    {"DesktopEditor", DevicePlatform::DesktopEditor},
+    {"Android", DevicePlatform::Android},
+    {"IPhone", DevicePlatform::IPhone},
+};
+}  // namespace
+
+ZELTO_ENUM(DevicePlatform, "DevicePlatform", PLATFORM_NAMES);
 
 ZELTO_ENUM(LoadPriority, "LoadPriority",
            {{"Low", LoadPriority::Low},
@@ -36,13 +42,7 @@ ZELTO_ENUM(LoadPriority, "LoadPriority",
             {"High", LoadPriority::High}});
 
 std::string_view DevicePlatformName(DevicePlatform platform) {
-    switch (platform) {
-        case DevicePlatform::LinuxDesktop: return "LinuxDesktop";
-        case DevicePlatform::DesktopEditor: return "DesktopEditor";
-        case DevicePlatform::Android: return "Android";
-        case DevicePlatform::IPhone: return "IPhone";
-    }
-    return "LinuxDesktop";
+    return NameIn(PLATFORM_NAMES, platform, "LinuxDesktop");
 }
 
 namespace {

@@ -22,7 +22,7 @@ template <class E>
 E EnumValue(const Json& v, const std::string& file, const std::string& key) {
     const EnumInfo* info = TypeRegistry::Instance().FindEnum(typeid(E));
     int value = 0;
-    if (!info || !v.is_string() || !info->Parse(v, value)) Bad(file, key, "unknown value " + v.dump());
+    if (!info || !v.is_string() || !ParseEnum(*info, v, value)) Bad(file, key, "unknown value " + v.dump());
     return static_cast<E>(value);
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
-#include <unordered_map>
 
 #include "zelto/Engine.h"
 #include "zelto/SceneObject.h"
@@ -26,19 +25,6 @@ namespace {
 
 [[noreturn]] void Fail(const std::string& file, const std::string& path, const std::string& what) {
     throw LoadError(file + ": " + (path.empty() ? std::string() : path + ": ") + what);
-}
-
-// Whether a registered type is a Transform: by its registered bases, or else
-// by making one (once per type), since a type need not register Transform as its base.
-bool DerivesFromTransform(const TypeInfo* info) {
-    for (const TypeInfo* t = info; t; t = t->base())
-        if (t->type == typeid(Transform)) return true;
-    if (!info->create) return false;
-    static std::unordered_map<const TypeInfo*, bool> known;
-    auto it = known.find(info);
-    if (it != known.end()) return it->second;
-    std::unique_ptr<Component> sample = info->create();
-    return known[info] = dynamic_cast<Transform*>(sample.get()) != nullptr;
 }
 
 // "file:line:column: syntax error: ..." from the byte offset of a parse error.
@@ -144,7 +130,7 @@ void SceneDocument::ParseObject(const Json& json, int parent, const std::string&
                 const TypeInfo* info = TypeRegistry::Instance().Find(t->get<std::string>());
                 if (!info || !info->isComponent)
                     Fail(file, path, "transform: unknown component type '" + t->get<std::string>() + "'");
-                if (!DerivesFromTransform(info))
+                if (!info->isTransform)
                     Fail(file, path, "transform: '" + info->name + "' does not derive from Transform");
                 if (info->type != typeid(Transform)) desc.transformType = info;
                 transform = info;
@@ -186,7 +172,7 @@ void SceneDocument::ParseObject(const Json& json, int parent, const std::string&
             const std::string typeName = t->get<std::string>();
             const TypeInfo* info = TypeRegistry::Instance().Find(typeName);
             if (!info || !info->isComponent) Fail(file, path, at + ": unknown component type '" + typeName + "'");
-            if (DerivesFromTransform(info))
+            if (info->isTransform)
                 Fail(file, path, typeName + ": a transform type goes in the object's \"transform\"");
             if (!info->create) Fail(file, path, typeName + ": the type cannot be made (it is abstract)");
             ComponentDesc comp;
@@ -308,7 +294,7 @@ public:
 private:
     void Read(const SceneDocument::FieldValue& f, void* target, const std::string& path, const std::string& type) {
         try {
-            f.field->read(target, *f.value, *this);
+            ReadField(*f.field, target, *f.value, *this);
         } catch (const LoadError& e) {
             Fail(mDoc.mFileName, path, type + "." + f.field->name + ": " + e.what());
         } catch (const std::exception& e) {

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "zelto/Application.h"
+#include "zelto/FieldReader.h"
 #include "zelto/Log.h"
 #include "zelto/AssetStore.h"
 #include "zelto/SceneLoader.h"
