@@ -10,7 +10,8 @@
 // (openedUrls), printed to stdout in headless runs when asked, and handed to
 // the opener: by default none, on the desktop the desktop's opener program
 // run directly (posix_spawnp, the address as its one argument, no shell).
-// The opener's child processes belong to the engine's service, which reaps them.
+// The opener's child processes belong to the engine's service, which reaps
+// them: two engines never wait for each other's.
 
 #include <sys/types.h>
 
@@ -110,8 +111,8 @@ public:
     // The desktop opener: runs `program url` directly, without a shell, its
     // output sent to stderr.
     void UseDesktopOpener(std::string program = "xdg-open");
-    // Waits for the opener programs started so far (tests); otherwise they
-    // are reaped as later ones start, and when the engine goes.
+    // Waits for the opener programs started so far (tests); otherwise those
+    // that have ended are reaped as later ones start and when the engine goes.
     void WaitForOpeners();
 
     // --- for tests ---

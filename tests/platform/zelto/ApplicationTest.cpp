@@ -236,6 +236,28 @@ TEST_F(ApplicationTest, PauseAndResumeRunThePauseStepOfLiveComponents) {
     EXPECT_TRUE(sleeping->calls.empty());
 }
 
+TEST(ApplicationPerEngine, EachEngineHasItsOwnServiceSettingsAndRecords) {
+    Engine a, b;
+    AppSettings named;
+    named.appName = "First App";
+    Application::Install(a, named);
+    EXPECT_EQ(a.Get<Application>(), &Application::Of(a));
+    EXPECT_EQ(b.Get<Application>(), nullptr);
+    EXPECT_EQ(Application::Of(b).appName(), "") << "made on first use, with no product's name";
+    EXPECT_EQ(Application::Of(a).appName(), "First App");
+
+    Application::Of(b).SetEditorMode(true);
+    EXPECT_FALSE(Application::Of(a).inEditor());
+    EXPECT_TRUE(Application::Of(a).OpenAddress("https://a.example/"));
+    EXPECT_EQ(Application::Of(a).openedUrls(), std::vector<std::string>{"https://a.example/"});
+    EXPECT_TRUE(Application::Of(b).openedUrls().empty());
+    Application::Of(a).Quit();
+    Application::Of(b).Quit();
+    EXPECT_TRUE(a.quitRequested());
+    EXPECT_FALSE(b.quitRequested()) << "the editor's quit does nothing";
+    EXPECT_EQ(Application::Of(b).quitCalls(), 1);
+}
+
 // --- screen ---
 
 class ScreenTest : public testsupport::AppTest {};
