@@ -248,7 +248,8 @@ void ReadValue(const ValueType& type, void* out, const Json& v, LoadContext& ctx
 }
 
 void ReadField(const FieldInfo& field, void* object, const Json& v, LoadContext& ctx) {
-    field.store(object, [&](void* value) { ReadValue(*field.type, value, v, ctx); });
+    auto fill = [&](void* value) { ReadValue(*field.type, value, v, ctx); };
+    field.store(object, FieldWriter(fill));
 }
 
 // ---------------------------------------------------------------------------

@@ -359,12 +359,26 @@ struct ValueTraits<Event<Args...>> {
 // Types, fields and enumerations
 // ---------------------------------------------------------------------------
 
+// What fills a field's value: a reference to the caller's code, made per
+// read without allocating.
+class FieldWriter {
+public:
+    template <class F>
+        requires(!std::is_same_v<std::remove_cvref_t<F>, FieldWriter>)
+    FieldWriter(F& fill) : mFill(&fill), mCall([](void* f, void* value) { (*static_cast<F*>(f))(value); }) {}
+    void operator()(void* value) const { mCall(mFill, value); }
+
+private:
+    void* mFill;
+    void (*mCall)(void* fill, void* value);
+};
+
 struct FieldInfo {
     std::string name;
     const ValueType* type = nullptr;
     // Hands `write` the field's storage in `object` (for a property, a
     // temporary that is stored afterwards).
-    std::function<void(void* object, const std::function<void(void* value)>& write)> store;
+    std::function<void(void* object, FieldWriter write)> store;
     std::function<void(const void* from, void* to, const CloneContext& ctx)> copy;
 };
 
@@ -487,9 +501,7 @@ public:
         FieldInfo f;
         f.name = name;
         f.type = &ValueTypeOf<F>();
-        f.store = [member](void* obj, const std::function<void(void*)>& write) {
-            write(&(static_cast<T*>(obj)->*member));
-        };
+        f.store = [member](void* obj, FieldWriter write) { write(&(static_cast<T*>(obj)->*member)); };
         f.copy = [member](const void* from, void* to, const CloneContext& ctx) {
             ValueTypeOf<F>().copy(&(static_cast<const T*>(from)->*member), &(static_cast<T*>(to)->*member), ctx);
         };
@@ -503,7 +515,7 @@ public:
         FieldInfo f;
         f.name = name;
         f.type = &ValueTypeOf<V>();
-        f.store = [set](void* obj, const std::function<void(void*)>& write) {
+        f.store = [set](void* obj, FieldWriter write) {
             V value{};
             write(&value);
             set(*static_cast<T*>(obj), value);
