@@ -7,12 +7,12 @@
 #include <sstream>
 
 #include "trekora/ArTypes.h"
+#include "trekora/Install.h"
 #include "zelto/Application.h"
 #include "zelto/Engine.h"
 #include "zelto/Input.h"
 #include "zelto/InputScript.h"
 #include "zelto/Log.h"
-#include "zelto/AssetStore.h"
 #include "zelto/Runner.h"
 #include "zelto/SceneManager.h"
 #include "zelto/TypeRegistry.h"
@@ -29,16 +29,6 @@ constexpr const char* kExitCodes =
     "  3  a bad data file: a scene, input script, device profile, settings or build list that is missing or "
     "invalid\n";
 
-std::vector<SetupStep>& SetupSteps() {
-    static std::vector<SetupStep> steps;
-    return steps;
-}
-
-std::vector<std::string>& VersionLines() {
-    static std::vector<std::string> lines;
-    return lines;
-}
-
 int Fail(int code, const std::string& cause) {
     std::cerr << "korvamo-ar: " << cause << std::endl;
     return code;
@@ -53,13 +43,13 @@ zelto::LogLevel LevelOf(const std::string& name) {
 }
 
 // A profile is a file, or the name of one in assets/profiles/.
-std::filesystem::path ProfileFile(zelto::Engine& engine, const std::string& profile) {
+std::filesystem::path ProfileFile(const std::string& profile, const std::filesystem::path& assets) {
     if (profile.empty()) return {};
     std::filesystem::path p(profile);
     if (std::filesystem::exists(p) || profile.find('/') != std::string::npos ||
         p.extension() == ".json")
         return p;
-    return zelto::AssetStore::Of(engine).root() / "profiles" / (profile + ".json");
+    return assets / "profiles" / (profile + ".json");
 }
 
 // Removes a log sink when the run ends, however it ends.
@@ -72,23 +62,34 @@ struct SinkGuard {
 
 }  // namespace
 
-void AddSetupStep(SetupStep step) { SetupSteps().push_back(std::move(step)); }
-void AddVersionLine(std::string line) { VersionLines().push_back(std::move(line)); }
+std::filesystem::path DefaultAssetsFolder() {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const auto beside = exe.parent_path() / "assets";
+        if (std::filesystem::is_directory(beside, ec)) return beside;
+    }
+    return KORVAMO_SOURCE_ASSETS;
+}
 
-std::string VersionText() {
-    std::string text = "Korvamo AR " + zelto::AppSettings{}.version;
-    // The product's own version comes from its settings file when there is one.
-    const auto settings = zelto::AssetStore::DefaultRoot() / "settings" / "app.json";
+std::filesystem::path AssetsFolderOf(const AppOptions& options) {
+    return options.assets.empty() ? DefaultAssetsFolder() : std::filesystem::path(options.assets);
+}
+
+std::string VersionText(const std::filesystem::path& assets) {
+    // The product's name and version come from its settings file; without
+    // one the program names itself.
+    std::string text = std::string("korvamo-ar ") + zelto::AppSettings{}.version;
+    const auto settings = assets / "settings" / "app.json";
     try {
         if (std::filesystem::exists(settings)) {
             auto s = zelto::AppSettings::Load(settings);
-            text = s.appName + " " + s.version;
+            text = (s.appName.empty() ? std::string("korvamo-ar") : s.appName) + " " + s.version;
         }
     } catch (const zelto::LoadError&) {
     }
     text += std::string("\nZelto ") + zelto::ZELTO_VERSION;
     text += std::string("\nTrekora ") + trekora::TREKORA_VERSION;
-    for (const std::string& line : VersionLines()) text += "\n" + line;
     return text;
 }
 
@@ -97,6 +98,8 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     AppOptions o;
     CLI::App app{"Korvamo AR: the maker Korvamo's augmented-reality app, run headless.", "korvamo-ar"};
     app.footer(kExitCodes);
+    app.add_option("--assets", o.assets,
+                   "The assets folder (default: assets/ beside the executable, else the source tree's)");
     app.add_option("--scene", o.scene,
                    "First scene: a name of the build list (assets/build.json) or a scene file (.json); "
                    "default the first of the build list");
@@ -118,10 +121,12 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     app.add_option("--profile", o.profile,
                    "Device profile: a file, or a name in assets/profiles/ (default phone: 1080 x 2400 portrait)");
     app.add_option("--persistent-data", o.persistentData,
-                   "The app's persistent data folder (default $XDG_DATA_HOME/korvamo-ar)");
+                   "The app's persistent data folder (default $XDG_DATA_HOME/ and the data folder name of "
+                   "the app's settings)");
     app.add_flag("--open-urls", o.openUrls,
                  "Hand opened addresses to the desktop's opener (xdg-open); they are always printed to stdout");
-    app.set_version_flag("--version", VersionText(), "Print the app, Zelto and Trekora versions and exit");
+    bool version = false;
+    app.add_flag("--version", version, "Print the app, Zelto and Trekora versions and exit");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -132,33 +137,24 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
         result.exitCode = code == 0 ? EXIT_OK : EXIT_BAD_ARGUMENTS;
         return result;
     }
+    if (version) {
+        // After parsing, so that --assets counts wherever it stands.
+        result.out = VersionText(AssetsFolderOf(o)) + "\n";
+        result.exitCode = EXIT_OK;
+        return result;
+    }
     result.options = o;
     return result;
 }
 
-int RunApp(int argc, char** argv) {
-    ParsedCommandLine parsed = ParseCommandLine(argc, argv);
-    std::cout << parsed.out;
-    std::cerr << parsed.err;
-    if (!parsed.options) return parsed.exitCode;
-    const AppOptions& o = *parsed.options;
-
-    SinkGuard guard;
-    if (!o.logFile.empty()) {
-        auto file = std::make_shared<zelto::FileSink>(o.logFile);
-        if (!file->ok()) return Fail(EXIT_BAD_ARGUMENTS, "cannot open the log file '" + o.logFile + "'");
-        guard.sink = file;
-    } else {
-        guard.sink = std::make_shared<zelto::ConsoleSink>();
-    }
-    guard.sink->SetMinLevel(LevelOf(o.logLevel));
-    zelto::Log::AddSink(guard.sink);
-
-    zelto::Engine engine;
-    engine.time().SetWallClockStartToHost();
+int StartUp(zelto::Engine& engine, const AppOptions& o) {
+    const std::filesystem::path assets = AssetsFolderOf(o);
+    if (!std::filesystem::is_directory(assets))
+        return Fail(EXIT_BAD_DATA, assets.string() + ": the assets folder does not exist");
 
     zelto::ServiceOptions services;
-    services.profile = ProfileFile(engine, o.profile);
+    services.assetsRoot = assets;
+    services.profile = ProfileFile(o.profile, assets);
     services.editor = o.editor;
     services.appDataFolder = o.persistentData;
     services.printUrls = true;
@@ -168,8 +164,11 @@ int RunApp(int argc, char** argv) {
     } catch (const zelto::LoadError& e) {
         return Fail(EXIT_BAD_DATA, e.what());
     }
-    for (const SetupStep& step : SetupSteps())
-        if (int code = step(engine, o); code != EXIT_OK) return code;
+
+    // The recording play mode with the session of --session, or the bundled demo.
+    trekora::InstallOptions ar;
+    ar.session = o.session;
+    if (auto error = trekora::Install(engine, ar)) return Fail(EXIT_BAD_DATA, *error);
 
     if (!o.input.empty()) {
         try {
@@ -200,6 +199,30 @@ int RunApp(int argc, char** argv) {
         scenes.LoadScene(index);
         if (&engine.activeScene() == before) return Fail(EXIT_BAD_DATA, scenes.lastError());
     }
+    return EXIT_OK;
+}
+
+int RunApp(int argc, char** argv) {
+    ParsedCommandLine parsed = ParseCommandLine(argc, argv);
+    std::cout << parsed.out;
+    std::cerr << parsed.err;
+    if (!parsed.options) return parsed.exitCode;
+    const AppOptions& o = *parsed.options;
+
+    SinkGuard guard;
+    if (!o.logFile.empty()) {
+        auto file = std::make_shared<zelto::FileSink>(o.logFile);
+        if (!file->ok()) return Fail(EXIT_BAD_ARGUMENTS, "cannot open the log file '" + o.logFile + "'");
+        guard.sink = file;
+    } else {
+        guard.sink = std::make_shared<zelto::ConsoleSink>();
+    }
+    guard.sink->SetMinLevel(LevelOf(o.logLevel));
+    zelto::Log::AddSink(guard.sink);
+
+    zelto::Engine engine;
+    engine.time().SetWallClockStartToHost();
+    if (int code = StartUp(engine, o); code != EXIT_OK) return code;
 
     zelto::RunOptions run;
     run.fps = o.fps;

@@ -1,8 +1,18 @@
 #pragma once
-// The korvamo-ar program: command line and run loop.
+// The korvamo-ar program: command line, start-up and run loop.
+//
+//   main -> RunApp: parse the command line, set the log up, then StartUp:
+//     1. the engine's services (InstallServices): assets folder, settings,
+//        application, input and its UI path resolver, screen, device facts,
+//        scenes and the build list
+//     2. the AR layer (trekora::Install): the recording play mode, then the
+//        AR engine's start as its configuration says
+//     3. the scripted input, when --input names one
+//     4. the first scene
+//   then the headless run loop.
 
 #include <cstdint>
-#include <functional>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +32,7 @@ enum ExitCode : int {
 };
 
 struct AppOptions {
+    std::string assets;   // the assets folder; empty: DefaultAssetsFolder()
     std::string scene;    // a build-list name or a scene file (.json); empty: the first of the build list
     std::string input;    // scripted input timeline (JSON Lines)
     std::string session;  // recorded AR session, for the AR layer
@@ -45,15 +56,18 @@ struct ParsedCommandLine {
 };
 
 ParsedCommandLine ParseCommandLine(int argc, const char* const* argv);
-std::string VersionText();
+// The app's, Zelto's and Trekora's versions; the app's from its settings in `assets`.
+std::string VersionText(const std::filesystem::path& assets);
 
-// Layers that join the run (the AR layer) add a step that sets up their
-// services once the engine has its own; a step returns EXIT_OK, or an exit
-// code after writing the cause to stderr.
-using SetupStep = std::function<int(zelto::Engine&, const AppOptions&)>;
-void AddSetupStep(SetupStep step);
-// A line of --version ("Trekora 1.0.0").
-void AddVersionLine(std::string line);
+// The assets folder when --assets names none: assets/ beside the
+// executable, else the source tree's.
+std::filesystem::path DefaultAssetsFolder();
+// The folder the options name, or the default.
+std::filesystem::path AssetsFolderOf(const AppOptions& options);
+
+// Sets the engine up for a run, in the order above; EXIT_OK, or an exit code
+// after writing the cause to stderr.
+int StartUp(zelto::Engine& engine, const AppOptions& options);
 
 int RunApp(int argc, char** argv);
 

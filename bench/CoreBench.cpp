@@ -133,5 +133,3 @@ void BM_RoutineResume(benchmark::State& state) {
 BENCHMARK(BM_RoutineResume)->Arg(10000);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -55,7 +55,7 @@ using namespace benchsupport;
 std::filesystem::path LargestShippedScene() {
     std::filesystem::path best;
     uintmax_t size = 0;
-    const auto dir = zelto::AssetStore::DefaultRoot() / "scenes";
+    const auto dir = zelto::AssetStore::StartRoot() / "scenes";
     if (!std::filesystem::is_directory(dir)) return best;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         if (entry.path().extension() != ".json") continue;

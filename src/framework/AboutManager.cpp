@@ -46,7 +46,8 @@ void AboutManager::OnUpdate() {
     const zelto::Input& input = zelto::Input::Of(engine());
     if (input.KeyWentUp(zelto::InputKey::Return) || input.KeyWentUp(zelto::InputKey::GamePadButton0)) LoadNextScene();
     // Independently of the above: both in one frame ask for the next scene and then quit.
-    if (input.KeyWentUp(zelto::InputKey::Escape) && !zelto::Application::inEditor()) zelto::Application::Quit();
+    zelto::Application& app = zelto::Application::Of(engine());
+    if (input.KeyWentUp(zelto::InputKey::Escape) && !app.inEditor()) app.Quit();
 }
 
 void AboutManager::LoadNextScene() {

@@ -19,7 +19,8 @@ void FrameRateSettings::OnDestroy() {
 
 void FrameRateSettings::OnEngineStarted() {
     const int fps = trekora::ArEngine::Of(engine()).cameraDevice().recommendedFrameRate();
-    if (zelto::Application::requestedFrameRate() == fps) return;
+    zelto::Application& app = zelto::Application::Of(engine());
+    if (app.requestedFrameRate() == fps) return;
     zelto::Log::Info("Setting frame rate to " + std::to_string(fps) + "fps");
-    zelto::Application::SetRequestedFrameRate(fps);
+    app.SetRequestedFrameRate(fps);
 }

@@ -27,5 +27,5 @@ void HyperlinkHandler::CheckIfLinkAndOpenURL() {
     std::string address;
     int index = zelto::TextLinks::LinkAt(*text, {pointer.x, pointer.y}, mCamera.get(), &address);
     if (index == -1) return;
-    zelto::Application::OpenAddress(address);
+    zelto::Application::Of(engine()).OpenAddress(address);
 }

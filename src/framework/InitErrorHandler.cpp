@@ -41,7 +41,7 @@ void InitErrorHandler::OnEngineInitError(InitError error) {
     if (error != InitError::NONE) ShowErrorMessage(error);
 }
 
-std::string InitErrorHandler::ExplanationFor(InitError errorCode) {
+std::string InitErrorHandler::ExplanationFor(InitError errorCode) const {
     switch (errorCode) {
         case InitError::NONE: return "";
         case InitError::UNSUPPORTED_DEVICE:
@@ -51,7 +51,7 @@ std::string InitErrorHandler::ExplanationFor(InitError errorCode) {
                    "For example, the user may have denied camera access to this app.\n"
                    "In this case, you can enable camera access in Settings:\n"
                    "Settings > Privacy > Camera > " +
-                   Application::appName() +
+                   Application::Of(engine()).appName() +
                    "\n"
                    "Also verify that the camera is enabled in:\n"
                    "Settings > General > Restrictions.";
@@ -67,13 +67,14 @@ void InitErrorHandler::ShowErrorMessage(InitError errorCode) {
     Log::Error("Trekora initialization failed: " + name + "\n\n" + plain);
 
     Ref<InitErrorHandler> self(this);
-    MessageBox::DisplayMessageBox(engine(), ERROR_TITLE, mErrorMessage, true, [self] {
+    Engine* engine = &this->engine();
+    MessageBox::DisplayMessageBox(*engine, ERROR_TITLE, mErrorMessage, true, [self, engine] {
         // The dialog and this handler share a scene; quit even if the handler went first.
         if (InitErrorHandler* handler = self.get())
             handler->OnErrorDialogClose();
         else
-            Application::Quit();
+            Application::Of(*engine).Quit();
     });
 }
 
-void InitErrorHandler::OnErrorDialogClose() { Application::Quit(); }
+void InitErrorHandler::OnErrorDialogClose() { Application::Of(engine()).Quit(); }

@@ -20,7 +20,7 @@ public:
     const std::string& errorMessage() const { return mErrorMessage; }
 
     // The explanation for an init-error code ("" for success).
-    static std::string ExplanationFor(trekora::InitError errorCode);
+    std::string ExplanationFor(trekora::InitError errorCode) const;
 
     void OnCreate() override;
     void OnDestroy() override;

@@ -23,7 +23,7 @@ void LoadingScreen::Run(zelto::Engine& engine) {
 
 void LoadingScreen::OnStart() {
     mSpinnerImage = FindInSubtree<zelto::RawImage>();
-    zelto::Application::SetSceneLoadPriority(zelto::LoadPriority::Low);
+    zelto::Application::Of(engine()).SetSceneLoadPriority(zelto::LoadPriority::Low);
     StartRoutine(LoadScene());
 }
 

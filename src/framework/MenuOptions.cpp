@@ -43,7 +43,7 @@ void MenuOptions::OnEngineInitialized(trekora::InitError) {
     if (zelto::Toggle* toggle = FlashToggle.get()) {
         // There the platform's sensor fusion owns the camera, torch included.
         const bool platformOwnsTorch =
-            zelto::Application::platform() == zelto::DevicePlatform::Android &&
+            zelto::Application::Of(engine()).platform() == zelto::DevicePlatform::Android &&
             trekora::ArEngine::Of(engine()).activeFusionProvider() == trekora::FusionProvider::PLATFORM_SENSOR_FUSION;
         toggle->SetInteractable(!platformOwnsTorch);
     }

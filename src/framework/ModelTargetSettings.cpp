@@ -40,7 +40,7 @@ void ModelTargetSettings::ToggleStaticDT(bool enable) {
         }
 
     if (!settings->ToggleStaticDeviceTracker(enable))
-        VLog::Log("red", std::string("Unable to set the Device Tracker Static to ") + (enable ? "True" : "False"));
+        VLog::Log(engine(), "red", std::string("Unable to set the Device Tracker Static to ") + (enable ? "True" : "False"));
 
     for (auto& observer : disabled)
         if (trekora::Observer* o = observer.get()) o->SetEnabled(true);

@@ -118,6 +118,7 @@ void SamplesMainMenu::OnUpdate() {
 }
 
 void SamplesMainMenu::QuitApp() {
-    if (zelto::Application::inEditor()) return;
-    zelto::Application::Quit();
+    zelto::Application& app = zelto::Application::Of(engine());
+    if (app.inEditor()) return;
+    app.Quit();
 }

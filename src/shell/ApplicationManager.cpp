@@ -5,4 +5,4 @@
 
 ZELTO_COMPONENT(ApplicationManager, "ApplicationManager") { t.Operation("Quit", &ApplicationManager::Quit); }
 
-void ApplicationManager::Quit() { zelto::Application::Quit(); }
+void ApplicationManager::Quit() { zelto::Application::Of(engine()).Quit(); }

@@ -33,5 +33,5 @@ std::string ChannelLink::AddressOf(zelto::Engine& engine, const std::string& key
 
 void ChannelLink::OpenChannel() {
     std::string address = AddressOf(engine(), ChannelKey());
-    if (!address.empty()) zelto::Application::OpenAddress(address);
+    if (!address.empty()) zelto::Application::Of(engine()).OpenAddress(address);
 }

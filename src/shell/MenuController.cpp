@@ -20,4 +20,4 @@ void MenuController::SobreAppScene() { zelto::SceneManager::Of(engine()).LoadSce
 
 void MenuController::ARCameraScene() { zelto::SceneManager::Of(engine()).LoadScene(ARCamera); }
 
-void MenuController::QuitApps() { zelto::Application::Quit(); }
+void MenuController::QuitApps() { zelto::Application::Of(engine()).Quit(); }

@@ -65,11 +65,12 @@ korvamo::ParsedCommandLine Parse(std::vector<const char*> args) {
 }
 
 TEST(CommandLine, ParsesEveryOption) {
-    auto p = Parse({"--scene", "MainMenu", "--session", "demo.json", "--input", "in.jsonl", "--frames", "10", "--fps",
+    auto p = Parse({"--assets", "/srv/assets", "--scene", "MainMenu", "--session", "demo.json", "--input", "in.jsonl", "--frames", "10", "--fps",
                     "30", "--editor", "--realtime", "--log-level", "WARNING", "--log-file", "log.txt", "--profile",
                     "tablet", "--persistent-data", "/tmp/d", "--open-urls"});
     ASSERT_TRUE(p.options) << p.err;
     const korvamo::AppOptions& o = *p.options;
+    EXPECT_EQ(o.assets, "/srv/assets");
     EXPECT_EQ(o.scene, "MainMenu");
     EXPECT_EQ(o.session, "demo.json");
     EXPECT_EQ(o.input, "in.jsonl");
@@ -117,6 +118,10 @@ TEST(CommandLineRun, ExitCodesOfTheProgram) {
     std::ofstream(dir / "bad-input.jsonl") << "{\"t\": 0, \"tap\": [1, 2]}\n{\"t\": 1, \"tap\": \"\"}\n";
     std::ofstream(dir / "bad-profile.json") << R"({"screen": {"width": -5}})";
     std::ofstream(dir / "bad-session.json") << "{not json";
+    // Another product's assets: its own name and version, and no scenes to run.
+    std::filesystem::create_directories(dir / "other-assets" / "settings");
+    std::ofstream(dir / "other-assets" / "settings" / "app.json") << R"({"appName": "Other Thing", "version": "9.1"})";
+    const std::string other = (dir / "other-assets").string();
     struct Case {
         std::vector<std::string> args;
         int code;
@@ -126,7 +131,11 @@ TEST(CommandLineRun, ExitCodesOfTheProgram) {
     for (const Case& c : {
              Case{{}, 0, "", ""},
              Case{{"--scene", "Default", "--frames", "3", "--editor"}, 0, "", ""},
+             Case{{"--version"}, 0, "Korvamo AR 1.0.0\nZelto ", ""},
              Case{{"--version"}, 0, "\nTrekora ", ""},
+             Case{{"--version", "--assets", other}, 0, "Other Thing 9.1\nZelto ", ""},
+             Case{{"--assets", other}, 3, "", "sessions/demo.json: cannot open the session file"},
+             Case{{"--assets", (dir / "no-assets").string()}, 3, "", "no-assets: the assets folder does not exist"},
              Case{{"--help"}, 0, "Exit codes:", ""},
              Case{{"--nope"}, 2, "", "--nope"},
              Case{{"--scene", "Atlantis"}, 2, "", "unknown scene 'Atlantis'; the build list has: "},

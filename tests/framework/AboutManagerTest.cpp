@@ -117,12 +117,12 @@ TEST_F(AboutManagerTest, KeysAskForTheNextSceneAndQuit) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        zelto::Application::SetEditorMode(c.editor);
+        zelto::Application::Of(engine).SetEditorMode(c.editor);
         Open("\"ImageTargets\"");
-        const int quits = zelto::Application::quitCalls();
+        const int quits = zelto::Application::Of(engine).quitCalls();
         for (zelto::InputKey key : c.keys) input().KeyUp(key);
         Frames(1);
-        EXPECT_EQ(zelto::Application::quitCalls() - quits, c.quit ? 1 : 0);
+        EXPECT_EQ(zelto::Application::Of(engine).quitCalls() - quits, c.quit ? 1 : 0);
         Frames(1);  // the load asked for in the frame before
         EXPECT_EQ(engine.activeScene().name(), c.scene);
     }

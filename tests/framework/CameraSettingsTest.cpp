@@ -141,8 +141,8 @@ TEST_F(CameraSettingsTest, SingleTapsAndDevicesWithoutTouchStartNoRun) {
 TEST_F(CameraSettingsTest, AppPauseLeavesTheTorchFlagWithTheCamera) {
     Build();
     camera->SwitchFlashTorch(true);
-    Application::SetPaused(true);
-    Application::SetPaused(false);
+    Application::Of(engine).SetPaused(true);
+    Application::Of(engine).SetPaused(false);
     Frames(1, DT);
     EXPECT_TRUE(camera->IsFlashTorchEnabled());
     EXPECT_TRUE(ar().cameraDevice().flash());

@@ -204,7 +204,7 @@ class ToggleStaticDTTest : public ModelTargetSettingsTest, public ::testing::Wit
 
 TEST_P(ToggleStaticDTTest, ReenablesExactlyTheTargetsItDisabledAndLogsARefusalInRed) {
     const bool accepts = GetParam();
-    Application::SetEditorMode(true);  // so the log line shows its colour
+    Application::Of(engine).SetEditorMode(true);  // so the log line shows its colour
     Start("", accepts ? "" : R"("device": {"staticMode": false})");
     AddTargets();
     auto* mts = AddModelTargetSettings();

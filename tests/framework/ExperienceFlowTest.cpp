@@ -22,6 +22,7 @@
 #include "support/AppTest.h"
 #include "trekora/ArCameraBehaviour.h"
 #include "trekora/ArEngine.h"
+#include "trekora/Install.h"
 #include "zelto/InputScript.h"
 
 namespace {
@@ -42,7 +43,12 @@ std::vector<float> ProgressFigures(const std::vector<std::string>& lines) {
 
 class ExperienceFlowTest : public testsupport::AppTest {
 protected:
-    ExperienceFlowTest() { AppStatics::Of(engine).Reset(); }
+    // The AR layer as the app's start-up installs and launches it.
+    ExperienceFlowTest() {
+        AppStatics::Of(engine).Reset();
+        auto error = trekora::Install(engine, {});
+        EXPECT_FALSE(error) << *error;
+    }
     ~ExperienceFlowTest() override { AppStatics::Of(engine).Reset(); }
 
     void Script(std::string_view text) { input().SetSource(zelto::InputScript::Parse(text, "flow.jsonl")); }
@@ -74,7 +80,7 @@ TEST_F(ExperienceFlowTest, MenuToImageTargetsAndBackThenQuit) {
     }
     EXPECT_EQ(visited, (std::vector<std::string>{"1-Menu", "2-Loading", "3-ImageTargets", "1-Menu"}));
     EXPECT_EQ(aboutTitle, "Image Targets (from database)");
-    EXPECT_EQ(aboutDescription, table.GetDescription("ImageTargets"));
+    EXPECT_EQ(aboutDescription, AboutScreenInfo(engine).GetDescription("ImageTargets")) << "with the live facts of the report";
     EXPECT_TRUE(arRanInExperience);
 
     std::vector<float> progress = ProgressFigures(log->Texts());
@@ -141,7 +147,7 @@ TEST_F(ExperienceFlowTest, EveryExperienceSceneHoldsTheFrameworkShowsItsOptionsA
 
 TEST_F(ExperienceFlowTest, StandAloneAboutSceneLeadsToItsExperience) {
     ASSERT_TRUE(LoadScene("AboutScreen"));
-    Frames(3);  // its AR camera starts the engine, whose report fills the texts
+    Frames(3);  // the engine's report fills the texts; its AR camera starts the engine
     auto* title = engine.activeScene().Find("AboutCanvas/About/Title");
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->FindComponent<zelto::Text>()->text, "Image Targets (from database)");

@@ -29,9 +29,9 @@ TEST_P(FrameRateTest, TakesTheCamerasRecommendedRateWhenItDiffers) {
     UseSession(R"("camera": {"recommendedFrameRate": )" + std::to_string(c.recommended) + "}", "");
     AddCamera();
     engine.CreateSceneObject("FrameRate")->Attach<FrameRateSettings>();
-    Application::SetRequestedFrameRate(c.target);
+    Application::Of(engine).SetRequestedFrameRate(c.target);
     StartEngine();
-    EXPECT_EQ(Application::requestedFrameRate(), c.recommended);
+    EXPECT_EQ(Application::Of(engine).requestedFrameRate(), c.recommended);
     if (c.line)
         EXPECT_TRUE(log->Contains(c.line));
     else

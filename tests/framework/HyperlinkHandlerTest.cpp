@@ -76,7 +76,7 @@ TEST_F(HyperlinkHandlerTest, TappingALinkOpensItsAddressAndPlainTextOpensNothing
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        zelto::Application::ClearOpenedUrls();
+        zelto::Application::Of(engine).ClearOpenedUrls();
         text.SetText(c.content);
         Tap(PointOf(text, c.tapOn));
         EXPECT_EQ(openedUrls(), c.opened);

@@ -29,8 +29,10 @@ std::string FailingStartScene(int code) {
 
 class InitErrorHandlerTest : public testsupport::AppTest {
 protected:
+    // The scene, then the AR engine's launch with the scene's configuration.
     void Load(int code) {
         auto roots = SceneDocument::Parse(FailingStartScene(code), "init-error.json")->Build(engine);
+        trekora::ArEngine::Of(engine).Launch();
         for (SceneObject* r : roots) r->SetHeld(false);
     }
     std::vector<MessageBox*> Boxes() { return engine.FindAll<MessageBox>(); }
@@ -97,6 +99,7 @@ TEST_F(InitErrorHandlerTest, HandlerMadeAfterTheFailureStillReports) {
                                           {"type": "ArConfiguration", "fields": {"InitErrorCode": 1}}]}]})",
                                       "camera.json")
                      ->Build(engine);
+    trekora::ArEngine::Of(engine).Launch();
     for (SceneObject* r : roots) r->SetHeld(false);
     Frames(2);
     ASSERT_TRUE(Boxes().empty());
@@ -110,7 +113,7 @@ TEST_F(InitErrorHandlerTest, PermissionErrorShowsTheProductNameAndClosingTheBoxQ
     auto boxes = Boxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(TextAt(*boxes[0], 0), "Trekora Initialization Error");
-    EXPECT_NE(TextAt(*boxes[0], 1).find("Settings > Privacy > Camera > " + Application::appName() + "\n"),
+    EXPECT_NE(TextAt(*boxes[0], 1).find("Settings > Privacy > Camera > " + Application::Of(engine).appName() + "\n"),
               std::string::npos);
     EXPECT_FALSE(engine.quitRequested());
 
@@ -121,7 +124,7 @@ TEST_F(InitErrorHandlerTest, PermissionErrorShowsTheProductNameAndClosingTheBoxQ
 }
 
 TEST_F(InitErrorHandlerTest, InTheEditorClosingTheBoxDoesNotQuit) {
-    Application::SetEditorMode(true);
+    Application::Of(engine).SetEditorMode(true);
     Load(2);
     Frames(2);
     ASSERT_EQ(Boxes().size(), 1u);

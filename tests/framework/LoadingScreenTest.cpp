@@ -53,7 +53,7 @@ TEST_F(LoadingScreenTest, LoadsTheChosenSceneLoggingProgressOnlyBelowNinety) {
 
     EXPECT_GT(FramesUntilLeft(), 0);
     EXPECT_EQ(engine.activeScene().name(), "3-Chosen");
-    EXPECT_EQ(zelto::Application::sceneLoadPriority(), zelto::LoadPriority::Low);
+    EXPECT_EQ(zelto::Application::Of(engine).sceneLoadPriority(), zelto::LoadPriority::Low);
     // The low priority spreads the load over four steps: 0, 22.5, 45 and 67.5 %.
     const std::vector<std::string> expected = {"Scene Loading Progress: 0%", "Scene Loading Progress: 22.5%",
                                                "Scene Loading Progress: 45%", "Scene Loading Progress: 67.5%"};

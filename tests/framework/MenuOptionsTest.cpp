@@ -132,7 +132,7 @@ class FlashLockTest : public MenuOptionsTest, public ::testing::WithParamInterfa
 
 TEST_P(FlashLockTest, FlashToggleIsLockedOnlyOnAndroidWithThePlatformsSensorFusion) {
     const FlashLock& c = GetParam();
-    Application::Current().devicePlatform = c.platform;
+    Application::Of(engine).SetDevicePlatform(c.platform);
     Build(std::string(R"("device": {"fusionProvider": ")") + c.fusionProvider + "\"}");
     StartEngine();
     Open();

@@ -24,12 +24,12 @@ const std::string HINT = DeviceObserverSettings::RELOCALIZATION_HINT;
 class RelocalizationFlowTest : public settingstest::SettingsTest {};
 
 TEST_F(RelocalizationFlowTest, GroundPlaneSceneResetsDeviceTrackingAfterElevenSecondsOfRelocalizing) {
-    auto error = trekora::Install(engine, {AssetStore::Of(engine).root() / "sessions" / "relocalization.json"});
+    auto error = trekora::Install(engine, {AssetStore::Of(engine).root() / "sessions" / "relocalization.json", {}});
     ASSERT_FALSE(error) << *error;
     ASSERT_TRUE(LoadScene("3-GroundPlane"));
     StartEngine();
     EXPECT_TRUE(log->Contains("Setting frame rate to 30fps"));
-    EXPECT_EQ(Application::requestedFrameRate(), 30);
+    EXPECT_EQ(Application::Of(engine).requestedFrameRate(), 30);
     EXPECT_EQ(ar().cameraDevice().focusMode(), trekora::FocusMode::CONTINUOUS);
 
     auto* menu = engine.FindFirst<MenuOptions>();

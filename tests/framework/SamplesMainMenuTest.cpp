@@ -123,18 +123,18 @@ TEST_F(SamplesMainMenuTest, AnEmptyKeyChangesNothing) {
 TEST_F(SamplesMainMenuTest, EscapeHidesTheAboutScreenFirstAndQuitsOnTheNextPress) {
     for (bool editor : {true, false}) {
         SCOPED_TRACE(editor ? "in the editor" : "on a device");
-        zelto::Application::SetEditorMode(editor);
+        zelto::Application::Of(engine).SetEditorMode(editor);
         Open();
         menu->OnMenuItemSelected("ImageTargets");
-        const int quits = zelto::Application::quitCalls();
+        const int quits = zelto::Application::Of(engine).quitCalls();
         Key(zelto::InputKey::Escape);
         EXPECT_FALSE(menu->IsAboutScreenVisible());
         EXPECT_EQ(aboutOrder(), 2);  // the menu's 3, less one
         EXPECT_EQ(safeArea()->bottomAreaColor, zelto::Color(1, 1, 1, 1));
         EXPECT_TRUE(bar("Bottom")->enabled());
-        EXPECT_EQ(zelto::Application::quitCalls(), quits);
+        EXPECT_EQ(zelto::Application::Of(engine).quitCalls(), quits);
         Key(zelto::InputKey::Escape);
-        EXPECT_EQ(zelto::Application::quitCalls() - quits, editor ? 0 : 1);
+        EXPECT_EQ(zelto::Application::Of(engine).quitCalls() - quits, editor ? 0 : 1);
         EXPECT_EQ(engine.quitRequested(), !editor);
         EXPECT_EQ(engine.exitCode(), 0);
         EXPECT_EQ(engine.activeScene().name(), "Menu");

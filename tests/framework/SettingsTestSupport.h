@@ -1,6 +1,7 @@
 #pragma once
 // An app engine with an AR camera playing a session given as text, and a
-// look at the status line. The engine starts at the second frame's AR step
+// look at the status line. The AR engine is launched, as the app's start-up
+// does, when the camera is placed; it starts at the second frame's AR step
 // with the player's clock at 0: with frames of 0.1 s, an entry at time t
 // applies in frame 2 + t / 0.1.
 
@@ -32,12 +33,14 @@ protected:
     trekora::ArEngine& ar() { return trekora::ArEngine::Of(engine); }
 
     void UseSession(std::string_view headerExtra, std::string_view timeline) {
-        ar().UseSession(trekora::Session::Parse(trekoratest::SessionText(headerExtra, timeline), "test.json"));
+        ar().UseSession(
+            trekora::Session::Parse(trekoratest::SessionText(headerExtra, timeline), "test.json", ar().entryKinds()));
     }
     // The AR camera with device tracking on from the start, or off.
     trekora::ArCameraBehaviour* AddCamera(bool deviceTracking = true) {
         auto* config = engine.CreateSceneObject("Configuration")->Attach<trekora::ArConfiguration>();
         config->AutoStartDeviceTracking = deviceTracking;
+        ar().Launch();
         return engine.CreateSceneObject("ARCamera")->Attach<trekora::ArCameraBehaviour>();
     }
     trekora::DevicePoseBehaviour* device() { return ar().devicePose(); }

@@ -22,9 +22,9 @@ TEST_F(VLogTest, WrapsInColourOnlyInTheEditor) {
                    Case{false, "red", "x", "x"},
                    Case{false, "yellow", "<b>as is</b>", "<b>as is</b>"}}) {
         SCOPED_TRACE(c.logged);
-        Application::SetEditorMode(c.editor);
+        Application::Of(engine).SetEditorMode(c.editor);
         log->Clear();
-        VLog::Log(c.color, c.text);
+        VLog::Log(engine, c.color, c.text);
         ASSERT_EQ(log->entries().size(), 1u);
         EXPECT_EQ(log->entries()[0], (CaptureSink::Entry{LogLevel::Info, c.logged}));
     }

@@ -10,7 +10,7 @@
 #include "shell/SceneFader.h"
 #include "shell/Splashcontrol.h"
 #include "support/AppTest.h"
-#include "zelto/TypeRegistry.h"
+#include "zelto/FieldReader.h"
 #include "zelto/ui/Image.h"
 #include "zelto/ui/RectTransform.h"
 
@@ -32,7 +32,7 @@ void SetField(T& component, const char* field, const Json& value) {
     const FieldInfo* f = info->FindField(field);
     ASSERT_NE(f, nullptr) << field;
     NoContext ctx;
-    f->read(&component, value, ctx);
+    ReadField(*f, &component, value, ctx);
 }
 
 class ShellTest : public testsupport::AppTest {

@@ -68,7 +68,7 @@ protected:
         scenes().LoadScene(name);
         return &engine.activeScene() != before && engine.activeScene().name() == name;
     }
-    const std::vector<std::string>& openedUrls() { return zelto::Application::OpenedUrls(); }
+    const std::vector<std::string>& openedUrls() { return zelto::Application::Of(engine).openedUrls(); }
     // Whether a line of this level containing `part` was logged.
     bool Logged(zelto::LogLevel level, std::string_view part) const {
         for (const auto& e : log->entries())

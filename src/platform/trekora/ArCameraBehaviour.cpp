@@ -29,8 +29,6 @@ void ArCameraBehaviour::OnCreate() {
     ar.CameraCreated(this);
 }
 
-void ArCameraBehaviour::OnStart() { ArEngine::Of(engine()).CameraStarted(this); }
-
 void ArCameraBehaviour::OnEnable() {}
 
 void ArCameraBehaviour::OnDisable() {

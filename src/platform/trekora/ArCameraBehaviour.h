@@ -1,9 +1,9 @@
 #pragma once
 // The AR engine's main component, on the scene's AR camera object. While it
-// is enabled the engine runs: it initializes when the component starts
-// (unless the configuration delays it), starts at the next AR step, and
-// stops when the component is disabled or destroyed. The session moves this
-// component's object as the AR camera.
+// is enabled an initialized engine runs: it starts at the first AR step after
+// the component's start step, and stops when the component is disabled or
+// destroyed. (The engine initializes when the app starts, not here.) The
+// session moves this component's object as the AR camera.
 
 #include "zelto/Component.h"
 #include "zelto/Object.h"
@@ -26,7 +26,6 @@ public:
     static ArCameraBehaviour* Instance(zelto::Engine& engine);
 
     void OnCreate() override;
-    void OnStart() override;
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;

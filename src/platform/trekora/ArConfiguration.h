@@ -1,6 +1,7 @@
 #pragma once
-// The scene's AR configuration: how the engine starts. One per scene (a
-// scene without one starts with the defaults). The engine reads it when it
+// The AR configuration: how the engine starts. The engine has its own (the
+// app's, ArEngine::Configure); a scene may carry one that takes its place
+// while the scene is loaded. The engine reads it when it launches or
 // initializes and when the AR camera is created.
 
 #include "zelto/Component.h"
@@ -14,7 +15,8 @@ struct ArConfig {
     // Device tracking (the device pose observer) on from the start.
     bool AutoStartDeviceTracking = false;
     int MaxImageTargets = 4;
-    // When set, the engine waits for an explicit Initialize().
+    // When set, the engine does not initialize when the app launches it, but
+    // waits for an explicit Initialize().
     bool ManualInitialization = false;
 };
 

@@ -47,6 +47,12 @@ ArEngine& ArEngine::Of(zelto::Engine& engine) {
 
 ArEngine* ArEngine::Find(zelto::Engine& engine) { return engine.Get<ArEngine>(); }
 
+void ArEngine::Configure(const ArConfig& config) { mConfig = config; }
+
+void ArEngine::Launch() {
+    if (!configuration().ManualInitialization) Initialize();
+}
+
 ArConfig ArEngine::configuration() const {
     if (auto* c = mEngine->FindFirst<ArConfiguration>(true)) return c->values();
     return mConfig;
@@ -78,6 +84,11 @@ std::filesystem::path ArEngine::ResolveSessionPath(const std::string& text) cons
 
 void ArEngine::UseSession(std::shared_ptr<const Session> session) { mExplicitSession = std::move(session); }
 
+void ArEngine::RegisterEntryKind(std::string key) {
+    if (std::find(mEntryKinds.begin(), mEntryKinds.end(), key) == mEntryKinds.end())
+        mEntryKinds.push_back(std::move(key));
+}
+
 void ArEngine::Preload(std::filesystem::path path, std::shared_ptr<const Session> session) {
     mPreloadedPath = std::move(path);
     mPreloaded = std::move(session);
@@ -100,7 +111,7 @@ void ArEngine::Initialize() {
             session = mPreloaded;
         } else {
             try {
-                session = Session::Load(path);
+                session = Session::Load(path, mEntryKinds);
                 Preload(path, session);
             } catch (const SessionError& e) {
                 zelto::Log::Error(e.what());
@@ -200,11 +211,6 @@ void ArEngine::CameraCreated(ArCameraBehaviour* camera) {
     // The newest camera leads: a scene being replaced may still hold the old one.
     if (mCamera && mCamera.get() != camera) Stop();
     mCamera = camera;
-}
-
-void ArEngine::CameraStarted(ArCameraBehaviour* camera) {
-    if (camera != arCamera()) return;
-    if (!mInitialized && !OnInitialized.reported() && !configuration().ManualInitialization) Initialize();
 }
 
 void ArEngine::CameraDisabled(ArCameraBehaviour* camera) {

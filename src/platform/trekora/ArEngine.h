@@ -7,14 +7,16 @@
 //   ar.OnInitialized.Subscribe([](trekora::InitError e) { ... });  // late: called at once
 //   ar.OnStarted.Subscribe([] { ... });
 //
-// Start-up: the AR camera component (ArCameraBehaviour) initializes the
-// engine when it starts, unless the scene's ArConfiguration delays it;
-// Initialize() may also be called directly. Initialization reports its
-// result (0 for success) through OnInitialized. The engine starts, raising
-// OnStarted, at the first AR step (FramePhase::AR) at which it is
-// initialized and its AR camera component is enabled and has started, so
-// every component of the scene has subscribed by then. Disabling or
-// destroying the AR camera component stops it (OnStopped) at once.
+// Start-up: the app launches the engine when it starts (trekora::Install
+// calls Launch), before its first scene: the engine initializes then, unless
+// its configuration delays it (ManualInitialization), in which case a later
+// Initialize() does. So every scene, with an AR camera or without, finds the
+// result reported. Initialization reports its result (0 for success) through
+// OnInitialized. The engine starts, raising OnStarted, at the first AR step
+// (FramePhase::AR) at which it is initialized and its AR camera component is
+// enabled and has started, so every component of the scene has subscribed
+// by then. Disabling or destroying the AR camera component stops it
+// (OnStopped) at once.
 //
 // The AR step runs before the start and per-frame steps of components: the
 // session's entries up to the current time are applied there.
@@ -77,6 +79,10 @@ public:
     zelto::Engine& engine() const { return *mEngine; }
 
     // --- start-up ---
+    // The engine's own configuration, for when no scene has an ArConfiguration.
+    void Configure(const ArConfig& config);
+    // What the app does at its start: initialize, unless the configuration delays it.
+    void Launch();
     void Initialize();
     void Deinitialize();
     bool IsInitialized() const { return mInitialized; }
@@ -118,6 +124,10 @@ public:
     // A session loaded ahead (the app checks its file before the run starts);
     // initialization takes it when the recording play mode names its path.
     void Preload(std::filesystem::path path, std::shared_ptr<const Session> session);
+    // Lets sessions hold timeline entries of another kind under this key; the
+    // player raises them through OnSessionEvent. Register before the session loads.
+    void RegisterEntryKind(std::string key);
+    const EntryKinds& entryKinds() const { return mEntryKinds; }
     // Where a sequence path points: as given when it exists, else under the engine's assets folder.
     std::filesystem::path ResolveSessionPath(const std::string& path) const;
 
@@ -131,7 +141,6 @@ public:
     void ObserverRenamed() { mPlayer.MarkUnbound(); }
     const std::vector<zelto::Ref<Observer>>& observers() const { return mObservers; }
     void CameraCreated(ArCameraBehaviour* camera);
-    void CameraStarted(ArCameraBehaviour* camera);
     void CameraDisabled(ArCameraBehaviour* camera);
     void CameraDestroyed(ArCameraBehaviour* camera);
 
@@ -156,6 +165,7 @@ private:
     std::shared_ptr<const Session> mExplicitSession;
     std::filesystem::path mPreloadedPath;
     std::shared_ptr<const Session> mPreloaded;
+    EntryKinds mEntryKinds;
     zelto::Ref<ArCameraBehaviour> mCamera;
     std::vector<zelto::Ref<Observer>> mObservers;
     std::vector<zelto::Ref<Observer>> mToSync;

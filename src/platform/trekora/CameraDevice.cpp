@@ -4,26 +4,27 @@
 
 #include "trekora/ArEngine.h"
 #include "zelto/Application.h"
+#include "zelto/TypeRegistry.h"
 
 namespace trekora {
 
-std::string_view ToString(FocusMode mode) {
-    switch (mode) {
-        case FocusMode::NORMAL: return "NORMAL";
-        case FocusMode::ONE_RUN: return "ONE_RUN";
-        case FocusMode::CONTINUOUS: return "CONTINUOUS";
-    }
-    return "UNKNOWN";
-}
-
 namespace {
+
+constexpr zelto::EnumName<FocusMode> FOCUS_MODE_NAMES[] = {
+    {"NORMAL", FocusMode::NORMAL},
+    {"ONE_RUN", FocusMode::ONE_RUN},
+    {"CONTINUOUS", FocusMode::CONTINUOUS},
+};
+
 // On Android the platform's own sensor fusion owns the camera, torch included.
 bool PlatformOwnsTorch(ArEngine& ar) {
     if (ar.activeFusionProvider() != FusionProvider::PLATFORM_SENSOR_FUSION) return false;
-    auto* app = ar.engine().Get<zelto::Application::Service>();
-    return app && !app->editor && app->devicePlatform == zelto::DevicePlatform::Android;
+    auto* app = ar.engine().Get<zelto::Application>();
+    return app && app->platform() == zelto::DevicePlatform::Android;
 }
 }  // namespace
+
+std::string_view ToString(FocusMode mode) { return zelto::NameIn(FOCUS_MODE_NAMES, mode, "UNKNOWN"); }
 
 bool CameraDevice::SetFlash(bool on) {
     if (!mEngine->IsRunning() || !mAbilities.flash || PlatformOwnsTorch(*mEngine)) return false;
@@ -53,7 +54,4 @@ void CameraDevice::ResetState() {
 
 using trekora::FocusMode;
 
-ZELTO_ENUM(FocusMode, "FocusMode",
-           {{"NORMAL", FocusMode::NORMAL},
-            {"ONE_RUN", FocusMode::ONE_RUN},
-            {"CONTINUOUS", FocusMode::CONTINUOUS}});
+ZELTO_ENUM(FocusMode, "FocusMode", trekora::FOCUS_MODE_NAMES);

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "zelto/FieldReader.h"
 #include "zelto/TypeRegistry.h"
 
 namespace trekora {
@@ -57,7 +58,10 @@ bool DecodeBase64(std::string_view text, std::vector<uint8_t>& out) {
     return true;
 }
 
-CodetagInstanceId ReadCodetagInstanceId(const nlohmann::json& v) {
+namespace {
+
+// The scene-field readers, with a message naming what is wrong (throws zelto::LoadError).
+void ReadCodetagInstanceId(const zelto::Json& v, CodetagInstanceId& out, zelto::LoadContext&) {
     using zelto::LoadError;
     if (!v.is_object()) zelto::ThrowKind("an instance ID object", v);
     CodetagInstanceId id;
@@ -102,12 +106,15 @@ CodetagInstanceId ReadCodetagInstanceId(const nlohmann::json& v) {
             if (value.is_string()) id.TextValue = value.get<std::string>();
             break;
     }
-    return id;
+    out = std::move(id);
 }
 
-std::optional<CodetagImage> ReadCodetagImage(const nlohmann::json& v) {
+void ReadCodetagImage(const zelto::Json& v, std::optional<CodetagImage>& out, zelto::LoadContext&) {
     using zelto::LoadError;
-    if (v.is_null()) return std::nullopt;
+    if (v.is_null()) {
+        out.reset();
+        return;
+    }
     if (!v.is_object()) zelto::ThrowKind("an image object or null", v);
     CodetagImage image;
     bool hasPixels = false;
@@ -133,25 +140,18 @@ std::optional<CodetagImage> ReadCodetagImage(const nlohmann::json& v) {
     if (!hasPixels) throw LoadError("the image has no pixels (\"rgba\" or \"pixels\")");
     if (image.Pixels.size() != size_t(image.Width) * size_t(image.Height) * 4)
         throw LoadError("the image has " + std::to_string(image.Pixels.size()) + " bytes, not width * height * 4");
-    return image;
+    out = std::move(image);
 }
+
+}  // namespace
 
 }  // namespace trekora
 
-namespace zelto {
-
-void FieldTraits<trekora::CodetagInstanceId>::Read(const Json& v, trekora::CodetagInstanceId& out, LoadContext&) {
-    out = trekora::ReadCodetagInstanceId(v);
-}
-
-void FieldTraits<std::optional<trekora::CodetagImage>>::Read(const Json& v, std::optional<trekora::CodetagImage>& out,
-                                                             LoadContext&) {
-    out = trekora::ReadCodetagImage(v);
-}
-
-}  // namespace zelto
-
 using trekora::CodetagBehaviour;
+
+ZELTO_VALUE_READER(trekora::CodetagInstanceId, trekora::ReadCodetagInstanceId);
+ZELTO_VALUE_READER(std::optional<trekora::CodetagImage>, trekora::ReadCodetagImage);
+
 using trekora::CodetagDataType;
 
 ZELTO_ENUM(CodetagDataType, "CodetagDataType",

@@ -62,25 +62,9 @@ bool DecodeBase64(std::string_view text, std::vector<uint8_t>& out);
 
 }  // namespace trekora
 
-namespace zelto {
-
-// {"type": "numeric", "value": 42} | {"type": "string", "value": "abc"} |
-// {"type": "bytes", "value": "0a1b"}; the type may also be a number.
-template <>
-struct FieldTraits<trekora::CodetagInstanceId> : PlainCopy<trekora::CodetagInstanceId> {
-    static void Read(const Json& v, trekora::CodetagInstanceId& out, LoadContext&);
-};
-
-// null, or {"width": w, "height": h, "rgba": "<base64>"} (or "pixels": [0..255, ...]).
-template <>
-struct FieldTraits<std::optional<trekora::CodetagImage>> : PlainCopy<std::optional<trekora::CodetagImage>> {
-    static void Read(const Json& v, std::optional<trekora::CodetagImage>& out, LoadContext&);
-};
-
-}  // namespace zelto
-
-namespace trekora {
-// The readers above, with a message naming what is wrong (throws zelto::LoadError).
-CodetagInstanceId ReadCodetagInstanceId(const nlohmann::json& v);
-std::optional<CodetagImage> ReadCodetagImage(const nlohmann::json& v);
-}  // namespace trekora
+// Scene fields of these types have readers of their own (CodetagBehaviour.cpp):
+//   an instance ID: {"type": "numeric", "value": 42} | {"type": "string", "value": "abc"} |
+//                   {"type": "bytes", "value": "0a1b"}; the type may also be a number;
+//   an image: null, or {"width": w, "height": h, "rgba": "<base64>"} (or "pixels": [0..255, ...]).
+ZELTO_DECLARE_VALUE(trekora::CodetagInstanceId)
+ZELTO_DECLARE_VALUE(std::optional<trekora::CodetagImage>)

@@ -1,5 +1,5 @@
 // Session loading. Sections:
-//   1. entry kinds registered by other parts of the layer
+//   1. the header's target slots
 //   2. the parser: context for messages, value helpers
 //   3. the header: device, camera, targets
 //   4. the timeline: entries and their members
@@ -22,24 +22,8 @@
 namespace trekora {
 
 // ---------------------------------------------------------------------------
-// 1. Entry kinds
+// 1. Target slots
 // ---------------------------------------------------------------------------
-
-namespace {
-std::vector<std::string>& ExtensionKinds() {
-    static std::vector<std::string> kinds;
-    return kinds;
-}
-bool IsExtensionKind(std::string_view key) {
-    for (auto& k : ExtensionKinds())
-        if (k == key) return true;
-    return false;
-}
-}  // namespace
-
-void Session::RegisterEntryKind(std::string key) {
-    if (!IsExtensionKind(key)) ExtensionKinds().push_back(std::move(key));
-}
 
 int Session::TargetSlot(std::string_view name) const {
     for (size_t i = 0; i < targets.size(); ++i)
@@ -53,8 +37,8 @@ int Session::TargetSlot(std::string_view name) const {
 
 class SessionParser {
 public:
-    SessionParser(std::string_view text, std::string fileName)
-        : mReader(text), mSession(std::make_shared<Session>()) {
+    SessionParser(std::string_view text, std::string fileName, const EntryKinds& kinds)
+        : mReader(text), mSession(std::make_shared<Session>()), mKinds(kinds) {
         mSession->mFileName = std::move(fileName);
     }
 
@@ -433,7 +417,7 @@ private:
                         break;
                     default: break;
                 }
-                if (IsExtensionKind(key)) {
+                if (IsExtensionKind(key)) {  // a kind another part of the layer handles
                     SessionOp op;
                     op.kind = SessionOp::Kind::Extension;
                     op.index = static_cast<uint32_t>(s.extensions.size());
@@ -682,8 +666,13 @@ private:
         return image;
     }
 
+    bool IsExtensionKind(std::string_view key) const {
+        return std::find(mKinds.begin(), mKinds.end(), key) != mKinds.end();
+    }
+
     JsonReader mReader;
     std::shared_ptr<Session> mSession;
+    const EntryKinds& mKinds;
     std::string mScratch;
     Context mContext = Context::Document;
     size_t mIndex = 0;
@@ -699,11 +688,11 @@ private:
 // 5. Load / Parse
 // ---------------------------------------------------------------------------
 
-std::shared_ptr<const Session> Session::Parse(std::string_view text, std::string fileName) {
-    return SessionParser(text, std::move(fileName)).Run(text.size());
+std::shared_ptr<const Session> Session::Parse(std::string_view text, std::string fileName, const EntryKinds& kinds) {
+    return SessionParser(text, std::move(fileName), kinds).Run(text.size());
 }
 
-std::shared_ptr<const Session> Session::Load(const std::filesystem::path& file) {
+std::shared_ptr<const Session> Session::Load(const std::filesystem::path& file, const EntryKinds& kinds) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw SessionError(file.string() + ": cannot open the session file");
     std::string text;
@@ -715,7 +704,7 @@ std::shared_ptr<const Session> Session::Load(const std::filesystem::path& file) 
         in.read(text.data(), size);
     }
     if (!in && !in.eof()) throw SessionError(file.string() + ": cannot read the session file");
-    return Parse(text, file.string());
+    return Parse(text, file.string(), kinds);
 }
 
 }  // namespace trekora

@@ -101,14 +101,17 @@ struct SessionEntry {
     uint32_t opCount = 0;
 };
 
+// Keys of timeline entries that other parts of the layer handle; the AR
+// engine keeps the list its parts registered (ArEngine::RegisterEntryKind).
+using EntryKinds = std::vector<std::string>;
+
 class Session {
 public:
-    static std::shared_ptr<const Session> Load(const std::filesystem::path& file);
-    static std::shared_ptr<const Session> Parse(std::string_view text, std::string fileName);
-
-    // Lets the timeline hold entries of another kind under this key; the
-    // player raises them through ArEngine::OnSessionEvent.
-    static void RegisterEntryKind(std::string key);
+    // A timeline may hold entries of the `kinds` besides the built-in ones;
+    // the player raises them through ArEngine::OnSessionEvent.
+    static std::shared_ptr<const Session> Load(const std::filesystem::path& file, const EntryKinds& kinds = {});
+    static std::shared_ptr<const Session> Parse(std::string_view text, std::string fileName,
+                                                const EntryKinds& kinds = {});
 
     const std::string& fileName() const { return mFileName; }
 

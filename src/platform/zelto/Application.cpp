@@ -8,26 +8,32 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <mutex>
 
 #include "zelto/DeviceProfile.h"
+#include "zelto/FieldReader.h"
 #include "zelto/Input.h"
 #include "zelto/Log.h"
 #include "zelto/AssetStore.h"
 #include "zelto/Screen.h"
 #include "zelto/DeviceInfo.h"
 #include "zelto/Text.h"
+#include "zelto/ui/ScreenRects.h"
 #include "zelto/TypeRegistry.h"
 
 extern char** environ;
 
 namespace zelto {
 
-ZELTO_ENUM(DevicePlatform, "DevicePlatform",
-           {{"LinuxDesktop", DevicePlatform::LinuxDesktop},
-            {"DesktopEditor", DevicePlatform::DesktopEditor},
-            {"Android", DevicePlatform::Android},
-            {"IPhone", DevicePlatform::IPhone}});
+namespace {
+constexpr EnumName<DevicePlatform> PLATFORM_NAMES[] = {
+    {"LinuxDesktop", DevicePlatform::LinuxDesktop},
+    {"DesktopEditor", DevicePlatform::DesktopEditor},
+    {"Android", DevicePlatform::Android},
+    {"IPhone", DevicePlatform::IPhone},
+};
+}  // namespace
+
+ZELTO_ENUM(DevicePlatform, "DevicePlatform", PLATFORM_NAMES);
 
 ZELTO_ENUM(LoadPriority, "LoadPriority",
            {{"Low", LoadPriority::Low},
@@ -36,13 +42,7 @@ ZELTO_ENUM(LoadPriority, "LoadPriority",
             {"High", LoadPriority::High}});
 
 std::string_view DevicePlatformName(DevicePlatform platform) {
-    switch (platform) {
-        case DevicePlatform::LinuxDesktop: return "LinuxDesktop";
-        case DevicePlatform::DesktopEditor: return "DesktopEditor";
-        case DevicePlatform::Android: return "Android";
-        case DevicePlatform::IPhone: return "IPhone";
-    }
-    return "LinuxDesktop";
+    return NameIn(PLATFORM_NAMES, platform, "LinuxDesktop");
 }
 
 namespace {
@@ -59,25 +59,12 @@ bool IsSchemeName(std::string_view s) {
     return true;
 }
 
-std::filesystem::path DefaultAppDataFolder() {
+std::filesystem::path DefaultAppDataFolder(const std::string& name) {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && xdg[0] == '/')
-        return std::filesystem::path(xdg) / "korvamo-ar";
+        return std::filesystem::path(xdg) / name;
     if (const char* home = std::getenv("HOME"); home && *home)
-        return std::filesystem::path(home) / ".local" / "share" / "korvamo-ar";
-    return std::filesystem::temp_directory_path() / "korvamo-ar";
-}
-
-// Children of the desktop opener, reaped as later ones start.
-std::mutex gChildMutex;
-std::vector<pid_t> gChildren;
-
-void Reap(bool wait) {
-    std::lock_guard lock(gChildMutex);
-    std::erase_if(gChildren, [wait](pid_t pid) {
-        int status = 0;
-        pid_t r = waitpid(pid, &status, wait ? 0 : WNOHANG);
-        return r != 0;  // reaped, or not ours any more
-    });
+        return std::filesystem::path(home) / ".local" / "share" / name;
+    return std::filesystem::temp_directory_path() / name;
 }
 
 // A refused address goes to the log without control characters.
@@ -114,6 +101,11 @@ AppSettings AppSettings::Load(const std::filesystem::path& file) {
         };
         if (k == "appName") text(s.appName);
         else if (k == "makerName") text(s.makerName);
+        else if (k == "dataFolderName") {
+            text(s.dataFolderName);
+            if (s.dataFolderName.find('/') != std::string::npos || s.dataFolderName == "." || s.dataFolderName == "..")
+                throw LoadError(f + ": dataFolderName: a folder name, not a path");
+        }
         else if (k == "version") text(s.version);
         else if (k == "culture") text(s.culture);
         else if (k == "urlSchemes") {
@@ -127,65 +119,64 @@ AppSettings AppSettings::Load(const std::filesystem::path& file) {
             }
         } else if (k != "comment") {
             throw LoadError(f + ": unknown key '" + k +
-                            "' (appName, makerName, version, culture, urlSchemes)");
+                            "' (appName, makerName, dataFolderName, version, culture, urlSchemes)");
         }
     }
     return s;
+}
+
+std::string AppSettings::DataFolderName() const {
+    if (!dataFolderName.empty()) return dataFolderName;
+    std::string name;
+    for (char c : appName) {
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        else if (!name.empty() && name.back() != '-')
+            name += '-';
+    }
+    while (!name.empty() && name.back() == '-') name.pop_back();
+    return name.empty() ? "app" : name;
 }
 
 // ---------------------------------------------------------------------------
 // The service
 // ---------------------------------------------------------------------------
 
-Application::Service::Service(Engine& engine, AppSettings s)
-    : settings(std::move(s)), appDataFolder(DefaultAppDataFolder()), mEngine(&engine) {}
+Application::Application(Engine& engine, AppSettings settings)
+    : mEngine(&engine), mSettings(std::move(settings)), mAppDataFolder(DefaultAppDataFolder(mSettings.DataFolderName())) {}
 
-Application::Service::~Service() = default;
+Application::~Application() { Reap(false); }
 
-void Application::Service::Quit(int exitCode) {
-    ++quitCalls;
-    if (editor) return;  // quitting does nothing inside the editor
-    mEngine->RequestQuit(exitCode);
+Application& Application::Install(Engine& engine, AppSettings settings) {
+    if (Application* existing = engine.Get<Application>()) return *existing;
+    return engine.Set(std::make_shared<Application>(engine, std::move(settings)));
 }
 
-bool Application::Service::OpenAddress(const std::string& url) {
+Application& Application::Of(Engine& engine) {
+    if (Application* existing = engine.Get<Application>()) return *existing;
+    return Install(engine, AppSettings{});
+}
+
+void Application::Quit() {
+    ++mQuitCalls;
+    if (mEditor) return;  // quitting does nothing inside the editor
+    mEngine->RequestQuit(0);
+}
+
+bool Application::OpenAddress(const std::string& url) {
     std::string why;
-    if (!IsAllowedAddress(url, settings.urlSchemes, &why)) {
+    if (!IsAllowedAddress(url, mSettings.urlSchemes, &why)) {
         Log::Warning("Application.OpenAddress refused '" + Printable(url) + "': " + why);
         return false;
     }
-    openedUrls.push_back(url);
-    if (printUrls) std::cout << "Opened URL: " << url << std::endl;
-    if (opener && !opener(url)) {
+    mOpenedUrls.push_back(url);
+    if (mPrintUrls) std::cout << "Opened URL: " << url << std::endl;
+    if (mOpener && !mOpener(url)) {
         Log::Warning("Application.OpenAddress: no program took '" + url + "'");
         return false;
     }
     return true;
 }
-
-Application::Service& Application::Install(Engine& engine, AppSettings settings) {
-    if (Service* existing = engine.Get<Service>()) return *existing;
-    return engine.Set(std::make_shared<Service>(engine, std::move(settings)));
-}
-
-Application::Service& Application::Current() {
-    Engine& engine = Engine::Current();
-    if (Service* existing = engine.Get<Service>()) return *existing;
-    AppSettings settings;
-    const auto file = AssetStore::Of(engine).root() / "settings" / "app.json";
-    if (std::filesystem::exists(file)) {
-        try {
-            settings = AppSettings::Load(file);
-        } catch (const LoadError& e) {
-            Log::Error(e.what());
-        }
-    }
-    return Install(engine, std::move(settings));
-}
-
-// ---------------------------------------------------------------------------
-// Static front
-// ---------------------------------------------------------------------------
 
 bool Application::IsAllowedAddress(std::string_view url, const std::vector<std::string>& schemes, std::string* why) {
     auto no = [why](const char* reason) {
@@ -213,45 +204,39 @@ bool Application::IsAllowedAddress(std::string_view url, const std::vector<std::
     return true;
 }
 
-void Application::Quit() { Current().Quit(0); }
-void Application::OpenAddress(std::string url) { Current().OpenAddress(url); }
-bool Application::inEditor() { return Current().editor; }
-void Application::SetEditorMode(bool editor) { Current().editor = editor; }
-DevicePlatform Application::platform() {
-    const Service& s = Current();
-    return s.editor ? DevicePlatform::DesktopEditor : s.devicePlatform;
-}
-bool Application::onPhone() {
+bool Application::onPhone() const {
     DevicePlatform p = platform();
     return p == DevicePlatform::Android || p == DevicePlatform::IPhone;
 }
-std::string Application::appName() { return Current().settings.appName; }
-std::string Application::makerName() { return Current().settings.makerName; }
-std::string Application::version() { return Current().settings.version; }
-int Application::requestedFrameRate() { return Current().requestedFrameRate; }
-void Application::SetRequestedFrameRate(int fps) { Current().requestedFrameRate = fps; }
-LoadPriority Application::sceneLoadPriority() { return Current().sceneLoadPriority; }
-void Application::SetSceneLoadPriority(LoadPriority p) { Current().sceneLoadPriority = p; }
-std::string Application::appDataFolder() { return Current().appDataFolder.string(); }
-void Application::SetAppDataFolder(std::filesystem::path path) { Current().appDataFolder = std::move(path); }
-std::string Application::assetsFolder() {
+
+std::string Application::assetsFolder() const {
     std::error_code ec;
-    const std::filesystem::path& root = AssetStore::Of(Current().engine()).root();
+    const std::filesystem::path& root = AssetStore::Of(*mEngine).root();
     auto p = std::filesystem::absolute(root, ec);
     return (ec ? root : p).lexically_normal().string();
 }
-std::string Application::culture() { return std::string(Culture::Of(Current().engine()).name()); }
-void Application::SetPaused(bool paused) {
-    Engine& engine = Current().engine();
-    if (engine.paused() != paused) engine.SetPaused(paused);
-}
-bool Application::paused() { return Current().engine().paused(); }
-const std::vector<std::string>& Application::OpenedUrls() { return Current().openedUrls; }
-void Application::ClearOpenedUrls() { Current().openedUrls.clear(); }
-void Application::SetOpener(Opener opener) { Current().opener = std::move(opener); }
-int Application::quitCalls() { return Current().quitCalls; }
 
-int Application::SpawnOpener(const std::string& program, const std::string& url) {
+std::string Application::culture() const { return std::string(Culture::Of(*mEngine).name()); }
+
+void Application::SetPaused(bool paused) {
+    if (mEngine->paused() != paused) mEngine->SetPaused(paused);
+}
+
+bool Application::paused() const { return mEngine->paused(); }
+
+// ---------------------------------------------------------------------------
+// The desktop opener
+// ---------------------------------------------------------------------------
+
+void Application::Reap(bool wait) {
+    std::erase_if(mChildren, [wait](pid_t pid) {
+        int status = 0;
+        pid_t r = waitpid(pid, &status, wait ? 0 : WNOHANG);
+        return r != 0;  // reaped, or not ours any more
+    });
+}
+
+pid_t Application::SpawnOpener(const std::string& program, const std::string& url) {
     Reap(false);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -263,13 +248,13 @@ int Application::SpawnOpener(const std::string& program, const std::string& url)
     int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) return -1;
-    std::lock_guard lock(gChildMutex);
-    gChildren.push_back(pid);
+    mChildren.push_back(pid);
     return pid;
 }
 
-Application::Opener Application::DesktopOpener(std::string program) {
-    return [program = std::move(program)](const std::string& url) { return SpawnOpener(program, url) > 0; };
+void Application::UseDesktopOpener(std::string program) {
+    // The service owns the opener, so the opener may hold the service.
+    mOpener = [this, program = std::move(program)](const std::string& url) { return SpawnOpener(program, url) > 0; };
 }
 
 void Application::WaitForOpeners() { Reap(true); }
@@ -289,13 +274,14 @@ void InstallServices(Engine& engine, const ServiceOptions& options) {
     if (!Culture::TrySet(engine, settings.culture))
         throw LoadError(settingsFile.string() + ": culture: unknown culture '" + settings.culture + "'");
 
-    Application::Service& app = Application::Install(engine, settings);
-    app.editor = options.editor;
-    if (!options.appDataFolder.empty()) app.appDataFolder = options.appDataFolder;
-    app.printUrls = options.printUrls;
-    if (options.desktopOpener) app.opener = Application::DesktopOpener(options.openerProgram);
+    Application& app = Application::Install(engine, settings);
+    app.SetEditorMode(options.editor);
+    if (!options.appDataFolder.empty()) app.SetAppDataFolder(options.appDataFolder);
+    app.SetPrintUrls(options.printUrls);
+    if (options.desktopOpener) app.UseDesktopOpener(options.openerProgram);
 
-    Input::Install(engine);
+    // Scripted taps on objects by path land on the object's screen centre.
+    Input::Install(engine).SetPathResolver(&ScreenRects::ScreenCenterOf);
     Screen::Of(engine);
     const auto profileFile = options.profile.empty() ? root / "profiles" / "phone.json" : options.profile;
     if (!options.profile.empty() || std::filesystem::exists(profileFile))

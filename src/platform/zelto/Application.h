@@ -1,17 +1,19 @@
 #pragma once
-// Application services: quit, open a URL, editor mode, platform, product
-// name and version, target frame rate, data folders, culture, pause.
-//
-// The state lives in one engine service (Application::Service); the static
-// functions reach the current engine's, creating it with the app's settings
-// on first use, so every test engine starts from a clean one.
+// Application services, one per engine: quit, open a URL, editor mode,
+// platform, product name and version, target frame rate, data folders,
+// culture, pause. Components reach their engine's through
+// Application::Of(engine()).
 //
 // Opening a URL: only absolute addresses of an allowed scheme (http, https
 // and those assets/settings/app.json adds) are opened; anything else is
 // refused with a warning and nothing runs. An opened address is recorded
-// (OpenedUrls), printed to stdout in headless runs when asked, and handed to
+// (openedUrls), printed to stdout in headless runs when asked, and handed to
 // the opener: by default none, on the desktop the desktop's opener program
 // run directly (posix_spawnp, the address as its one argument, no shell).
+// The opener's child processes belong to the engine's service, which reaps
+// them: two engines never wait for each other's.
+
+#include <sys/types.h>
 
 #include <filesystem>
 #include <functional>
@@ -28,16 +30,22 @@ namespace zelto {
 enum class DevicePlatform { LinuxDesktop, DesktopEditor, Android, IPhone };
 std::string_view DevicePlatformName(DevicePlatform platform);
 
-// The app's settings file, assets/settings/app.json.
+// The app's settings file, assets/settings/app.json. The engine knows no
+// product: names are empty until the settings give them.
 struct AppSettings {
-    std::string appName = "Korvamo AR";
-    std::string makerName = "Korvamo";
+    std::string appName;
+    std::string makerName;
+    // The persistent data folder's name inside the user's data folder; empty
+    // takes the app's name in lower case with dashes ("My App" -> "my-app").
+    std::string dataFolderName;
     std::string version = "0.0.0";
     std::string culture = "en-US";
     std::vector<std::string> urlSchemes{"http", "https"};
 
     // Throws LoadError naming the file and the key.
     static AppSettings Load(const std::filesystem::path& file);
+    // The folder name as used: dataFolderName, or the one made from appName.
+    std::string DataFolderName() const;
 };
 
 // The game engine's own version, as the about screen shows it.
@@ -48,81 +56,87 @@ public:
     // Hands an allowed address on; returns false when it could not.
     using Opener = std::function<bool(const std::string& url)>;
 
-    class Service {
-    public:
-        explicit Service(Engine& engine, AppSettings settings = {});
-        ~Service();
-        Service(const Service&) = delete;
-        Service& operator=(const Service&) = delete;
+    explicit Application(Engine& engine, AppSettings settings = {});
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
 
-        Engine& engine() const { return *mEngine; }
-        AppSettings settings;
-        bool editor = false;
-        DevicePlatform devicePlatform = DevicePlatform::LinuxDesktop;  // what a profile says
-        int requestedFrameRate = -1;
-        LoadPriority sceneLoadPriority = LoadPriority::Normal;
-        std::filesystem::path appDataFolder;
-        bool printUrls = false;  // echo opened addresses to stdout
-        Opener opener;           // none: addresses are only recorded
-        std::vector<std::string> openedUrls;
-        int quitCalls = 0;
+    // The engine's service; one with default settings is made on first use
+    // (an engine set up by InstallServices has the app's).
+    static Application& Of(Engine& engine);
+    // Makes the engine's service with these settings, unless it has one.
+    static Application& Install(Engine& engine, AppSettings settings);
 
-        void Quit(int exitCode);
-        // False when the address was refused or the opener failed.
-        bool OpenAddress(const std::string& url);
-
-    private:
-        Engine* mEngine;
-    };
-
-    // The current engine's service, created on first use.
-    static Service& Current();
-    static Service& Install(Engine& engine, AppSettings settings);
+    Engine& engine() const { return *mEngine; }
+    const AppSettings& settings() const { return mSettings; }
 
     // Ends the run after this frame with exit code 0; does nothing in the editor.
-    static void Quit();
-    // Opens an absolute http or https address (or a scheme the settings allow).
-    static void OpenAddress(std::string url);
+    void Quit();
+    // Opens an absolute http or https address (or a scheme the settings
+    // allow); false when the address was refused or the opener failed.
+    bool OpenAddress(const std::string& url);
     // Whether an address would be opened; `why` says why not.
     static bool IsAllowedAddress(std::string_view url, const std::vector<std::string>& schemes, std::string* why = nullptr);
 
-    static bool inEditor();
-    static void SetEditorMode(bool editor);
-    static DevicePlatform platform();
-    static bool onPhone();
-    static std::string appName();
-    static std::string makerName();
-    static std::string version();
+    bool inEditor() const { return mEditor; }
+    void SetEditorMode(bool editor) { mEditor = editor; }
+    // What the run looks like: the editor, else the device profile's platform.
+    DevicePlatform platform() const { return mEditor ? DevicePlatform::DesktopEditor : mDevicePlatform; }
+    void SetDevicePlatform(DevicePlatform platform) { mDevicePlatform = platform; }
+    bool onPhone() const;
+    const std::string& appName() const { return mSettings.appName; }
+    const std::string& makerName() const { return mSettings.makerName; }
+    const std::string& version() const { return mSettings.version; }
     static std::string zeltoVersion() { return ZELTO_VERSION; }
-    static int requestedFrameRate();
-    static void SetRequestedFrameRate(int fps);
-    static LoadPriority sceneLoadPriority();
-    static void SetSceneLoadPriority(LoadPriority priority);
-    // The app's own writable folder: $XDG_DATA_HOME/korvamo-ar, or
-    // ~/.local/share/korvamo-ar; settable. It may not exist yet.
-    static std::string appDataFolder();
-    static void SetAppDataFolder(std::filesystem::path path);
+    int requestedFrameRate() const { return mRequestedFrameRate; }
+    void SetRequestedFrameRate(int fps) { mRequestedFrameRate = fps; }
+    LoadPriority sceneLoadPriority() const { return mSceneLoadPriority; }
+    void SetSceneLoadPriority(LoadPriority priority) { mSceneLoadPriority = priority; }
+    // The app's own writable folder: $XDG_DATA_HOME/<data folder name>, or
+    // ~/.local/share/<data folder name>; settable. It may not exist yet.
+    std::string appDataFolder() const { return mAppDataFolder.string(); }
+    void SetAppDataFolder(std::filesystem::path path) { mAppDataFolder = std::move(path); }
     // The assets folder.
-    static std::string assetsFolder();
-    static std::string culture();
+    std::string assetsFolder() const;
+    std::string culture() const;
 
     // Pause and resume: the application-pause step of every live component.
-    static void SetPaused(bool paused);
-    static bool paused();
+    void SetPaused(bool paused);
+    bool paused() const;
+
+    // Echo opened addresses to stdout (headless runs).
+    void SetPrintUrls(bool print) { mPrintUrls = print; }
+    // None: addresses are only recorded.
+    void SetOpener(Opener opener) { mOpener = std::move(opener); }
+    // The desktop opener: runs `program url` directly, without a shell, its
+    // output sent to stderr.
+    void UseDesktopOpener(std::string program = "xdg-open");
+    // Waits for the opener programs started so far (tests); otherwise those
+    // that have ended are reaped as later ones start and when the engine goes.
+    void WaitForOpeners();
 
     // --- for tests ---
-    static const std::vector<std::string>& OpenedUrls();
-    static void ClearOpenedUrls();
-    static void SetOpener(Opener opener);
-    static int quitCalls();
+    const std::vector<std::string>& openedUrls() const { return mOpenedUrls; }
+    void ClearOpenedUrls() { mOpenedUrls.clear(); }
+    int quitCalls() const { return mQuitCalls; }
 
-    // The desktop opener: runs `program url` directly, without a shell, its
-    // output sent to stderr. Returns the child's id, or -1 when it could not start.
-    static int SpawnOpener(const std::string& program, const std::string& url);
-    static Opener DesktopOpener(std::string program = "xdg-open");
-    // Waits for the opener programs started so far (tests); otherwise they are
-    // reaped as later ones start.
-    static void WaitForOpeners();
+private:
+    // The child's id, or -1 when it could not start.
+    pid_t SpawnOpener(const std::string& program, const std::string& url);
+    void Reap(bool wait);
+
+    Engine* mEngine;
+    AppSettings mSettings;
+    bool mEditor = false;
+    DevicePlatform mDevicePlatform = DevicePlatform::LinuxDesktop;  // what a profile says
+    int mRequestedFrameRate = -1;
+    LoadPriority mSceneLoadPriority = LoadPriority::Normal;
+    std::filesystem::path mAppDataFolder;
+    bool mPrintUrls = false;
+    Opener mOpener;
+    std::vector<std::string> mOpenedUrls;
+    int mQuitCalls = 0;
+    std::vector<pid_t> mChildren;  // the desktop opener's, not yet reaped
 };
 
 // ---------------------------------------------------------------------------
@@ -139,15 +153,16 @@ struct ServiceOptions {
     // The build list; empty takes assets/build.json (an empty build if missing).
     std::filesystem::path buildList;
     bool editor = false;
-    std::filesystem::path appDataFolder;  // empty: the XDG default
+    std::filesystem::path appDataFolder;  // empty: the XDG default for the settings' data folder name
     bool printUrls = false;
     // Hand opened addresses to the desktop's opener program.
     bool desktopOpener = false;
     std::string openerProgram = "xdg-open";
 };
 
-// Installs Input, SceneManager, Application, Screen and DeviceInfo on the
-// engine and points the resource store at the assets. Throws LoadError
+// Installs, in this order, Application (with the app's settings), Input (with
+// the UI's path resolver), Screen, DeviceInfo and SceneManager (with the build
+// list) on the engine, after pointing the resource store at the assets. Throws LoadError
 // naming the file when the profile, the settings or the build list is bad.
 void InstallServices(Engine& engine, const ServiceOptions& options);
 

@@ -1,7 +1,5 @@
 #include "zelto/AssetStore.h"
 
-#include <cstdlib>
-
 #include "zelto/Engine.h"
 #include "zelto/Log.h"
 
@@ -43,12 +41,17 @@ AssetStore& AssetStore::Of(Engine& engine) {
     return engine.Set(std::make_shared<AssetStore>());
 }
 
-std::filesystem::path AssetStore::DefaultRoot() {
-    if (const char* env = std::getenv("KORVAMO_ASSETS"); env && *env) return env;
-    return std::filesystem::path(KORVAMO_SOURCE_DIR) / "assets";
+namespace {
+std::filesystem::path& StartRootSlot() {
+    static std::filesystem::path root;
+    return root;
 }
+}  // namespace
 
-AssetStore::AssetStore() : mRoot(DefaultRoot()) {}
+void AssetStore::SetStartRoot(std::filesystem::path root) { StartRootSlot() = std::move(root); }
+const std::filesystem::path& AssetStore::StartRoot() { return StartRootSlot(); }
+
+AssetStore::AssetStore() : mRoot(StartRoot()) {}
 
 void AssetStore::SetRoot(std::filesystem::path root) {
     mRoot = std::move(root);

@@ -43,13 +43,17 @@ public:
 
     // The engine's store, made on first use.
     static AssetStore& Of(Engine& engine);
-    // The assets folder a new store starts with: $KORVAMO_ASSETS, else the source tree's assets/.
-    static std::filesystem::path DefaultRoot();
+    // The assets folder every new store starts with. The app's start-up (or a
+    // test program's main) sets it once, before any engine is made; the engine
+    // layer knows no folder of its own.
+    static void SetStartRoot(std::filesystem::path root);
+    static const std::filesystem::path& StartRoot();
 
     AssetStore();
     AssetStore(const AssetStore&) = delete;
     AssetStore& operator=(const AssetStore&) = delete;
 
+    // The assets folder; a new store starts with the start-up root.
     void SetRoot(std::filesystem::path root);
     const std::filesystem::path& root() const { return mRoot; }
 

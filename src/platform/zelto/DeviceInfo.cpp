@@ -12,16 +12,13 @@
 
 namespace zelto {
 
-ZELTO_ENUM(GraphicsApi, "GraphicsApi",
-           {{"Null", GraphicsApi::Null}, {"Vulkan", GraphicsApi::Vulkan}});
+namespace {
+constexpr EnumName<GraphicsApi> GRAPHICS_API_NAMES[] = {{"Null", GraphicsApi::Null}, {"Vulkan", GraphicsApi::Vulkan}};
+}  // namespace
 
-std::string_view GraphicsApiName(GraphicsApi type) {
-    switch (type) {
-        case GraphicsApi::Null: return "Null";
-        case GraphicsApi::Vulkan: return "Vulkan";
-    }
-    return "Null";
-}
+ZELTO_ENUM(GraphicsApi, "GraphicsApi", GRAPHICS_API_NAMES);
+
+std::string_view GraphicsApiName(GraphicsApi type) { return NameIn(GRAPHICS_API_NAMES, type, "Null"); }
 
 namespace {
 

@@ -22,7 +22,7 @@ template <class E>
 E EnumValue(const Json& v, const std::string& file, const std::string& key) {
     const EnumInfo* info = TypeRegistry::Instance().FindEnum(typeid(E));
     int value = 0;
-    if (!info || !v.is_string() || !info->Parse(v, value)) Bad(file, key, "unknown value " + v.dump());
+    if (!info || !v.is_string() || !ParseEnum(*info, v, value)) Bad(file, key, "unknown value " + v.dump());
     return static_cast<E>(value);
 }
 
@@ -140,11 +140,7 @@ void DeviceProfile::ApplyTo(Engine& engine) const {
     screen.dpi = dpi;
     screen.SetStartOrientation(orientation);
     Input::Install(engine).SetHasTouch(hasTouch);
-    if (platform) {
-        Application::Service* app = engine.Get<Application::Service>();
-        if (!app) app = &Application::Install(engine, AppSettings{});
-        app->devicePlatform = *platform;
-    }
+    if (platform) Application::Of(engine).SetDevicePlatform(*platform);
     DeviceInfo::Install(engine, Facts(DeviceInfo::Facts::FromHost()));
 }
 

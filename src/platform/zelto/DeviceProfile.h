@@ -20,7 +20,7 @@
 #include "zelto/Math.h"
 #include "zelto/Screen.h"
 #include "zelto/DeviceInfo.h"
-#include "zelto/TypeRegistry.h"
+#include "zelto/FieldReader.h"
 
 namespace zelto {
 

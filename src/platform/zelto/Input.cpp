@@ -30,11 +30,6 @@ constexpr std::pair<std::string_view, InputKey> kKeyNames[] = {
     {"gamepad0", InputKey::GamePadButton0},
     {"space", InputKey::Space},
 };
-
-Input::PathResolver& Resolver() {
-    static Input::PathResolver resolver;
-    return resolver;
-}
 }  // namespace
 
 InputKey KeyFromName(std::string_view name) {
@@ -251,9 +246,6 @@ void Input::BeginFrame(const Time& time) {
 
 // --- paths ---
 
-void Input::SetPathResolver(PathResolver resolver) { Resolver() = std::move(resolver); }
-const Input::PathResolver& Input::GetPathResolver() { return Resolver(); }
-
 std::optional<Vector2> Input::ScreenPointOf(Engine& engine, std::string_view path, std::string& error) {
     SceneObject* go = engine.activeScene().Find(path);
     if (!go) go = engine.persistentScene().Find(path);
@@ -261,12 +253,12 @@ std::optional<Vector2> Input::ScreenPointOf(Engine& engine, std::string_view pat
         error = "no object at '" + std::string(path) + "' in scene '" + engine.activeScene().name() + "'";
         return std::nullopt;
     }
-    const PathResolver& resolve = Resolver();
-    if (!resolve) {
+    const Input* input = engine.Get<Input>();
+    if (!input || !input->mPathResolver) {
         error = "no UI path resolver is registered to place '" + std::string(path) + "' on screen";
         return std::nullopt;
     }
-    auto point = resolve(*go);
+    auto point = input->mPathResolver(*go);
     if (!point) error = "'" + std::string(path) + "' has no place on screen";
     return point;
 }

@@ -113,12 +113,14 @@ public:
     InputSource* source() const { return mSource.get(); }
 
     // --- taps on UI objects by their path of names ---
-    // The UI layer tells where an object sits on screen (none when it has no place).
+    // The UI layer tells where an object sits on screen (none when it has no
+    // place); the start-up sets it (InstallServices).
     using PathResolver = std::function<std::optional<Vector2>(SceneObject&)>;
-    static void SetPathResolver(PathResolver resolver);
-    static const PathResolver& GetPathResolver();
+    void SetPathResolver(PathResolver resolver) { mPathResolver = std::move(resolver); }
+    const PathResolver& pathResolver() const { return mPathResolver; }
     // The screen point of the object at `path` ("Canvas/Menu/StartButton") in the
-    // active scene (or the kept-across-loads scene); none with the cause in `error`.
+    // active scene (or the kept-across-loads scene), placed by the engine's
+    // input's resolver; none with the cause in `error`.
     static std::optional<Vector2> ScreenPointOf(Engine& engine, std::string_view path, std::string& error);
 
     // The input phase; the service's hook calls it.
@@ -148,6 +150,7 @@ private:
     Engine* mEngine;
     Engine::HookId mHook = 0;
     std::unique_ptr<InputSource> mSource;
+    PathResolver mPathResolver;
     std::vector<Injection> mPending;
     std::vector<Injection> mNextFrame;  // second halves of presses and taps
     std::vector<Injection> mScratch;

@@ -9,7 +9,7 @@
 #include "zelto/Engine.h"
 #include "zelto/Log.h"
 #include "zelto/Time.h"
-#include "zelto/TypeRegistry.h"
+#include "zelto/FieldReader.h"
 
 namespace zelto {
 

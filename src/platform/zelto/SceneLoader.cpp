@@ -5,7 +5,6 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
-#include <unordered_map>
 
 #include "zelto/Engine.h"
 #include "zelto/SceneObject.h"
@@ -28,19 +27,6 @@ namespace {
 
 [[noreturn]] void Fail(const std::string& file, const std::string& path, const std::string& what) {
     throw LoadError(file + ": " + (path.empty() ? std::string() : path + ": ") + what);
-}
-
-// Whether a registered type is a Transform: by its registered bases, or else
-// by making one (once per type), since a type need not register Transform as its base.
-bool DerivesFromTransform(const TypeInfo* info) {
-    for (const TypeInfo* t = info; t; t = t->base())
-        if (t->type == typeid(Transform)) return true;
-    if (!info->create) return false;
-    static std::unordered_map<const TypeInfo*, bool> known;
-    auto it = known.find(info);
-    if (it != known.end()) return it->second;
-    std::unique_ptr<Component> sample = info->create();
-    return known[info] = dynamic_cast<Transform*>(sample.get()) != nullptr;
 }
 
 // "file:line:column: syntax error: ..." from the byte offset of a parse error.
@@ -195,7 +181,7 @@ private:
             const TypeInfo* info = TypeRegistry::Instance().Find(t->get<std::string>());
             if (!info || !info->isComponent)
                 Fail(scope, path, "transform: unknown component type '" + t->get<std::string>() + "'");
-            if (!DerivesFromTransform(info))
+            if (!info->isTransform)
                 Fail(scope, path, "transform: '" + info->name + "' does not derive from Transform");
             if (over && info != transform)
                 Fail(scope, path, "transform: the object's transform is a " + transform->name + ", not a " + info->name);
@@ -255,7 +241,7 @@ private:
             const std::string typeName = t->get<std::string>();
             const TypeInfo* info = TypeRegistry::Instance().Find(typeName);
             if (!info || !info->isComponent) Fail(scope, path, at + ": unknown component type '" + typeName + "'");
-            if (DerivesFromTransform(info))
+            if (info->isTransform)
                 Fail(scope, path, typeName + ": a transform type goes in the object's \"transform\"");
             if (!info->create) Fail(scope, path, typeName + ": the type cannot be made (it is abstract)");
             ComponentDesc comp;
@@ -662,7 +648,7 @@ private:
         mScope = f.scope;
         const std::string& note = mDoc.mScopes[f.scope].note;
         try {
-            f.field->read(target, *f.value, *this);
+            ReadField(*f.field, target, *f.value, *this);
         } catch (const std::exception& e) {
             Fail(mDoc.mFileName, path, note + type + "." + f.field->name + ": " + e.what());
         }

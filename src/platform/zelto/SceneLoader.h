@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "zelto/Engine.h"
-#include "zelto/TypeRegistry.h"
+#include "zelto/FieldReader.h"
 
 namespace zelto {
 

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "zelto/Application.h"
+#include "zelto/FieldReader.h"
 #include "zelto/Log.h"
 #include "zelto/AssetStore.h"
 #include "zelto/SceneLoader.h"
@@ -171,7 +172,7 @@ std::shared_ptr<BackgroundLoad> SceneManager::LoadSceneInBackground(int buildInd
     op->mName = mBuild[buildIndex].name;
     op->mPath = mBuild[buildIndex].file;
     op->mBuildIndex = buildIndex;
-    op->mSteps = StepsFor(Application::sceneLoadPriority());
+    op->mSteps = StepsFor(Application::Of(*mEngine).sceneLoadPriority());
     op->mOrder = mNextOrder++;
     mAsync.push_back(op);
     return op;

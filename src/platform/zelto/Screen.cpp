@@ -6,22 +6,20 @@
 
 namespace zelto {
 
-ZELTO_ENUM(ScreenOrientation, "ScreenOrientation",
-           {{"Portrait", ScreenOrientation::Portrait},
-            {"PortraitUpsideDown", ScreenOrientation::PortraitUpsideDown},
-            {"LandscapeLeft", ScreenOrientation::LandscapeLeft},
-            {"LandscapeRight", ScreenOrientation::LandscapeRight},
-            {"AutoRotation", ScreenOrientation::AutoRotation}});
+namespace {
+constexpr EnumName<ScreenOrientation> ORIENTATION_NAMES[] = {
+    {"Portrait", ScreenOrientation::Portrait},
+    {"PortraitUpsideDown", ScreenOrientation::PortraitUpsideDown},
+    {"LandscapeLeft", ScreenOrientation::LandscapeLeft},
+    {"LandscapeRight", ScreenOrientation::LandscapeRight},
+    {"AutoRotation", ScreenOrientation::AutoRotation},
+};
+}  // namespace
+
+ZELTO_ENUM(ScreenOrientation, "ScreenOrientation", ORIENTATION_NAMES);
 
 std::string_view ScreenOrientationName(ScreenOrientation orientation) {
-    switch (orientation) {
-        case ScreenOrientation::Portrait: return "Portrait";
-        case ScreenOrientation::PortraitUpsideDown: return "PortraitUpsideDown";
-        case ScreenOrientation::LandscapeLeft: return "LandscapeLeft";
-        case ScreenOrientation::LandscapeRight: return "LandscapeRight";
-        case ScreenOrientation::AutoRotation: return "AutoRotation";
-    }
-    return "Portrait";
+    return NameIn(ORIENTATION_NAMES, orientation, "Portrait");
 }
 
 namespace {

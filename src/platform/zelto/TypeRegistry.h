@@ -12,37 +12,45 @@
 //   ZELTO_RECORD(SafeAreaRect, "SafeAreaRect") { t.Field("rect", &SafeAreaRect::rect); ... }
 //   ZELTO_ENUM(FadeDirection, "FadeDirection", {{"In", FadeDirection::In}, {"Out", FadeDirection::Out}});
 //
-// Field values are read from JSON by FieldTraits<T>; a type that needs its
-// own reading specializes it. Reading throws LoadError, which the loaders turn
-// into a message naming the file, the object and the field.
+// This header only declares: a field's C++ type becomes a ValueType (what
+// kind of value it holds and how a clone copies it). Reading values from a
+// file is the loaders' business (zelto/FieldReader.h), so declaring a
+// component needs no JSON. A type that needs a reading of its own is
+// declared here with ZELTO_DECLARE_VALUE and read by a reader registered
+// beside it with ZELTO_VALUE_READER.
+//
+// A registered base (t.Base<B>()) is the base's own TypeInfo, known when the
+// type is declared; whether a component is a transform is known from its C++
+// type.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
+#include <utility>
 #include <variant>
 #include <vector>
 
 #include "zelto/Component.h"
 #include "zelto/Event.h"
-#include "zelto/SceneObject.h"
 #include "zelto/Math.h"
 #include "zelto/Object.h"
+#include "zelto/SceneObject.h"
+#include "zelto/Transform.h"
 
 namespace zelto {
 
-using Json = nlohmann::json;
-
+// A bad file or value; the loaders turn it into a message naming the file,
+// the object and the field.
 struct LoadError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
-
-class AssetStore;
 
 // What a loader offers to field readers: references by id, assets by name.
 class LoadContext {
@@ -72,270 +80,213 @@ struct OperationInfo {
     std::function<void(Component&, const OpArg&)> invoke;
 };
 
-struct FieldInfo {
-    std::string name;
-    std::function<void(void* object, const Json& value, LoadContext& ctx)> read;
-    std::function<void(const void* from, void* to, const CloneContext& ctx)> copy;
-};
-
-struct TypeInfo {
-    std::string name;
-    std::type_index type = typeid(void);
-    bool isComponent = false;
-    std::function<std::unique_ptr<Component>()> create;  // components only
-    uint8_t steps = 0;
-    std::type_index baseType = typeid(void);  // a registered base whose fields this type shares
-    std::vector<FieldInfo> fields;
-    std::vector<OperationInfo> operations;
-
-    const FieldInfo* FindField(std::string_view n) const;
-    const OperationInfo* FindOperation(std::string_view n) const;  // own, then the bases'
-    const TypeInfo* base() const;
-    // Fields of this type and its registered bases, bases first.
-    void ForEachField(const std::function<void(const FieldInfo&)>& fn) const;
-};
-
-struct EnumInfo {
-    std::string name;
-    std::vector<std::pair<std::string, int>> values;
-    bool Parse(const Json& v, int& out) const;
-    std::string NameOf(int value) const;
-};
-
-class TypeRegistry {
-public:
-    static TypeRegistry& Instance();
-
-    const TypeInfo* Find(std::string_view name) const;
-    const TypeInfo* Find(std::type_index type) const;
-    const EnumInfo* FindEnum(std::type_index type) const;
-    const EnumInfo* FindEnum(std::string_view name) const;
-    std::vector<const TypeInfo*> All() const;
-
-    // Registered name of a live object's dynamic type, or empty.
-    static std::string_view NameOf(const Component& c);
-
-    // Adds a component with the steps of its registered type.
-    static Component* Attach(SceneObject& go, const TypeInfo& info);
-
-    TypeInfo& Add(TypeInfo info);
-    void AddEnum(std::type_index type, EnumInfo info);
-
-private:
-    std::unordered_map<std::string, std::unique_ptr<TypeInfo>> mByName;
-    std::unordered_map<std::type_index, TypeInfo*> mByType;
-    std::unordered_map<std::type_index, EnumInfo> mEnums;
-    std::unordered_map<std::string, std::type_index> mEnumNames;
-};
-
-// ---------------------------------------------------------------------------
-// FieldTraits: reading a JSON value into a field and copying it for a clone.
-// ---------------------------------------------------------------------------
-
-std::string JsonKindName(const Json& v);
-[[noreturn]] void ThrowKind(const char* expected, const Json& v);
-
-template <class T, class Enable = void>
-struct FieldTraits;  // a field of an unsupported type fails to compile here
-
-template <class T>
-struct PlainCopy {
-    static void Copy(const T& from, T& to, const CloneContext&) { to = from; }
-};
-
-template <>
-struct FieldTraits<bool> : PlainCopy<bool> {
-    static void Read(const Json& v, bool& out, LoadContext&) {
-        if (!v.is_boolean()) ThrowKind("a bool", v);
-        out = v.get<bool>();
-    }
-};
-
-template <>
-struct FieldTraits<int> : PlainCopy<int> {
-    static void Read(const Json& v, int& out, LoadContext&);
-};
-
-template <>
-struct FieldTraits<float> : PlainCopy<float> {
-    static void Read(const Json& v, float& out, LoadContext&);
-};
-
-template <>
-struct FieldTraits<double> : PlainCopy<double> {
-    static void Read(const Json& v, double& out, LoadContext&) {
-        if (!v.is_number()) ThrowKind("a number", v);
-        out = v.get<double>();
-    }
-};
-
-template <>
-struct FieldTraits<std::string> : PlainCopy<std::string> {
-    static void Read(const Json& v, std::string& out, LoadContext&) {
-        if (!v.is_string()) ThrowKind("a string", v);
-        out = v.get<std::string>();
-    }
-};
-
-// Vectors, colours and rectangles: arrays of numbers, or objects by component name.
-void ReadFloats(const Json& v, float* out, const char* const* names, int count, const char* what);
-
-template <>
-struct FieldTraits<Vector2> : PlainCopy<Vector2> {
-    static void Read(const Json& v, Vector2& o, LoadContext&) {
-        static const char* const n[] = {"x", "y"};
-        ReadFloats(v, &o.x, n, 2, "a 2-vector");
-    }
-};
-template <>
-struct FieldTraits<Vector3> : PlainCopy<Vector3> {
-    static void Read(const Json& v, Vector3& o, LoadContext&) {
-        static const char* const n[] = {"x", "y", "z"};
-        ReadFloats(v, &o.x, n, 3, "a 3-vector");
-    }
-};
-template <>
-struct FieldTraits<Vector4> : PlainCopy<Vector4> {
-    static void Read(const Json& v, Vector4& o, LoadContext&) {
-        static const char* const n[] = {"x", "y", "z", "w"};
-        ReadFloats(v, &o.x, n, 4, "a 4-vector");
-    }
-};
-template <>
-struct FieldTraits<Quaternion> : PlainCopy<Quaternion> {
-    // Euler angles in degrees as three numbers, or x, y, z, w.
-    static void Read(const Json& v, Quaternion& o, LoadContext&);
-};
-template <>
-struct FieldTraits<Color> : PlainCopy<Color> {
-    // [r, g, b] or [r, g, b, a] in 0..1, an object, or "#RRGGBB" / "#RRGGBBAA".
-    static void Read(const Json& v, Color& o, LoadContext&);
-};
-template <>
-struct FieldTraits<ColorBytes> : PlainCopy<ColorBytes> {
-    // [r, g, b, a] in 0..255, or "#RRGGBBAA".
-    static void Read(const Json& v, ColorBytes& o, LoadContext&);
-};
-template <>
-struct FieldTraits<Rect> : PlainCopy<Rect> {
-    static void Read(const Json& v, Rect& o, LoadContext&) {
-        static const char* const n[] = {"x", "y", "width", "height"};
-        ReadFloats(v, &o.x, n, 4, "a rectangle");
-    }
-};
-
-// Enumerations: by registered name or by number.
-template <class E>
-struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> : PlainCopy<E> {
-    static void Read(const Json& v, E& out, LoadContext&) {
-        const EnumInfo* info = TypeRegistry::Instance().FindEnum(typeid(E));
-        int value = 0;
-        if (info) {
-            if (!info->Parse(v, value))
-                throw LoadError("unknown value " + v.dump() + " for enumeration " + info->name);
-        } else if (v.is_number_integer()) {
-            value = v.get<int>();
-        } else {
-            throw LoadError("enumeration is not registered; give a number");
-        }
-        out = static_cast<E>(value);
-    }
-};
-
-// Arrays.
-template <class T>
-struct FieldTraits<std::vector<T>> {
-    static void Read(const Json& v, std::vector<T>& out, LoadContext& ctx) {
-        if (!v.is_array()) ThrowKind("an array", v);
-        std::vector<T> result(v.size());
-        for (size_t i = 0; i < v.size(); ++i) {
-            try {
-                FieldTraits<T>::Read(v[i], result[i], ctx);
-            } catch (const LoadError& e) {
-                throw LoadError("[" + std::to_string(i) + "]: " + e.what());
-            }
-        }
-        out = std::move(result);
-    }
-    static void Copy(const std::vector<T>& from, std::vector<T>& to, const CloneContext& ctx) {
-        to.resize(from.size());
-        for (size_t i = 0; i < from.size(); ++i) FieldTraits<T>::Copy(from[i], to[i], ctx);
-    }
-};
-
-// References to objects and components, by file id.
-Object* ResolveReference(const Json& v, LoadContext& ctx);
-
-template <class T>
-struct FieldTraits<Ref<T>> {
-    static void Read(const Json& v, Ref<T>& out, LoadContext& ctx) {
-        Object* o = ResolveReference(v, ctx);
-        if (!o) {
-            out = nullptr;
-            return;
-        }
-        T* typed = dynamic_cast<T*>(o);
-        if constexpr (std::is_base_of_v<Component, T>) {
-            if (!typed)
-                if (auto* go = dynamic_cast<SceneObject*>(o)) typed = go->FindComponent<T>();
-        } else if constexpr (std::is_same_v<T, SceneObject>) {
-            if (!typed)
-                if (auto* c = dynamic_cast<Component*>(o)) typed = &c->sceneObject();
-        }
-        if (!typed) throw LoadError("reference " + v.dump() + " is not of the field's type");
-        out = Ref<T>(typed);
-    }
-    static void Copy(const Ref<T>& from, Ref<T>& to, const CloneContext& ctx) {
-        to = Ref<T>::FromHandle(from.table(), ctx.Remap(from.handle()));
-    }
-};
-
-// Assets by name: templates, materials, textures, sprites, controllers, clips.
-template <class T>
-struct FieldTraits<std::shared_ptr<T>> {
-    static void Read(const Json& v, std::shared_ptr<T>& out, LoadContext& ctx) {
-        if (v.is_null()) {
-            out.reset();
-            return;
-        }
-        if (!v.is_string()) ThrowKind("an asset name", v);
-        auto asset = ctx.LoadAsset(typeid(T), v.get<std::string>());
-        if (!asset) throw LoadError("unknown asset '" + v.get<std::string>() + "'");
-        out = std::static_pointer_cast<T>(asset);
-    }
-    static void Copy(const std::shared_ptr<T>& from, std::shared_ptr<T>& to, const CloneContext&) { to = from; }
-};
-
-// Nested records registered with ZELTO_RECORD.
-template <class T>
-struct IsRecord : std::false_type {};
-
-void ReadRecord(const TypeInfo& info, void* object, const Json& v, LoadContext& ctx);
-void CopyRecord(const TypeInfo& info, const void* from, void* to, const CloneContext& ctx);
-const TypeInfo& RecordInfo(std::type_index type, const char* cppName);
-
-template <class T>
-struct FieldTraits<T, std::enable_if_t<IsRecord<T>::value>> {
-    static void Read(const Json& v, T& out, LoadContext& ctx) {
-        ReadRecord(RecordInfo(typeid(T), typeid(T).name()), &out, v, ctx);
-    }
-    static void Copy(const T& from, T& to, const CloneContext& ctx) {
-        CopyRecord(RecordInfo(typeid(T), typeid(T).name()), &from, &to, ctx);
-    }
-};
-
-// Editor-bound events: a list of persistent calls
-//   [{"target": "id", "component": "Type", "method": "Name", "arg": value?}, ...]
-// With "arg" the call passes that fixed value; without it, an event with one
-// argument passes its own value, and other events call without an argument.
+// An editor-bound call as a loader found it: the component it goes to, the
+// operation, and the fixed argument when the file gives one.
 struct BoundCall {
     Ref<Object> target;
     const OperationInfo* op = nullptr;
     OpArg fixed;
     bool hasFixed = false;
 };
-std::vector<BoundCall> ReadBoundCalls(const Json& v, LoadContext& ctx, OpArgKind dynamicKind);
 
+// ---------------------------------------------------------------------------
+// Value types: what a field holds, for the loaders and for clones.
+// ---------------------------------------------------------------------------
+
+enum class ValueKind : uint8_t {
+    Bool, Int, Float, Double, String,
+    Vector2, Vector3, Vector4, Quaternion, Color, ColorBytes, Rect,
+    Enum,       // by registered name, or by number
+    List,       // std::vector of an element type
+    Reference,  // Ref<T>: an object or component of the file
+    Asset,      // std::shared_ptr<T>: an asset by name
+    Record,     // a nested struct registered with ZELTO_RECORD
+    Event,      // an editor-bound event's persistent calls
+    Custom,     // a type with a reader of its own (ZELTO_DECLARE_VALUE)
+};
+
+struct ValueType {
+    ValueKind kind = ValueKind::Bool;
+    const std::type_info* type = nullptr;  // the C++ type of the value
+    // Enum: stores a value by number.
+    void (*setEnum)(void* slot, int value) = nullptr;
+    // List: the element type; `reset` makes the list `count` fresh elements.
+    const ValueType* element = nullptr;
+    void (*reset)(void* list, size_t count) = nullptr;
+    void* (*at)(void* list, size_t index) = nullptr;
+    // Reference: points the slot at `target` (null clears it); false when the
+    // target is not of the field's type.
+    bool (*bind)(void* slot, Object* target) = nullptr;
+    // Asset: the asset kind, and storing a loaded asset (or none).
+    const std::type_info* assetKind = nullptr;
+    void (*setAsset)(void* slot, std::shared_ptr<void> asset) = nullptr;
+    // Event: the kind of the argument it passes, and replacing its persistent calls.
+    OpArgKind eventArg = OpArgKind::None;
+    void (*setCalls)(void* event, const std::vector<BoundCall>& calls) = nullptr;
+    // Every kind: the copy a clone gets.
+    void (*copy)(const void* from, void* to, const CloneContext& ctx) = nullptr;
+};
+
+template <class T, class Enable = void>
+struct ValueTraits;  // a field of an unsupported type fails to compile here
+
+// The value type of T, made once.
+template <class T>
+const ValueType& ValueTypeOf() {
+    static const ValueType type = ValueTraits<T>::Describe();
+    return type;
+}
+
+template <class T>
+void CopyPlain(const void* from, void* to, const CloneContext&) {
+    *static_cast<T*>(to) = *static_cast<const T*>(from);
+}
+
+template <class T>
+ValueType PlainValue(ValueKind kind) {
+    ValueType t;
+    t.kind = kind;
+    t.type = &typeid(T);
+    t.copy = &CopyPlain<T>;
+    return t;
+}
+
+#define ZELTO_PLAIN_VALUE(Type, Kind)                                                  \
+    template <>                                                                         \
+    struct ValueTraits<Type> {                                                          \
+        static ValueType Describe() { return PlainValue<Type>(ValueKind::Kind); }     \
+    }
+ZELTO_PLAIN_VALUE(bool, Bool);
+ZELTO_PLAIN_VALUE(int, Int);
+ZELTO_PLAIN_VALUE(float, Float);
+ZELTO_PLAIN_VALUE(double, Double);
+ZELTO_PLAIN_VALUE(std::string, String);
+ZELTO_PLAIN_VALUE(Vector2, Vector2);  // [x, y] or {"x": .., "y": ..}
+ZELTO_PLAIN_VALUE(Vector3, Vector3);
+ZELTO_PLAIN_VALUE(Vector4, Vector4);
+ZELTO_PLAIN_VALUE(Quaternion, Quaternion);  // Euler degrees [x, y, z], or x, y, z, w
+ZELTO_PLAIN_VALUE(Color, Color);            // [r, g, b(, a)] in 0..1, an object, or "#RRGGBB(AA)"
+ZELTO_PLAIN_VALUE(ColorBytes, ColorBytes);  // [r, g, b, a] in 0..255, or "#RRGGBBAA"
+ZELTO_PLAIN_VALUE(Rect, Rect);              // [x, y, width, height] or by name
+#undef ZELTO_PLAIN_VALUE
+
+// Enumerations: by registered name or by number.
+template <class E>
+struct ValueTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static ValueType Describe() {
+        ValueType t = PlainValue<E>(ValueKind::Enum);
+        t.setEnum = [](void* slot, int value) { *static_cast<E*>(slot) = static_cast<E>(value); };
+        return t;
+    }
+};
+
+// Arrays.
+template <class T>
+struct ValueTraits<std::vector<T>> {
+    static ValueType Describe() {
+        ValueType t;
+        t.kind = ValueKind::List;
+        t.type = &typeid(std::vector<T>);
+        t.element = &ValueTypeOf<T>();
+        t.reset = [](void* list, size_t count) {
+            auto& v = *static_cast<std::vector<T>*>(list);
+            v.clear();
+            v.resize(count);
+        };
+        t.at = [](void* list, size_t i) -> void* { return &(*static_cast<std::vector<T>*>(list))[i]; };
+        t.copy = [](const void* from, void* to, const CloneContext& ctx) {
+            const auto& f = *static_cast<const std::vector<T>*>(from);
+            auto& d = *static_cast<std::vector<T>*>(to);
+            d.resize(f.size());
+            const ValueType& element = ValueTypeOf<T>();
+            for (size_t i = 0; i < f.size(); ++i) element.copy(&f[i], &d[i], ctx);
+        };
+        return t;
+    }
+};
+
+// References to objects and components, by file id. A component field
+// takes the component of its type on a named object; an object field takes
+// a named component's object.
+template <class T>
+struct ValueTraits<Ref<T>> {
+    static ValueType Describe() {
+        ValueType t;
+        t.kind = ValueKind::Reference;
+        t.type = &typeid(Ref<T>);
+        t.bind = [](void* slot, Object* o) {
+            Ref<T>& out = *static_cast<Ref<T>*>(slot);
+            if (!o) {
+                out = nullptr;
+                return true;
+            }
+            T* typed = dynamic_cast<T*>(o);
+            if constexpr (std::is_base_of_v<Component, T>) {
+                if (!typed)
+                    if (auto* go = dynamic_cast<SceneObject*>(o)) typed = go->FindComponent<T>();
+            } else if constexpr (std::is_same_v<T, SceneObject>) {
+                if (!typed)
+                    if (auto* c = dynamic_cast<Component*>(o)) typed = &c->sceneObject();
+            }
+            if (!typed) return false;
+            out = Ref<T>(typed);
+            return true;
+        };
+        t.copy = [](const void* from, void* to, const CloneContext& ctx) {
+            const Ref<T>& original = *static_cast<const Ref<T>*>(from);
+            *static_cast<Ref<T>*>(to) = Ref<T>::FromHandle(original.table(), ctx.Remap(original.handle()));
+        };
+        return t;
+    }
+};
+
+// Assets by name: templates, materials, textures, sprites, controllers, clips.
+template <class T>
+struct ValueTraits<std::shared_ptr<T>> {
+    static ValueType Describe() {
+        ValueType t = PlainValue<std::shared_ptr<T>>(ValueKind::Asset);
+        t.assetKind = &typeid(T);
+        t.setAsset = [](void* slot, std::shared_ptr<void> asset) {
+            *static_cast<std::shared_ptr<T>*>(slot) = std::static_pointer_cast<T>(std::move(asset));
+        };
+        return t;
+    }
+};
+
+// Nested records registered with ZELTO_RECORD (declared with ZELTO_DECLARE_RECORD).
+template <class T>
+struct IsRecord : std::false_type {};
+
+struct TypeInfo;
+void CopyRecord(const TypeInfo& info, const void* from, void* to, const CloneContext& ctx);
+// The registered record of a type; throws LoadError when it was not registered.
+const TypeInfo& RecordInfo(const std::type_info& type);
+
+template <class T>
+struct ValueTraits<T, std::enable_if_t<IsRecord<T>::value>> {
+    static ValueType Describe() {
+        ValueType t;
+        t.kind = ValueKind::Record;
+        t.type = &typeid(T);
+        t.copy = [](const void* from, void* to, const CloneContext& ctx) {
+            CopyRecord(RecordInfo(typeid(T)), from, to, ctx);
+        };
+        return t;
+    }
+};
+
+// Types with a reader of their own (declared with ZELTO_DECLARE_VALUE).
+template <class T>
+struct IsCustomValue : std::false_type {};
+
+template <class T>
+struct ValueTraits<T, std::enable_if_t<IsCustomValue<T>::value>> {
+    static ValueType Describe() { return PlainValue<T>(ValueKind::Custom); }
+};
+
+// Editor-bound events: a list of persistent calls. With a fixed argument the
+// call passes it; without, an event with one argument passes its own value,
+// and other events call without an argument.
 template <class A>
 OpArg ToOpArg(const A& a) {
     using D = std::decay_t<A>;
@@ -360,7 +311,7 @@ constexpr OpArgKind DynamicKind() {
 }
 
 template <class... Args>
-struct FieldTraits<Event<Args...>> {
+struct ValueTraits<Event<Args...>> {
     static PersistentCall<Args...> Bind(const BoundCall& b) {
         const OperationInfo* op = b.op;
         OpArg arg = b.fixed;
@@ -380,19 +331,150 @@ struct FieldTraits<Event<Args...>> {
             return {b.target, [op](Object& o, Args... a) { op->invoke(static_cast<Component&>(o), ToOpArg(a...)); }};
         }
     }
-    static void Read(const Json& v, Event<Args...>& out, LoadContext& ctx) {
-        out.ClearPersistentCalls();
-        for (const BoundCall& b : ReadBoundCalls(v, ctx, DynamicKind<Args...>())) out.AddPersistentCall(Bind(b));
+    static ValueType Describe() {
+        ValueType t;
+        t.kind = ValueKind::Event;
+        t.type = &typeid(Event<Args...>);
+        t.eventArg = DynamicKind<Args...>();
+        t.setCalls = [](void* slot, const std::vector<BoundCall>& calls) {
+            auto& event = *static_cast<Event<Args...>*>(slot);
+            event.ClearPersistentCalls();
+            for (const BoundCall& b : calls) event.AddPersistentCall(Bind(b));
+        };
+        t.copy = [](const void* from, void* to, const CloneContext& ctx) {
+            const auto& f = *static_cast<const Event<Args...>*>(from);
+            auto& d = *static_cast<Event<Args...>*>(to);
+            d.ClearPersistentCalls();
+            for (const auto& call : f.persistentCalls()) {
+                PersistentCall<Args...> copy = call;
+                copy.target = Ref<Object>::FromHandle(call.target.table(), ctx.Remap(call.target.handle()));
+                copy.argObject =
+                    Ref<Object>::FromHandle(call.argObject.table(), ctx.Remap(call.argObject.handle()));
+                d.AddPersistentCall(std::move(copy));
+            }
+        };
+        return t;
     }
-    static void Copy(const Event<Args...>& from, Event<Args...>& to, const CloneContext& ctx) {
-        to.ClearPersistentCalls();
-        for (const auto& call : from.persistentCalls()) {
-            PersistentCall<Args...> copy = call;
-            copy.target = Ref<Object>::FromHandle(call.target.table(), ctx.Remap(call.target.handle()));
-            copy.argObject = Ref<Object>::FromHandle(call.argObject.table(), ctx.Remap(call.argObject.handle()));
-            to.AddPersistentCall(std::move(copy));
+};
+
+// ---------------------------------------------------------------------------
+// Types, fields and enumerations
+// ---------------------------------------------------------------------------
+
+// What fills a field's value: a reference to the caller's code, made per
+// read without allocating.
+class FieldWriter {
+public:
+    template <class F>
+        requires(!std::is_same_v<std::remove_cvref_t<F>, FieldWriter>)
+    FieldWriter(F& fill) : mFill(&fill), mCall([](void* f, void* value) { (*static_cast<F*>(f))(value); }) {}
+    void operator()(void* value) const { mCall(mFill, value); }
+
+private:
+    void* mFill;
+    void (*mCall)(void* fill, void* value);
+};
+
+struct FieldInfo {
+    std::string name;
+    const ValueType* type = nullptr;
+    // Hands `write` the field's storage in `object` (for a property, a
+    // temporary that is stored afterwards).
+    std::function<void(void* object, FieldWriter write)> store;
+    std::function<void(const void* from, void* to, const CloneContext& ctx)> copy;
+};
+
+struct TypeInfo {
+    std::string name;
+    std::type_index type = typeid(void);
+    bool registered = false;
+    bool isComponent = false;
+    bool isTransform = false;  // derives from Transform (RectTransform)
+    std::function<std::unique_ptr<Component>()> create;  // components only
+    uint8_t steps = 0;
+    const TypeInfo* baseInfo = nullptr;  // the base given with Base<B>()
+    std::vector<FieldInfo> fields;
+    std::vector<OperationInfo> operations;
+
+    // The registered base whose fields and operations this type shares, or null.
+    const TypeInfo* base() const { return baseInfo && baseInfo->registered ? baseInfo : nullptr; }
+    const FieldInfo* FindField(std::string_view n) const;          // own, then the bases'
+    const OperationInfo* FindOperation(std::string_view n) const;  // own, then the bases'
+    // Fields of this type and its registered bases, bases first.
+    void ForEachField(const std::function<void(const FieldInfo&)>& fn) const;
+    // Whether this type is `other` or derives from it through registered bases.
+    bool Is(const TypeInfo& other) const;
+};
+
+// The entry of a C++ type: the same one wherever it is asked for, filled
+// when the type registers. So a base is known before its own registration runs.
+template <class T>
+TypeInfo& TypeInfoOf() {
+    static TypeInfo info;
+    return info;
+}
+
+// An enumeration's value names, written once beside the enumeration and
+// shared by its registration and its own name functions:
+//   constexpr EnumName<Status> STATUS_NAMES[] = {{"NO_POSE", Status::NO_POSE}, ...};
+//   ZELTO_ENUM(Status, "Status", STATUS_NAMES);
+//   std::string_view ToString(Status s) { return NameIn(STATUS_NAMES, s, "UNKNOWN_VALUE"); }
+template <class E>
+struct EnumName {
+    std::string_view name;
+    E value;
+};
+
+template <class E, size_t N>
+constexpr std::string_view NameIn(const EnumName<E> (&names)[N], E value, std::string_view fallback) {
+    for (const EnumName<E>& n : names)
+        if (n.value == value) return n.name;
+    return fallback;
+}
+
+template <class E, size_t N>
+constexpr bool ValueIn(const EnumName<E> (&names)[N], std::string_view name, E& out) {
+    for (const EnumName<E>& n : names)
+        if (n.name == name) {
+            out = n.value;
+            return true;
         }
-    }
+    return false;
+}
+
+struct EnumInfo {
+    std::string name;
+    std::vector<std::pair<std::string, int>> values;
+    // The value of a name; false when the enumeration has no such name.
+    bool Find(std::string_view valueName, int& out) const;
+    std::string NameOf(int value) const;
+};
+
+class TypeRegistry {
+public:
+    static TypeRegistry& Instance();
+
+    const TypeInfo* Find(std::string_view name) const;
+    const TypeInfo* Find(std::type_index type) const;
+    const EnumInfo* FindEnum(std::type_index type) const;
+    const EnumInfo* FindEnum(std::string_view name) const;
+    std::vector<const TypeInfo*> All() const;
+
+    // Registered name of a live object's dynamic type, or empty.
+    static std::string_view NameOf(const Component& c);
+
+    // Adds a component with the steps of its registered type.
+    static Component* Attach(SceneObject& go, const TypeInfo& info);
+
+    // Enters a filled entry (its name and type set) under both keys.
+    void Add(TypeInfo& info);
+    void AddEnum(std::type_index type, EnumInfo info);
+
+private:
+    std::unordered_map<std::string, TypeInfo*> mByName;
+    std::unordered_map<std::type_index, TypeInfo*> mByType;
+    std::unordered_map<std::type_index, EnumInfo> mEnums;
+    std::unordered_map<std::string, std::type_index> mEnumNames;
 };
 
 // ---------------------------------------------------------------------------
@@ -420,11 +502,10 @@ public:
         static_assert(std::is_base_of_v<Owner, T>);
         FieldInfo f;
         f.name = name;
-        f.read = [member](void* obj, const Json& v, LoadContext& ctx) {
-            FieldTraits<F>::Read(v, static_cast<T*>(obj)->*member, ctx);
-        };
+        f.type = &ValueTypeOf<F>();
+        f.store = [member](void* obj, FieldWriter write) { write(&(static_cast<T*>(obj)->*member)); };
         f.copy = [member](const void* from, void* to, const CloneContext& ctx) {
-            FieldTraits<F>::Copy(static_cast<const T*>(from)->*member, static_cast<T*>(to)->*member, ctx);
+            ValueTypeOf<F>().copy(&(static_cast<const T*>(from)->*member), &(static_cast<T*>(to)->*member), ctx);
         };
         mInfo.fields.push_back(std::move(f));
         return *this;
@@ -435,14 +516,16 @@ public:
     TypeBuilder& Property(const char* name, std::function<V(const T&)> get, std::function<void(T&, const V&)> set) {
         FieldInfo f;
         f.name = name;
-        f.read = [set](void* obj, const Json& v, LoadContext& ctx) {
+        f.type = &ValueTypeOf<V>();
+        f.store = [set](void* obj, FieldWriter write) {
             V value{};
-            FieldTraits<V>::Read(v, value, ctx);
+            write(&value);
             set(*static_cast<T*>(obj), value);
         };
         f.copy = [get, set](const void* from, void* to, const CloneContext& ctx) {
+            const V original = get(*static_cast<const T*>(from));
             V value{};
-            FieldTraits<V>::Copy(get(*static_cast<const T*>(from)), value, ctx);
+            ValueTypeOf<V>().copy(&original, &value, ctx);
             set(*static_cast<T*>(to), value);
         };
         mInfo.fields.push_back(std::move(f));
@@ -478,8 +561,8 @@ public:
     // Shares the fields and operations of a registered base type.
     template <class B>
     TypeBuilder& Base() {
-        static_assert(std::is_base_of_v<B, T>);
-        mInfo.baseType = typeid(B);  // resolved on use: registration order across files is unknown
+        static_assert(std::is_base_of_v<B, T> && !std::is_same_v<B, T>);
+        mInfo.baseInfo = &TypeInfoOf<B>();
         return *this;
     }
 
@@ -488,37 +571,43 @@ private:
 };
 
 template <class T>
-bool RegisterComponent(const char* name, void (*describe)(TypeBuilder<T>&)) {
-    static_assert(std::is_base_of_v<Component, T>);
-    TypeInfo info;
+TypeInfo& BeginType(const char* name) {
+    TypeInfo& info = TypeInfoOf<T>();
     info.name = name;
     info.type = typeid(T);
+    info.registered = true;
+    return info;
+}
+
+template <class T>
+bool RegisterComponent(const char* name, void (*describe)(TypeBuilder<T>&)) {
+    static_assert(std::is_base_of_v<Component, T>);
+    TypeInfo& info = BeginType<T>(name);
     info.isComponent = true;
+    info.isTransform = std::is_base_of_v<Transform, T>;
     if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>)
         info.create = [] { return std::unique_ptr<Component>(new T()); };
     info.steps = Component::StepsOf<T>();
-    TypeInfo& stored = TypeRegistry::Instance().Add(std::move(info));
-    TypeBuilder<T> builder(stored);
+    TypeBuilder<T> builder(info);
     describe(builder);
+    TypeRegistry::Instance().Add(info);
     return true;
 }
 
 template <class T>
 bool RegisterRecord(const char* name, void (*describe)(TypeBuilder<T>&)) {
-    TypeInfo info;
-    info.name = name;
-    info.type = typeid(T);
-    TypeInfo& stored = TypeRegistry::Instance().Add(std::move(info));
-    TypeBuilder<T> builder(stored);
+    TypeInfo& info = BeginType<T>(name);
+    TypeBuilder<T> builder(info);
     describe(builder);
+    TypeRegistry::Instance().Add(info);
     return true;
 }
 
-template <class E>
-bool RegisterEnum(const char* name, std::initializer_list<std::pair<const char*, E>> values) {
+template <class E, size_t N>
+bool RegisterEnum(const char* name, const EnumName<E> (&names)[N]) {
     EnumInfo info;
     info.name = name;
-    for (auto& [n, v] : values) info.values.emplace_back(n, static_cast<int>(v));
+    for (const EnumName<E>& n : names) info.values.emplace_back(std::string(n.name), static_cast<int>(n.value));
     TypeRegistry::Instance().AddEnum(typeid(E), std::move(info));
     return true;
 }
@@ -542,6 +631,14 @@ bool RegisterEnum(const char* name, std::initializer_list<std::pair<const char*,
     struct IsRecord<Type> : std::true_type {}; \
     }
 
+// Declares, in a header, that a type has a reader of its own; the reader is
+// registered in a source file with ZELTO_VALUE_READER (zelto/FieldReader.h).
+#define ZELTO_DECLARE_VALUE(Type)                 \
+    namespace zelto {                             \
+    template <>                                   \
+    struct IsCustomValue<Type> : std::true_type {}; \
+    }
+
 // Registers a nested record type, in a source file.
 #define ZELTO_RECORD(Type, Name)                                                                          \
     static void ZELTO_CONCAT(zeltoDescribe_, __LINE__)(::zelto::TypeBuilder<Type> & t);                 \
@@ -549,7 +646,9 @@ bool RegisterEnum(const char* name, std::initializer_list<std::pair<const char*,
         ::zelto::RegisterRecord<Type>(Name, &ZELTO_CONCAT(zeltoDescribe_, __LINE__));                    \
     static void ZELTO_CONCAT(zeltoDescribe_, __LINE__)([[maybe_unused]] ::zelto::TypeBuilder<Type> & t)
 
-// Registers the names of an enumeration's values, in a source file.
-#define ZELTO_ENUM(Type, Name, ...)                                                 \
-    [[maybe_unused]] static const bool ZELTO_CONCAT(zeltoEnum_, __LINE__) =        \
-        ::zelto::RegisterEnum<Type>(Name, std::initializer_list<std::pair<const char*, Type>> __VA_ARGS__)
+// Registers the names of an enumeration's values, in a source file: a list
+// {{"In", FadeDirection::In}, ...}, or a table of EnumName the enumeration's
+// own name functions share.
+#define ZELTO_ENUM(Type, Name, ...)                                          \
+    [[maybe_unused]] static const bool ZELTO_CONCAT(zeltoEnum_, __LINE__) = \
+        ::zelto::RegisterEnum<Type>(Name, __VA_ARGS__)

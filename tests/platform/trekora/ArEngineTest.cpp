@@ -58,19 +58,28 @@ TEST_F(ArEngineTest, StartsAfterTheSceneHasStartedAndCallsLateInitializedSubscri
 TEST_F(ArEngineTest, AConfiguredInitErrorReachesTheSubscribersAndTheEngineNeverStarts) {
     struct Case {
         int configured;
+        bool inScene;  // a scene's configuration, else the engine's own
         const char* session;
         InitError expected;
     } cases[] = {
-        {2, "", InitError::MISSING_PERMISSION},
-        {0, R"("device": {"initError": "UNSUPPORTED_DEVICE"})", InitError::UNSUPPORTED_DEVICE},
-        {7, R"("device": {"initError": 1})", static_cast<InitError>(7)},  // the scene's code wins
-        {42, "", static_cast<InitError>(42)},
+        {2, false, "", InitError::MISSING_PERMISSION},
+        {0, false, R"("device": {"initError": "UNSUPPORTED_DEVICE"})", InitError::UNSUPPORTED_DEVICE},
+        {7, false, R"("device": {"initError": 1})", static_cast<InitError>(7)},  // the configured code wins
+        {42, true, "", static_cast<InitError>(42)},
+        {2, true, R"("device": {"initError": 1})", InitError::MISSING_PERMISSION},
     };
     for (const Case& c : cases) {
         zelto::Engine engine;  // a fresh engine each
         ArEngine& ar = ArEngine::Of(engine);
         ar.UseSession(Session::Parse(trekoratest::SessionText(c.session, ""), "s.json"));
-        engine.CreateSceneObject("Configuration")->Attach<ArConfiguration>()->InitErrorCode = c.configured;
+        if (c.inScene) {
+            engine.CreateSceneObject("Configuration")->Attach<ArConfiguration>()->InitErrorCode = c.configured;
+        } else {
+            ArConfig config;
+            config.InitErrorCode = c.configured;
+            ar.Configure(config);
+        }
+        ar.Launch();
         engine.CreateSceneObject("ARCamera")->Attach<ArCameraBehaviour>();
         auto* listener = engine.CreateSceneObject("Listener")->Attach<StartListener>();
         for (int i = 0; i < 4; ++i) engine.Step(DT);
@@ -164,8 +173,8 @@ TEST(ArEngineNames, InitErrorsFusionProvidersAndVersion) {
 TEST_F(ArEngineTest, FusionProviderAnchorsAndImageLimitComeFromSessionAndConfiguration) {
     UseSession(R"("device": {"fusionProvider": "PLATFORM_SENSOR_FUSION", "anchorsSupported": false})", "");
     AddConfiguration()->MaxImageTargets = 6;
+    EXPECT_EQ(ar().activeFusionProvider(), FusionProvider::UNKNOWN) << "none before the launch";
     AddCamera();
-    EXPECT_EQ(ar().activeFusionProvider(), FusionProvider::UNKNOWN) << "none before the start";
     StartEngine();
     EXPECT_EQ(ar().activeFusionProvider(), FusionProvider::PLATFORM_SENSOR_FUSION);
     EXPECT_FALSE(ar().world().anchorsSupported());
@@ -193,9 +202,10 @@ TEST_F(ArEngineTest, CameraDeviceRefusesWhatTheDeviceCannotDo) {
     };
     for (const Case& c : cases) {
         zelto::Engine engine;
-        if (c.android) zelto::Application::Install(engine, {}).devicePlatform = zelto::DevicePlatform::Android;
+        if (c.android) zelto::Application::Of(engine).SetDevicePlatform(zelto::DevicePlatform::Android);
         ArEngine& ar = ArEngine::Of(engine);
         ar.UseSession(Session::Parse(trekoratest::SessionText(c.device, ""), "s.json"));
+        ar.Launch();
         engine.CreateSceneObject("ARCamera")->Attach<ArCameraBehaviour>();
         if (c.running) engine.Step(DT), engine.Step(DT);
         CameraDevice& camera = ar.cameraDevice();
@@ -225,17 +235,18 @@ TEST_F(ArEngineTest, DeviceTrackingStartsAsConfiguredAndStaticModeIsTheSessionsT
         EXPECT_EQ(ArEngine::Of(engine).configuration().AutoStartDeviceTracking, autoStart);
     }
 
-    AddCamera();
+    engine.CreateSceneObject("ARCamera")->Attach<ArCameraBehaviour>();  // not launched yet
     DevicePoseBehaviour* device = ar().devicePose();
     ASSERT_TRUE(device);
     EXPECT_FALSE(device->SetStaticMode(true)) << "refused before the engine is initialized";
-    Frames(1, DT);
+    ar().Launch();
     EXPECT_TRUE(device->SetStaticMode(true));
     EXPECT_TRUE(device->IsStaticMode());
 
     zelto::Engine other;
     ArEngine& ar2 = ArEngine::Of(other);
     ar2.UseSession(Session::Parse(trekoratest::SessionText(R"("device": {"staticMode": false})", ""), "s.json"));
+    ar2.Launch();
     auto* camera2 = other.CreateSceneObject("ARCamera")->Attach<ArCameraBehaviour>();
     other.Step(DT);
     EXPECT_FALSE(camera2->devicePose()->SetStaticMode(true));

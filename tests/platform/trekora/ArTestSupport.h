@@ -1,7 +1,9 @@
 #pragma once
-// An engine with an AR camera and a session given as text. The engine
-// starts at the second frame's AR step, with the player's clock at 0 then:
-// with frames of 0.1 s, an entry at time t applies in frame 2 + t / 0.1.
+// An engine with an AR camera and a session given as text. The AR engine is
+// launched as the app's start-up does, just before the camera is placed (so
+// after the session and any configuration); it starts at the second frame's
+// AR step, with the player's clock at 0 then: with frames of 0.1 s, an entry
+// at time t applies in frame 2 + t / 0.1.
 
 #include <memory>
 #include <string>
@@ -30,15 +32,16 @@ protected:
 
     trekora::ArEngine& ar() { return trekora::ArEngine::Of(engine); }
 
-    // Plays this session from the next initialization.
+    // Plays this session from the next initialization; it may hold the kinds the AR engine registered.
     void UseSession(std::string_view headerExtra, std::string_view timeline) {
-        ar().UseSession(trekora::Session::Parse(SessionText(headerExtra, timeline), "test.json"));
+        ar().UseSession(trekora::Session::Parse(SessionText(headerExtra, timeline), "test.json", ar().entryKinds()));
     }
 
     trekora::ArConfiguration* AddConfiguration() {
         return engine.CreateSceneObject("Configuration")->Attach<trekora::ArConfiguration>();
     }
     trekora::ArCameraBehaviour* AddCamera() {
+        ar().Launch();
         cameraObject = engine.CreateSceneObject("ARCamera");
         return cameraObject->Attach<trekora::ArCameraBehaviour>();
     }

@@ -254,7 +254,7 @@ TEST_F(PlaybackTest, ADroppedAnchorReportsNoPoseAndTakesNoMoreReports) {
 }
 
 TEST_F(PlaybackTest, TimelineKindsOfOtherPartsAreRaisedWhenReached) {
-    Session::RegisterEntryKind("recorder");
+    ar().RegisterEntryKind("recorder");
     UseSession(TARGETS, R"({"t": 0.3, "recorder": {"status": 2}})");
     AddCamera();
     std::vector<std::string> got;
@@ -286,7 +286,9 @@ TEST_F(PlaybackTest, ASceneFilePlacesObserversAndBindsTheirEvents) {
         "InstanceId": {"type": "bytes", "value": "c0ffee"}, "InstanceImage": null, "PrintedSize": [0.05, 0.05]}}]}
     ]})",
                                            "ar.json");
-    for (zelto::SceneObject* root : doc->Build(engine)) root->SetHeld(false);
+    auto roots = doc->Build(engine);
+    ar().Launch();  // with the scene's configuration
+    for (zelto::SceneObject* root : roots) root->SetHeld(false);
     Frames(20, DT);
     auto* watcher = engine.FindFirst<Watcher>();
     ASSERT_TRUE(watcher);

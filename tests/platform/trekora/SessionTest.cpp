@@ -170,13 +170,25 @@ TEST(SessionLoad, BadFilesNameTheFileThePlaceAndTheFault) {
     }
 }
 
-TEST(SessionLoad, RegisteredEntryKindsAreKeptForTheirPart) {
-    Session::RegisterEntryKind("virtualButtons");
-    auto s = ParseOk(SessionText("", R"({"t": 1, "virtualButtons": {"pressed": ["Red"]}})"));
-    ASSERT_TRUE(s);
+TEST(SessionLoad, RegisteredEntryKindsAreKeptForTheirPartAndOnlyWhereRegistered) {
+    const std::string text = SessionText("", R"({"t": 1, "virtualButtons": {"pressed": ["Red"]}})");
+    zelto::Engine withButtons, without;
+    ArEngine::Of(withButtons).RegisterEntryKind("virtualButtons");
+    ArEngine::Of(withButtons).RegisterEntryKind("virtualButtons");  // once is enough
+    EXPECT_EQ(ArEngine::Of(withButtons).entryKinds(), EntryKinds{"virtualButtons"});
+    auto s = Session::Parse(text, "s.json", ArEngine::Of(withButtons).entryKinds());
     ASSERT_EQ(s->extensions.size(), 1u);
     EXPECT_EQ(s->extensions[0].kind, "virtualButtons");
     EXPECT_EQ(s->extensions[0].payload["pressed"][0], "Red");
+
+    // Another engine's parts know nothing of that kind.
+    EXPECT_TRUE(ArEngine::Of(without).entryKinds().empty());
+    try {
+        Session::Parse(text, "s.json", ArEngine::Of(without).entryKinds());
+        ADD_FAILURE() << "an unregistered kind was taken";
+    } catch (const SessionError& e) {
+        EXPECT_NE(std::string(e.what()).find("unknown entry kind 'virtualButtons'"), std::string::npos) << e.what();
+    }
 }
 
 class InstallTest : public testsupport::EngineTest {};
@@ -198,14 +210,14 @@ TEST_F(InstallTest, TheBundledDemoIsTheDefaultAndPutsTheEngineInTheRecordingPlay
 TEST_F(InstallTest, ABadSessionFileIsReportedAndNothingIsInstalled) {
     auto file = std::filesystem::temp_directory_path() / "korvamo-bad-session.json";
     std::ofstream(file) << SessionText("", R"({"t": 1}, {"t": 0})");
-    auto error = Install(engine, {file});
+    auto error = Install(engine, {file, {}});
     std::filesystem::remove(file);
     ASSERT_TRUE(error);
     EXPECT_NE(error->find(file.string() + ":"), std::string::npos) << *error;
     EXPECT_NE(error->find("timeline[1]: time 0 goes backwards"), std::string::npos) << *error;
     EXPECT_FALSE(ArEngine::Of(engine).IsPlayModeActive());
 
-    auto missing = Install(engine, {"/nonexistent/session.json"});
+    auto missing = Install(engine, {"/nonexistent/session.json", {}});
     ASSERT_TRUE(missing);
     EXPECT_EQ(*missing, "/nonexistent/session.json: cannot open the session file");
 }

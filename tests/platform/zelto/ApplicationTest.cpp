@@ -53,8 +53,9 @@ public:
 
 class ApplicationTest : public testsupport::AppTest {
 protected:
+    Application& app() { return Application::Of(engine); }
     ApplicationTest() {
-        Application::SetOpener([this](const std::string& url) {
+        app().SetOpener([this](const std::string& url) {
             opened.push_back(url);
             return true;
         });
@@ -69,8 +70,8 @@ TEST_F(ApplicationTest, QuitEndsTheRunWithExitCodeZeroButDoesNothingInTheEditor)
         ServiceOptions options;
         options.editor = editor;
         InstallServices(run, options);
-        Application::Quit();
-        EXPECT_EQ(Application::quitCalls(), 1);
+        Application::Of(run).Quit();
+        EXPECT_EQ(Application::Of(run).quitCalls(), 1);
         EXPECT_EQ(run.quitRequested(), !editor);
         RunOptions length;
         length.maxFrames = 5;
@@ -108,21 +109,21 @@ TEST_F(ApplicationTest, OpenURLOpensOnlyAbsoluteWebAddresses) {
         SCOPED_TRACE(c.url);
         log->Clear();
         opened.clear();
-        Application::ClearOpenedUrls();
-        Application::OpenAddress(c.url);
+        app().ClearOpenedUrls();
+        app().OpenAddress(c.url);
         if (c.opens) {
             EXPECT_EQ(opened, std::vector<std::string>{c.url});
-            EXPECT_EQ(Application::OpenedUrls(), std::vector<std::string>{c.url});
+            EXPECT_EQ(app().openedUrls(), std::vector<std::string>{c.url});
             EXPECT_EQ(log->Count(LogLevel::Warning), 0u);
         } else {
             EXPECT_TRUE(opened.empty()) << "nothing runs for a refused address";
-            EXPECT_TRUE(Application::OpenedUrls().empty());
+            EXPECT_TRUE(app().openedUrls().empty());
             EXPECT_EQ(log->Count(LogLevel::Warning), 1u);
             EXPECT_TRUE(Logged(LogLevel::Warning, "Application.OpenAddress refused '"));
         }
     }
-    Application::OpenAddress("https://korvamo.example");
-    Application::OpenAddress("https://korvamo.example");
+    app().OpenAddress("https://korvamo.example");
+    app().OpenAddress("https://korvamo.example");
     EXPECT_EQ(opened.size(), 2u) << "a second press opens the address again";
 }
 
@@ -133,28 +134,31 @@ TEST_F(ApplicationTest, DesktopOpenerGetsTheAddressAsOneUnchangedArgumentAndNoSh
     EnvVar env("FAKE_OPENER_OUT", out.c_str());
     const std::string url = "https://api.whatsapp.com/send?phone=1&text=a;touch${IFS}" + marker(1) + "&touch${IFS}" +
                             marker(2) + "|x'\"$(touch${IFS}" + marker(3) + ")`touch${IFS}" + marker(4) + "`";
-    Application::SetOpener(Application::DesktopOpener(std::string(KORVAMO_SOURCE_DIR) + "/tests/data/fake-opener.sh"));
-    Application::OpenAddress(url);
-    Application::WaitForOpeners();
+    app().UseDesktopOpener(std::string(KORVAMO_SOURCE_DIR) + "/tests/data/fake-opener.sh");
+    app().OpenAddress(url);
+    app().WaitForOpeners();
 
     EXPECT_EQ(ReadFile(out), "1\n" + url + "\n");
     for (int i = 1; i <= 4; ++i) EXPECT_FALSE(std::filesystem::exists(marker(i))) << marker(i);
     EXPECT_EQ(log->Count(LogLevel::Warning), 0u);
 
-    Application::SetOpener(Application::DesktopOpener((dataDir / "no-such-opener").string()));
-    Application::OpenAddress("https://korvamo.example");
+    app().UseDesktopOpener((dataDir / "no-such-opener").string());
+    app().OpenAddress("https://korvamo.example");
     EXPECT_TRUE(Logged(LogLevel::Warning, "Application.OpenAddress: no program took 'https://korvamo.example'"));
 }
 
 TEST_F(ApplicationTest, SettingsGiveNameVersionCultureAndExtraSchemes) {
-    EXPECT_EQ(Application::appName(), "Korvamo AR");
-    EXPECT_EQ(Application::makerName(), "Korvamo");
-    EXPECT_EQ(Application::version(), AppSettings::Load(AssetStore::Of(engine).root() / "settings/app.json").version);
-    EXPECT_EQ(Application::culture(), "en-US");
-    EXPECT_EQ(std::filesystem::path(Application::assetsFolder()).filename(), "assets");
-    EXPECT_EQ(Application::requestedFrameRate(), -1);
-    Application::SetRequestedFrameRate(30);
-    EXPECT_EQ(Application::requestedFrameRate(), 30);
+    // The product's names come from the shipped settings; the engine has none of its own.
+    EXPECT_EQ(app().appName(), "Korvamo AR");
+    EXPECT_EQ(app().makerName(), "Korvamo");
+    EXPECT_EQ(AppSettings{}.appName, "");
+    EXPECT_EQ(AppSettings{}.makerName, "");
+    EXPECT_EQ(app().version(), AppSettings::Load(AssetStore::Of(engine).root() / "settings/app.json").version);
+    EXPECT_EQ(app().culture(), "en-US");
+    EXPECT_EQ(std::filesystem::path(app().assetsFolder()).filename(), "assets");
+    EXPECT_EQ(app().requestedFrameRate(), -1);
+    app().SetRequestedFrameRate(30);
+    EXPECT_EQ(app().requestedFrameRate(), 30);
 
     std::filesystem::create_directories(dataDir);
     const auto file = dataDir / "app.json";
@@ -166,6 +170,7 @@ TEST_F(ApplicationTest, SettingsGiveNameVersionCultureAndExtraSchemes) {
                           Case{R"({"versoin": "2.0"})", "unknown key 'versoin'"},
                           Case{R"({"urlSchemes": ["ht tp"]})", "urlSchemes: \"ht tp\" is not a scheme name"},
                           Case{R"({"culture": 5})", "culture: expected a name"},
+                          Case{R"({"dataFolderName": "../x"})", "dataFolderName: a folder name, not a path"},
                           Case{R"({"version": )", "parse error"}}) {
         SCOPED_TRACE(c.text);
         std::ofstream(file) << c.text;
@@ -182,42 +187,75 @@ TEST_F(ApplicationTest, SettingsGiveNameVersionCultureAndExtraSchemes) {
     }
 }
 
-TEST_F(ApplicationTest, AppDataFolderIsTheXdgDataFolderAndSettable) {
-    EXPECT_EQ(Application::appDataFolder(), dataDir.string());
-    {
-        EnvVar xdg("XDG_DATA_HOME", "/srv/xdg");
-        EXPECT_EQ(Application::Service(engine).appDataFolder, "/srv/xdg/korvamo-ar");
-    }
-    {
-        EnvVar xdg("XDG_DATA_HOME", "relative/ignored");
+TEST_F(ApplicationTest, AppDataFolderIsTheXdgDataFolderOfTheSettingsNameAndSettable) {
+    EXPECT_EQ(app().appDataFolder(), dataDir.string());
+    struct Case {
+        const char* xdg;  // null: unset
+        const char* appName;
+        const char* dataFolderName;
+        const char* folder;
+    };
+    for (const Case& c : {Case{"/srv/xdg", "Korvamo AR", "korvamo-ar", "/srv/xdg/korvamo-ar"},
+                          Case{"/srv/xdg", "Korvamo AR", "", "/srv/xdg/korvamo-ar"},
+                          Case{"/srv/xdg", " My  App 2! ", "", "/srv/xdg/my-app-2"},
+                          Case{"/srv/xdg", "", "", "/srv/xdg/app"},
+                          Case{"relative/ignored", "", "data", "/home/someone/.local/share/data"},
+                          Case{nullptr, "", "data", "/home/someone/.local/share/data"}}) {
+        SCOPED_TRACE(std::string(c.appName) + " / " + c.dataFolderName);
+        EnvVar xdg("XDG_DATA_HOME", c.xdg);
         EnvVar home("HOME", "/home/someone");
-        EXPECT_EQ(Application::Service(engine).appDataFolder, "/home/someone/.local/share/korvamo-ar");
+        AppSettings settings;
+        settings.appName = c.appName;
+        settings.dataFolderName = c.dataFolderName;
+        EXPECT_EQ(Application(engine, settings).appDataFolder(), c.folder);
     }
-    Application::SetAppDataFolder("/data/app");
-    EXPECT_EQ(Application::appDataFolder(), "/data/app");
+    app().SetAppDataFolder("/data/app");
+    EXPECT_EQ(app().appDataFolder(), "/data/app");
 }
 
 TEST_F(ApplicationTest, PlatformFollowsEditorModeAndTheProfile) {
-    EXPECT_EQ(Application::platform(), DevicePlatform::LinuxDesktop);
-    EXPECT_FALSE(Application::inEditor());
-    Application::SetEditorMode(true);
-    EXPECT_EQ(Application::platform(), DevicePlatform::DesktopEditor);
-    Application::SetEditorMode(false);
+    EXPECT_EQ(app().platform(), DevicePlatform::LinuxDesktop);
+    EXPECT_FALSE(app().inEditor());
+    app().SetEditorMode(true);
+    EXPECT_EQ(app().platform(), DevicePlatform::DesktopEditor);
+    app().SetEditorMode(false);
     DeviceProfile::Parse(Json::parse(R"({"platform": "Android"})"), "android.json").ApplyTo(engine);
-    EXPECT_EQ(Application::platform(), DevicePlatform::Android);
-    EXPECT_TRUE(Application::onPhone());
+    EXPECT_EQ(app().platform(), DevicePlatform::Android);
+    EXPECT_TRUE(app().onPhone());
 }
 
 TEST_F(ApplicationTest, PauseAndResumeRunThePauseStepOfLiveComponents) {
     auto* pauser = engine.CreateSceneObject("P")->Attach<Pauser>();
     auto* sleeping = engine.CreateSceneObject("Off")->Attach<Pauser>();
     sleeping->sceneObject().SetActive(false);
-    Application::SetPaused(true);
-    EXPECT_TRUE(Application::paused());
-    Application::SetPaused(true);
-    Application::SetPaused(false);
+    app().SetPaused(true);
+    EXPECT_TRUE(app().paused());
+    app().SetPaused(true);
+    app().SetPaused(false);
     EXPECT_EQ(pauser->calls, (std::vector<bool>{true, false})) << "a repeated request changes nothing";
     EXPECT_TRUE(sleeping->calls.empty());
+}
+
+TEST(ApplicationPerEngine, EachEngineHasItsOwnServiceSettingsAndRecords) {
+    Engine a, b;
+    AppSettings named;
+    named.appName = "First App";
+    Application::Install(a, named);
+    EXPECT_EQ(a.Get<Application>(), &Application::Of(a));
+    EXPECT_EQ(b.Get<Application>(), nullptr);
+    EXPECT_EQ(Application::Of(b).appName(), "") << "made on first use, with no product's name";
+    EXPECT_EQ(Application::Of(a).appName(), "First App");
+
+    Application::Of(b).SetEditorMode(true);
+    EXPECT_FALSE(Application::Of(a).inEditor());
+    EXPECT_TRUE(Application::Of(a).OpenAddress("https://a.example/"));
+    EXPECT_EQ(Application::Of(a).openedUrls(), std::vector<std::string>{"https://a.example/"});
+    EXPECT_TRUE(Application::Of(b).openedUrls().empty());
+    Application::Of(a).Quit();
+    Application::Of(b).Quit();
+    EXPECT_TRUE(a.quitRequested());
+    EXPECT_FALSE(b.quitRequested()) << "the editor's quit does nothing";
+    EXPECT_EQ(Application::Of(b).quitCalls(), 1);
 }
 
 // --- screen ---

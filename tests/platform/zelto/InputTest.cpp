@@ -49,15 +49,13 @@ class InputTest : public testsupport::AppTest {
 protected:
     InputTest() {
         watcher = engine.CreateSceneObject("Watcher")->Attach<InputWatcher>();
-        previousResolver = Input::GetPathResolver();
         // Stands in for the UI layer: an object's place is where the test put it.
-        Input::SetPathResolver([this](SceneObject& go) -> std::optional<Vector2> {
+        input().SetPathResolver([this](SceneObject& go) -> std::optional<Vector2> {
             auto it = places.find(go.name());
             if (it == places.end()) return std::nullopt;
             return it->second;
         });
     }
-    ~InputTest() override { Input::SetPathResolver(previousResolver); }
 
     void RunScript(const std::string& text, int frames, float dt = 0.25f) {
         input().SetSource(InputScript::Parse(text, "script.jsonl"));
@@ -66,7 +64,6 @@ protected:
 
     InputWatcher* watcher;
     std::map<std::string, Vector2> places;
-    Input::PathResolver previousResolver;
 };
 
 TEST_F(InputTest, KeyPressIsDownThenUpInTheNextFrameAndHeldKeysStayUntilReleased) {
@@ -151,7 +148,7 @@ TEST_F(InputTest, TapOnAPathWithoutAPlaceOnScreenIsAnErrorNamingThePath) {
                                                "'Canvas/Missing' in scene"))
         << testing::PrintToString(log->Texts());
     EXPECT_TRUE(Logged(LogLevel::Error, "line 2: cannot reach 'Hidden': 'Hidden' has no place on screen"));
-    Input::SetPathResolver(nullptr);
+    input().SetPathResolver(nullptr);
     RunScript("{\"t\": 0, \"tap\": \"Hidden\"}", 1);
     EXPECT_TRUE(Logged(LogLevel::Error, "no UI path resolver is registered"));
     EXPECT_EQ(watcher->Take(), V(3, "")) << "nothing was tapped";

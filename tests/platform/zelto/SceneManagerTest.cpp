@@ -176,7 +176,7 @@ TEST_F(SceneManagerTest, BackgroundLoadStallsAtNinetyPercentUntilActivationIsAll
 
 TEST_F(SceneManagerTest, LowBackgroundPriorityTakesMoreFramesAndAllowedActivationFinishesAtNinetyPercent) {
     StartFirst();
-    Application::SetSceneLoadPriority(LoadPriority::Low);
+    Application::Of(engine).SetSceneLoadPriority(LoadPriority::Low);
     auto op = scenes().LoadSceneInBackground(1);
     std::vector<float> progress;
     while (!op->isFinished() && progress.size() < 10) {

@@ -161,7 +161,7 @@ TEST_F(TwoEnginesTest, RenderSettingsAssetsAndCultureStayWithTheirEngine) {
     EXPECT_EQ(uiA->baseTexture(), whiteA);  // its own store's white texture
 
     storeA.SetRoot(std::filesystem::temp_directory_path());
-    EXPECT_EQ(storeB.root(), AssetStore::DefaultRoot());
+    EXPECT_EQ(storeB.root(), AssetStore::StartRoot());
 
     EXPECT_TRUE(Culture::TrySet(a, "pt-BR"));
     EXPECT_EQ(Culture::Of(a).name(), "pt-BR");

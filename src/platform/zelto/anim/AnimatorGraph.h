@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "zelto/TypeRegistry.h"
+#include "zelto/FieldReader.h"
 
 namespace zelto {
 

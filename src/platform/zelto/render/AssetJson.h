@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "zelto/TypeRegistry.h"
+#include "zelto/FieldReader.h"
 
 namespace zelto::assetjson {
 
@@ -19,7 +19,7 @@ template <class T>
 T Read(const Json& v, const char* what) {
     T out{};
     try {
-        FieldTraits<T>::Read(v, out, PlainContext());
+        ReadValue(v, out, PlainContext());
     } catch (const LoadError& e) {
         throw LoadError(std::string(what) + ": " + e.what());
     }

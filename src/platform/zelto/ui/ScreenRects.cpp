@@ -83,12 +83,4 @@ std::optional<Vector2> ScreenRects::ScreenCenterOf(SceneObject& go) {
     return Vector2{s.x, s.y};
 }
 
-namespace {
-// Scripted taps on objects by path land on the object's screen centre.
-[[maybe_unused]] const bool kResolverRegistered = [] {
-    Input::SetPathResolver([](SceneObject& go) { return ScreenRects::ScreenCenterOf(go); });
-    return true;
-}();
-}  // namespace
-
 }  // namespace zelto

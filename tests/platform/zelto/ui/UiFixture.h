@@ -5,9 +5,11 @@
 #include <string>
 
 #include "support/EngineTest.h"
+#include "zelto/Input.h"
 #include "zelto/Screen.h"
 #include "zelto/ui/Canvas.h"
 #include "zelto/ui/RectTransform.h"
+#include "zelto/ui/ScreenRects.h"
 
 namespace testsupport {
 
@@ -16,6 +18,8 @@ protected:
     UiTest() {
         zelto::Screen::Of(engine).SetNaturalResolution(1080, 2400);
         zelto::Screen::Of(engine).SetOrientation(zelto::ScreenOrientation::Portrait);
+        // As the app's start-up does: taps by path land on the UI object's centre.
+        zelto::Input::Install(engine).SetPathResolver(&zelto::ScreenRects::ScreenCenterOf);
     }
 
     zelto::SceneObject* MakeRect(const std::string& name, zelto::Transform* parent) {
