@@ -31,7 +31,7 @@ std::filesystem::path DefaultSessionPath(zelto::Engine& engine);
 // Loads and checks the session, then puts the engine's AR layer in the
 // recording play mode with it and launches it (ArEngine::Launch). A bad
 // session file gives its error (naming the file and the entry) and leaves
-// the engine as it was.
+// the AR layer without a play mode, not launched.
 std::optional<std::string> Install(zelto::Engine& engine, const InstallOptions& options);
 
 }  // namespace trekora
