@@ -6,9 +6,6 @@
 
 namespace zelto {
 
-namespace {
-Engine* gCurrent = nullptr;
-}
 
 // ---------------------------------------------------------------------------
 // Construction
@@ -18,10 +15,7 @@ Engine::Engine()
     : mRoutines(RoutineScheduler::Clock{mTime.timePtr(), mTime.realtimePtr(), mTime.framePtr()}),
       mTweens(mTime),
       mActiveScene(std::make_unique<Scene>("Untitled", "", -1)),
-      mPersistentScene(std::make_unique<Scene>("KeepAcrossLoads", "", -1)) {
-    mPrevious = gCurrent;
-    gCurrent = this;
-}
+      mPersistentScene(std::make_unique<Scene>("KeepAcrossLoads", "", -1)) {}
 
 Engine::~Engine() {
     // Objects go first so that their disable and destruction steps see a whole engine.
@@ -29,10 +23,7 @@ Engine::~Engine() {
         while (!s->mRoots.empty()) DestroySceneObjectNow(s->mRoots.back());
     }
     while (!mObjects.empty()) DestroySceneObjectNow(mObjects.back().get());
-    gCurrent = mPrevious;
 }
-
-Engine& Engine::Current() { return *gCurrent; }
 
 size_t Engine::NextServiceId() {
     static size_t next = 0;

@@ -42,10 +42,6 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // The most recently made engine still alive. Only the application services
-    // still look it up; everything else is handed its engine.
-    static Engine& Current();
-
     // The table of this engine's objects; Refs resolve through it.
     ObjectTable& objectTable() { return mObjectTable; }
     const ObjectTable& objectTable() const { return mObjectTable; }
@@ -161,7 +157,6 @@ private:
     void PropagateActive(SceneObject* go, bool parentActive);
     void CollectActiveChanges(SceneObject* go, bool parentActive, std::vector<SceneObject*>& changed);
 
-    Engine* mPrevious = nullptr;
     ObjectTable mObjectTable;  // first, so that it outlives every object
     Time mTime;
     RoutineScheduler mRoutines;
