@@ -1,9 +1,20 @@
 // Engines share nothing: each has its own object table, so references of one
-// never resolve in another, and handles of every kind follow one rule.
+// never resolve in another, handles of every kind follow one rule, and two
+// engines run two scenes side by side.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "framework/AppStatics.h"
+#include "framework/StatusMessage.h"
+#include "trekora/ArCameraBehaviour.h"
+#include "zelto/Application.h"
+#include "zelto/AssetStore.h"
+#include "zelto/SceneLoader.h"
+#include "zelto/SceneManager.h"
+#include "zelto/ui/Canvas.h"
+#include "zelto/ui/EventSystem.h"
 #include "zelto/Engine.h"
 #include "zelto/SceneObject.h"
 #include "zelto/Transform.h"
@@ -86,3 +97,56 @@ TEST(EngineContextTest, TwoEnginesSteppedAlternatelyKeepTheirObjectsStepsAndStat
 }
 
 }  // namespace
+
+// Two engines with the app's services, each running a different shipped scene.
+class TwoShippedScenesTest : public ::testing::Test {
+protected:
+    static void SetUp(Engine& engine, const std::filesystem::path& dataFolder) {
+        ServiceOptions options;
+        options.appDataFolder = dataFolder;
+        InstallServices(engine, options);
+    }
+};
+
+TEST_F(TwoShippedScenesTest, RunWithoutSeeingEachOthersObjectsCanvasesEventSystemsAssetsOrStatics) {
+    const auto base = std::filesystem::temp_directory_path() / "korvamo-two-engines";
+    Engine menu, experience;
+    SetUp(menu, base / "a");
+    SetUp(experience, base / "b");
+    SceneManager::Of(menu).LoadScene("MainMenu");
+    SceneManager::Of(experience).LoadScene("3-ImageTargets");
+    for (int i = 0; i < 120; ++i) {
+        menu.Step(1.0f / 60);
+        experience.Step(1.0f / 60);
+    }
+    ASSERT_EQ(menu.activeScene().name(), "MainMenu");
+    ASSERT_EQ(experience.activeScene().name(), "3-ImageTargets");
+
+    auto owns = [](Engine& engine, const std::vector<Canvas*>& canvases) {
+        for (Canvas* c : canvases)
+            if (&c->engine() != &engine) return false;
+        return true;
+    };
+    EXPECT_TRUE(owns(menu, Canvas::All(menu)));
+    EXPECT_TRUE(owns(experience, Canvas::All(experience)));
+    EXPECT_FALSE(Canvas::All(menu).empty());
+    EXPECT_FALSE(Canvas::All(experience).empty());
+    EXPECT_EQ(EventSystem::current(menu)->sceneObject().scene(), &menu.activeScene());
+    EXPECT_EQ(EventSystem::current(experience)->sceneObject().scene(), &experience.activeScene());
+    EXPECT_EQ(menu.FindFirst<trekora::ArCameraBehaviour>(), nullptr) << "the experience's AR camera stays in its engine";
+    EXPECT_NE(experience.FindFirst<trekora::ArCameraBehaviour>(), nullptr);
+
+    auto panelInMenu = AssetStore::Of(menu).Load<Template>("OptionsPanel");
+    auto panelInExperience = AssetStore::Of(experience).Load<Template>("OptionsPanel");
+    ASSERT_TRUE(panelInMenu && panelInExperience);
+    EXPECT_NE(panelInMenu.get(), panelInExperience.get()) << "each engine caches its own assets";
+
+    StatusMessage* line = StatusMessage::Instance(experience);
+    ASSERT_NE(line, nullptr);
+    line->Display("Only in the experience", false);
+    EXPECT_EQ(&line->engine(), &experience);
+    EXPECT_FALSE(AppStatics::Of(menu).statusMessage) << "the menu has no status line of its own yet";
+    EXPECT_NE(StatusMessage::Instance(menu), line);
+    std::error_code ec;
+    std::filesystem::remove_all(base, ec);
+}
