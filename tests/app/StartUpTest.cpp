@@ -20,7 +20,10 @@ namespace {
 
 class StartUpTest : public testsupport::EngineTest {
 protected:
-    StartUpTest() : dir(std::filesystem::temp_directory_path() / "korvamo-startup-test") {
+    // A folder of this test's own: ctest runs the tests of one fixture at the same time.
+    StartUpTest()
+        : dir(std::filesystem::temp_directory_path() /
+              ("korvamo-startup-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()))) {
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         options.assets = zelto::AssetStore::StartRoot().string();
