@@ -8,6 +8,7 @@
 
 #include "trekora/ArTypes.h"
 #include "trekora/Install.h"
+#include "TraceFeeds.h"
 #include "zelto/Application.h"
 #include "zelto/Engine.h"
 #include "zelto/Input.h"
@@ -15,6 +16,7 @@
 #include "zelto/Log.h"
 #include "zelto/Runner.h"
 #include "zelto/SceneManager.h"
+#include "zelto/Trace.h"
 #include "zelto/TypeRegistry.h"
 
 namespace korvamo {
@@ -125,6 +127,13 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
                    "the app's settings)");
     app.add_flag("--open-urls", o.openUrls,
                  "Hand opened addresses to the desktop's opener (xdg-open); they are always printed to stdout");
+    app.add_option("--trace", o.trace, "Write a JSON Lines trace of the run to this file, - for stdout (see "
+                                       "docs/trace-format.md)");
+    app.add_option("--watch", o.watch,
+                   "With --trace: write a value of an object whenever it changes, PATH[:what], what being pose "
+                   "(the default) or rect; repeatable")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     bool version = false;
     app.add_flag("--version", version, "Print the app, Zelto and Trekora versions and exit");
     try {
@@ -178,8 +187,30 @@ int StartUp(zelto::Engine& engine, const AppOptions& o) {
         }
     }
 
-    // The first scene, loaded before the first frame.
     zelto::SceneManager& scenes = *engine.Get<zelto::SceneManager>();
+    if (!o.trace.empty()) {
+        std::vector<zelto::TraceWatch> watches;
+        for (const std::string& spec : o.watch) {
+            std::string error;
+            auto watch = zelto::TraceWatch::Parse(spec, error);
+            if (!watch) return Fail(EXIT_BAD_ARGUMENTS, error);
+            watches.push_back(*watch);
+        }
+        zelto::TraceRun run;
+        run.version = zelto::Application::Of(engine).version();
+        run.scene = o.scene.empty() && scenes.buildSceneCount() > 0 ? scenes.buildList().front().name : o.scene;
+        run.fps = o.fps;
+        run.seed = std::nullopt;  // the run's seed goes here once the run options carry one
+        std::string error;
+        zelto::Trace* trace = zelto::Trace::Start(engine, o.trace, run, error);
+        if (!trace) return Fail(EXIT_BAD_ARGUMENTS, error);
+        for (auto& watch : watches) trace->AddWatch(std::move(watch));
+        FeedArEvents(engine, *trace);
+    } else if (!o.watch.empty()) {
+        return Fail(EXIT_BAD_ARGUMENTS, "--watch needs --trace");
+    }
+
+    // The first scene, loaded before the first frame.
     const zelto::Scene* before = &engine.activeScene();
     if (std::filesystem::path(o.scene).extension() == ".json") {
         if (!std::filesystem::exists(o.scene)) return Fail(EXIT_BAD_DATA, o.scene + ": cannot read the scene file");
@@ -231,7 +262,9 @@ int RunApp(int argc, char** argv) {
         run.maxFrames = o.frames;
     else
         run.maxSeconds = o.seconds;
-    return zelto::RunHeadless(engine, run);
+    const int code = zelto::RunHeadless(engine, run);
+    zelto::Trace::Stop(engine);
+    return code;
 }
 
 }  // namespace korvamo

@@ -1,0 +1,53 @@
+#include "TraceFeeds.h"
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+#include "trekora/ArEngine.h"
+#include "trekora/Observer.h"
+#include "zelto/Trace.h"
+
+namespace korvamo {
+
+void FeedArEvents(zelto::Engine& engine, zelto::Trace& trace) {
+    trekora::ArEngine& ar = trekora::ArEngine::Of(engine);
+    zelto::Trace* t = &trace;
+    // The trace goes before the engine's services do, so it leaves these
+    // listeners only when the engine itself goes; they check it is still on.
+    ar.OnInitialized.Subscribe([&engine, t](trekora::InitError error) {
+        if (zelto::Trace::Find(engine) == t)
+            t->Write("ar_initialized", {{"error", trekora::ToString(error)}, {"ok", error == trekora::InitError::NONE}});
+    });
+    ar.OnStarted.Subscribe([&engine, t] {
+        if (zelto::Trace::Find(engine) == t) t->Write("ar_started");
+    });
+    ar.OnStopped.Subscribe([&engine, t] {
+        if (zelto::Trace::Find(engine) == t) t->Write("ar_stopped");
+    });
+    // Statuses are polled at the end of the frame: observers come and go with
+    // scenes, and one look a frame needs no listener on each.
+    auto last = std::make_shared<std::unordered_map<uint64_t, trekora::TargetStatus>>();
+    trace.AddFrameScan([&ar, last](zelto::Trace& out) {
+        for (const auto& ref : ar.observers()) {
+            trekora::Observer* o = ref.get();
+            if (!o) continue;
+            const auto h = o->handle();
+            const uint64_t key = (uint64_t(h.generation) << 32) | h.index;
+            const trekora::TargetStatus status = o->targetStatus();
+            auto [it, added] = last->try_emplace(key, trekora::TargetStatus::NotObserved());
+            if (it->second == status) continue;
+            it->second = status;
+            const bool device = o->kind() == trekora::ObserverKind::DevicePose;
+            zelto::Trace::Fields fields{{"status", trekora::ToString(status.Status)},
+                                        {"statusInfo", trekora::ToString(status.StatusInfo)}};
+            if (!device) {
+                fields["name"] = o->TargetName;
+                fields["observer"] = trekora::ToString(o->kind());
+            }
+            out.Write(device ? "device_pose_status" : "target_status", fields);
+        }
+    });
+}
+
+}  // namespace korvamo
