@@ -62,6 +62,12 @@ struct SinkGuard {
     }
 };
 
+// Ends the run trace, its last frame written, while the engine is still whole.
+struct TraceGuard {
+    zelto::Engine& engine;
+    ~TraceGuard() { zelto::Trace::Stop(engine); }
+};
+
 }  // namespace
 
 std::filesystem::path DefaultAssetsFolder() {
@@ -187,30 +193,10 @@ int StartUp(zelto::Engine& engine, const AppOptions& o) {
         }
     }
 
-    zelto::SceneManager& scenes = *engine.Get<zelto::SceneManager>();
-    if (!o.trace.empty()) {
-        std::vector<zelto::TraceWatch> watches;
-        for (const std::string& spec : o.watch) {
-            std::string error;
-            auto watch = zelto::TraceWatch::Parse(spec, error);
-            if (!watch) return Fail(EXIT_BAD_ARGUMENTS, error);
-            watches.push_back(*watch);
-        }
-        zelto::TraceRun run;
-        run.version = zelto::Application::Of(engine).version();
-        run.scene = o.scene.empty() && scenes.buildSceneCount() > 0 ? scenes.buildList().front().name : o.scene;
-        run.fps = o.fps;
-        run.seed = std::nullopt;  // the run's seed goes here once the run options carry one
-        std::string error;
-        zelto::Trace* trace = zelto::Trace::Start(engine, o.trace, run, error);
-        if (!trace) return Fail(EXIT_BAD_ARGUMENTS, error);
-        for (auto& watch : watches) trace->AddWatch(std::move(watch));
-        FeedArEvents(engine, *trace);
-    } else if (!o.watch.empty()) {
-        return Fail(EXIT_BAD_ARGUMENTS, "--watch needs --trace");
-    }
+    if (auto error = StartRunTrace(engine, o)) return Fail(EXIT_BAD_ARGUMENTS, *error);
 
     // The first scene, loaded before the first frame.
+    zelto::SceneManager& scenes = *engine.Get<zelto::SceneManager>();
     const zelto::Scene* before = &engine.activeScene();
     if (std::filesystem::path(o.scene).extension() == ".json") {
         if (!std::filesystem::exists(o.scene)) return Fail(EXIT_BAD_DATA, o.scene + ": cannot read the scene file");
@@ -252,6 +238,7 @@ int RunApp(int argc, char** argv) {
     zelto::Log::AddSink(guard.sink);
 
     zelto::Engine engine;
+    TraceGuard trace{engine};
     engine.time().SetWallClockStartToHost();
     if (int code = StartUp(engine, o); code != EXIT_OK) return code;
 
@@ -262,9 +249,7 @@ int RunApp(int argc, char** argv) {
         run.maxFrames = o.frames;
     else
         run.maxSeconds = o.seconds;
-    const int code = zelto::RunHeadless(engine, run);
-    zelto::Trace::Stop(engine);
-    return code;
+    return zelto::RunHeadless(engine, run);
 }
 
 }  // namespace korvamo

@@ -3,9 +3,13 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
+#include "App.h"
 #include "trekora/ArEngine.h"
 #include "trekora/Observer.h"
+#include "zelto/Application.h"
+#include "zelto/SceneManager.h"
 #include "zelto/Trace.h"
 
 namespace korvamo {
@@ -48,6 +52,32 @@ void FeedArEvents(zelto::Engine& engine, zelto::Trace& trace) {
             out.Write(device ? "device_pose_status" : "target_status", fields);
         }
     });
+}
+
+std::optional<std::string> StartRunTrace(zelto::Engine& engine, const AppOptions& o) {
+    if (o.trace.empty()) {
+        if (!o.watch.empty()) return std::string("--watch needs --trace");
+        return std::nullopt;
+    }
+    std::vector<zelto::TraceWatch> watches;
+    for (const std::string& spec : o.watch) {
+        std::string error;
+        auto watch = zelto::TraceWatch::Parse(spec, error);
+        if (!watch) return error;
+        watches.push_back(*watch);
+    }
+    const zelto::SceneManager& scenes = zelto::SceneManager::Of(engine);
+    zelto::TraceRun run;
+    run.version = zelto::Application::Of(engine).version();
+    run.scene = o.scene.empty() && scenes.buildSceneCount() > 0 ? scenes.buildList().front().name : o.scene;
+    run.fps = o.fps;
+    run.seed = std::nullopt;  // SEED: the run options' seed goes here once they carry one
+    std::string error;
+    zelto::Trace* trace = zelto::Trace::Start(engine, o.trace, run, error);
+    if (!trace) return error;
+    for (auto& watch : watches) trace->AddWatch(std::move(watch));
+    FeedArEvents(engine, *trace);
+    return std::nullopt;
 }
 
 }  // namespace korvamo

@@ -73,7 +73,10 @@ const std::string kTour = std::string(KORVAMO_SOURCE_DIR) + "/tests/data/shell/t
 TEST(TraceRunTest, TheShellTourTracesItsScenesTextsAddressesAndQuit) {
     const auto dir = Scratch();
     const auto trace = dir / "tour.jsonl";
-    ASSERT_EQ(RunProgram({"--input", kTour, "--seconds", "20", "--trace", trace.string(), "--watch", "Canvas/Menu:rect"}, dir), 0)
+    ASSERT_EQ(RunProgram({"--input", kTour, "--seconds", "20", "--trace", trace.string(), "--watch", "Canvas/Menu:rect",
+                          "--watch", "Canvas/Title"},
+                         dir),
+              0)
         << testsupport::ReadFile(dir / "err.txt");
     const auto entries = testsupport::ReadTrace(trace);
     ASSERT_FALSE(entries.empty());
@@ -104,6 +107,10 @@ TEST(TraceRunTest, TheShellTourTracesItsScenesTextsAddressesAndQuit) {
                                 },
                                 &missing))
         << "missing " << missing.dump();
+    // Each --watch is watched.
+    bool titlePose = false;
+    for (const auto& w : OfKind(entries, "watch")) titlePose |= w["path"] == "Canvas/Title" && w["what"] == "pose";
+    EXPECT_TRUE(titlePose);
     // The six link buttons, in the order they were tapped.
     const auto urls = OfKind(entries, "url_opened");
     ASSERT_EQ(urls.size(), 6u);

@@ -48,7 +48,7 @@ TEST_F(TraceEntriesTest, AMessageBoxIsWrittenWhenItOpensAndWhenItsButtonClosesIt
     const auto entries = Entries();
     const auto opened = OfKind(entries, "message_box_opened");
     ASSERT_EQ(opened.size(), 2u);
-    EXPECT_EQ(opened[0]["buttons"].size(), 1u) << "a dismissable box has its close button";
+    EXPECT_EQ(opened[0]["buttons"], json({"Close"})) << "a dismissable box has its close button";
     EXPECT_EQ(opened[1]["buttons"], json::array());
     json missing;
     EXPECT_TRUE(ContainsInOrder(entries,

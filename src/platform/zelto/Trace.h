@@ -15,6 +15,9 @@
 // write their own kinds through Write. Entries go to a buffer and the buffer
 // to the file in one write at the end of every frame, so a run killed at any
 // point leaves whole lines of whole frames.
+//
+// The log is the process's: while an engine traces, every log line of the
+// process is written to its trace, stamped with that engine's frame.
 
 #include <cstdint>
 #include <filesystem>
