@@ -8,6 +8,7 @@
 
 #include "trekora/ArTypes.h"
 #include "trekora/Install.h"
+#include "TraceFeeds.h"
 #include "zelto/Application.h"
 #include "zelto/Engine.h"
 #include "zelto/Input.h"
@@ -15,6 +16,7 @@
 #include "zelto/Log.h"
 #include "zelto/Runner.h"
 #include "zelto/SceneManager.h"
+#include "zelto/Trace.h"
 #include "zelto/TypeRegistry.h"
 
 namespace korvamo {
@@ -58,6 +60,12 @@ struct SinkGuard {
     ~SinkGuard() {
         if (sink) zelto::Log::RemoveSink(sink);
     }
+};
+
+// Ends the run trace, its last frame written, while the engine is still whole.
+struct TraceGuard {
+    zelto::Engine& engine;
+    ~TraceGuard() { zelto::Trace::Stop(engine); }
 };
 
 }  // namespace
@@ -125,6 +133,13 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
                    "the app's settings)");
     app.add_flag("--open-urls", o.openUrls,
                  "Hand opened addresses to the desktop's opener (xdg-open); they are always printed to stdout");
+    app.add_option("--trace", o.trace, "Write a JSON Lines trace of the run to this file, - for stdout (see "
+                                       "docs/trace-format.md)");
+    app.add_option("--watch", o.watch,
+                   "With --trace: write a value of an object whenever it changes, PATH[:what], what being pose "
+                   "(the default) or rect; repeatable")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     bool version = false;
     app.add_flag("--version", version, "Print the app, Zelto and Trekora versions and exit");
     try {
@@ -178,6 +193,8 @@ int StartUp(zelto::Engine& engine, const AppOptions& o) {
         }
     }
 
+    if (auto error = StartRunTrace(engine, o)) return Fail(EXIT_BAD_ARGUMENTS, *error);
+
     // The first scene, loaded before the first frame.
     zelto::SceneManager& scenes = *engine.Get<zelto::SceneManager>();
     const zelto::Scene* before = &engine.activeScene();
@@ -221,6 +238,7 @@ int RunApp(int argc, char** argv) {
     zelto::Log::AddSink(guard.sink);
 
     zelto::Engine engine;
+    TraceGuard trace{engine};
     engine.time().SetWallClockStartToHost();
     if (int code = StartUp(engine, o); code != EXIT_OK) return code;
 

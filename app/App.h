@@ -8,7 +8,8 @@
 //     2. the AR layer (trekora::Install): the recording play mode, then the
 //        AR engine's start as its configuration says
 //     3. the scripted input, when --input names one
-//     4. the first scene
+//     4. the run trace, when --trace names a file (docs/trace-format.md)
+//     5. the first scene
 //   then the headless run loop.
 
 #include <cstdint>
@@ -46,6 +47,8 @@ struct AppOptions {
     std::string logFile;
     std::string persistentData;  // the app's persistent data folder; empty: the XDG default
     bool openUrls = false;       // hand opened addresses to the desktop's opener
+    std::string trace;               // JSON Lines trace of the run ("-": stdout); empty: none
+    std::vector<std::string> watch;  // values the trace writes when they change: PATH[:pose|rect]
 };
 
 struct ParsedCommandLine {

@@ -5,6 +5,7 @@
 #include "zelto/Log.h"
 #include "zelto/AssetStore.h"
 #include "zelto/SceneLoader.h"
+#include "zelto/Trace.h"
 #include "zelto/TypeRegistry.h"
 #include "zelto/ui/Button.h"
 #include "zelto/ui/Canvas.h"
@@ -52,13 +53,27 @@ void MessageBox::Setup(const std::string& title, const std::string& body, bool d
         mTextComponents[1]->SetText(body);
     }
     if (closeButton) mDelegateMessageBoxAction = std::move(closeButton);
-    if (Button* button = FindInSubtree<Button>()) button->sceneObject().SetActive(dismissable);
+    Button* button = FindInSubtree<Button>();
+    if (button) button->sceneObject().SetActive(dismissable);
+    if (zelto::Trace* trace = zelto::Trace::Find(engine())) {
+        zelto::Trace::Fields buttons = zelto::Trace::Fields::array();
+        if (button && dismissable) {
+            TextGraphic* label = button->FindInSubtree<TextGraphic>();
+            buttons.push_back(label ? label->text : button->sceneObject().name());
+        }
+        trace->Write("message_box_opened", {{"title", title}, {"body", body}, {"buttons", buttons}});
+    }
 }
 
 void MessageBox::MessageBoxButton() {
     // A second press before the deferred destruction must not run the action again.
     if (mClosed) return;
     mClosed = true;
+    if (zelto::Trace* trace = zelto::Trace::Find(engine())) {
+        const bool filled = mTextComponents.size() >= 2 && mTextComponents[0] && mTextComponents[1];
+        trace->Write("message_box_closed", {{"title", filled ? mTextComponents[0]->text : std::string()},
+                                            {"body", filled ? mTextComponents[1]->text : std::string()}});
+    }
     Ref<MessageBox> self(this);
     if (mDelegateMessageBoxAction) {
         DelegateMessageBoxButtonAction action = mDelegateMessageBoxAction;  // the action may destroy us

@@ -9,6 +9,7 @@
 #include "zelto/Log.h"
 #include "zelto/AssetStore.h"
 #include "zelto/SceneLoader.h"
+#include "zelto/Trace.h"
 #include "zelto/TypeRegistry.h"
 #include "zelto/ui/CanvasGroup.h"
 #include "zelto/ui/RectTransform.h"
@@ -79,6 +80,12 @@ void StatusMessage::Display(const std::string& message, bool fadeOut) {
         mFadeRoutine = {};
     }
     text->SetText(message);
+    if (zelto::Trace* trace = zelto::Trace::Find(engine())) {
+        if (message.empty())
+            trace->Write("status_cleared");
+        else
+            trace->Write("status_shown", {{"text", message}, {"fades", fadeOut}});
+    }
     if (fadeOut) {
         group->alpha = 1;
         mFadeRoutine = StartRoutine(FadeOut());
@@ -98,6 +105,9 @@ Routine StatusMessage::FadeOut() {
         co_await NextFrame{};
         f -= 0.1f;
     }
-    if (TextGraphic* text = mMessage.get()) text->SetText("");
+    if (TextGraphic* text = mMessage.get()) {
+        if (zelto::Trace* trace = zelto::Trace::Find(engine())) trace->Write("status_faded", {{"text", text->text}});
+        text->SetText("");
+    }
     mFadeRoutine = {};
 }

@@ -170,6 +170,7 @@ bool Application::OpenAddress(const std::string& url) {
         return false;
     }
     mOpenedUrls.push_back(url);
+    addressOpened(url);
     if (mPrintUrls) std::cout << "Opened URL: " << url << std::endl;
     if (mOpener && !mOpener(url)) {
         Log::Warning("Application.OpenAddress: no program took '" + url + "'");
@@ -219,7 +220,9 @@ std::string Application::assetsFolder() const {
 std::string Application::culture() const { return std::string(Culture::Of(*mEngine).name()); }
 
 void Application::SetPaused(bool paused) {
-    if (mEngine->paused() != paused) mEngine->SetPaused(paused);
+    if (mEngine->paused() == paused) return;
+    mEngine->SetPaused(paused);
+    pauseChanged(paused);
 }
 
 bool Application::paused() const { return mEngine->paused(); }

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "zelto/Engine.h"
+#include "zelto/Event.h"
 #include "zelto/SceneManager.h"
 
 namespace zelto {
@@ -103,6 +104,11 @@ public:
     // Pause and resume: the application-pause step of every live component.
     void SetPaused(bool paused);
     bool paused() const;
+
+    // Raised for every address that was allowed (before the opener runs), and
+    // after every change of pause; the run trace listens.
+    Signal<const std::string&> addressOpened;
+    Signal<bool> pauseChanged;
 
     // Echo opened addresses to stdout (headless runs).
     void SetPrintUrls(bool print) { mPrintUrls = print; }

@@ -432,6 +432,7 @@ void Engine::Step(float unscaledDelta) {
 
     mStage = Stage::Destroy;
     if (!mDestroyQueue.empty()) FlushDestroyed();
+    RunHooks(FramePhase::FrameEnd);
     std::erase_if(mHooks, [](const Hook& h) { return h.removed || !h.fn; });
     mStage = Stage::Idle;
 }

@@ -14,6 +14,7 @@
 //   9. rendering                            (hook FramePhase::Render)
 //  10. routines waiting for the end of the frame
 //  11. objects whose destruction was requested are destroyed
+//  12. the frame is over                   (hook FramePhase::FrameEnd)
 
 #include <cstdint>
 #include <deque>
@@ -33,7 +34,7 @@
 
 namespace zelto {
 
-enum class FramePhase { Input, SceneLoad, AR, Render, Count };
+enum class FramePhase { Input, SceneLoad, AR, Render, FrameEnd, Count };
 
 class Engine {
 public:

@@ -145,8 +145,31 @@ void SceneManager::LoadScene(std::string name) {
     LoadScene(index);
 }
 
+const char* ToString(SceneStep::What what) {
+    switch (what) {
+        case SceneStep::What::Requested: return "requested";
+        case SceneStep::What::Loaded: return "loaded";
+        case SceneStep::What::Activated: return "activated";
+    }
+    return "?";
+}
+
+const char* ToString(SceneStep::How how) {
+    switch (how) {
+        case SceneStep::How::Direct: return "direct";
+        case SceneStep::How::Background: return "background";
+        case SceneStep::How::File: return "file";
+    }
+    return "?";
+}
+
+void SceneManager::RaiseStep(SceneStep::What what, SceneStep::How how, std::string_view name, int buildIndex) {
+    if (!sceneSteps.empty()) sceneSteps(SceneStep{what, how, name, buildIndex});
+}
+
 void SceneManager::LoadScene(int buildIndex) {
     if (!Resolve(buildIndex, "Cannot load scene")) return;
+    RaiseStep(SceneStep::What::Requested, SceneStep::How::Direct, mBuild[buildIndex].name, buildIndex);
     // Between frames a load happens at once; inside a frame (or inside another
     // load) it waits for the next scene-load phase.
     if (mEngine->stage() == Engine::Stage::Idle && !mLoading) {
@@ -175,20 +198,23 @@ std::shared_ptr<BackgroundLoad> SceneManager::LoadSceneInBackground(int buildInd
     op->mSteps = StepsFor(Application::Of(*mEngine).sceneLoadPriority());
     op->mOrder = mNextOrder++;
     mAsync.push_back(op);
+    RaiseStep(SceneStep::What::Requested, SceneStep::How::Background, op->mName, buildIndex);
     return op;
 }
 
 bool SceneManager::LoadSceneFile(const std::filesystem::path& file, std::string name) {
     if (name.empty()) name = file.stem().string();
-    return LoadFrom(name, file, file.string(), BuildIndexByName(name));
+    const int index = BuildIndexByName(name);
+    RaiseStep(SceneStep::What::Requested, SceneStep::How::File, name, index);
+    return LoadFrom(name, file, file.string(), index, SceneStep::How::File);
 }
 
 bool SceneManager::LoadNow(const std::string& name, const std::string& file, int buildIndex) {
-    return LoadFrom(name, FileOf(file), file, buildIndex);
+    return LoadFrom(name, FileOf(file), file, buildIndex, SceneStep::How::Direct);
 }
 
 bool SceneManager::LoadFrom(const std::string& name, const std::filesystem::path& file, const std::string& path,
-                            int buildIndex) {
+                            int buildIndex, SceneStep::How how) {
     auto scene = std::make_unique<Scene>(name, path, buildIndex);
     try {
         SceneDocument::Load(file, &AssetStore::Of(*mEngine))->Build(*mEngine, scene.get());
@@ -197,11 +223,12 @@ bool SceneManager::LoadFrom(const std::string& name, const std::filesystem::path
         return false;
     }
     mLastError.clear();
-    Activate(std::move(scene));
+    RaiseStep(SceneStep::What::Loaded, how, name, buildIndex);
+    Activate(std::move(scene), how);
     return true;
 }
 
-void SceneManager::Activate(std::unique_ptr<Scene> scene) {
+void SceneManager::Activate(std::unique_ptr<Scene> scene, SceneStep::How how) {
     mLoading = true;
     // The old scene's objects are disabled and destroyed, then the new ones are
     // created and enabled; they start before their first update.
@@ -212,6 +239,7 @@ void SceneManager::Activate(std::unique_ptr<Scene> scene) {
         if (root) root->SetHeld(false);
     mLoading = false;
     sceneLoaded(active);
+    RaiseStep(SceneStep::What::Activated, how, active.name(), active.buildIndex());
 }
 
 void SceneManager::Step() {
@@ -256,12 +284,13 @@ void SceneManager::StepAsync() {
         op->mProgress = static_cast<float>(0.9 * op->mStep / op->mSteps);
         // Reaching 0.9 with activation allowed finishes at once.
         if (op->mStep < op->mSteps) return;
+        RaiseStep(SceneStep::What::Loaded, SceneStep::How::Background, op->mName, op->mBuildIndex);
     }
     if (!op->activateWhenReady) return;
     mAsync.erase(std::find(mAsync.begin(), mAsync.end(), op));
     std::unique_ptr<Scene> staged = std::move(op->mStaged);
     op->mDocument.reset();
-    Activate(std::move(staged));
+    Activate(std::move(staged), SceneStep::How::Background);
     op->mProgress = 1.0f;
     op->mDone = true;
 }

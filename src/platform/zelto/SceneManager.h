@@ -68,6 +68,19 @@ private:
     std::unique_ptr<Scene> mStaged;  // built and held, waiting for activation
 };
 
+// A step of a scene load, for those who watch loads from outside (the run trace).
+struct SceneStep {
+    enum class What { Requested, Loaded, Activated };
+    enum class How { Direct, Background, File };
+    What what;
+    How how;
+    std::string_view name;
+    int buildIndex;  // -1 for a file outside the build list
+};
+// "requested", "loaded", "activated"; "direct", "background", "file".
+const char* ToString(SceneStep::What what);
+const char* ToString(SceneStep::How how);
+
 struct BuildEntry {
     std::string name;
     std::string file;  // relative to the assets folder, "scenes/MainMenu.json"
@@ -114,6 +127,8 @@ public:
 
     // Raised after a scene replaced the previous one, its objects created and enabled.
     Signal<Scene&> sceneLoaded;
+    // Raised when a load is asked for, when its scene is built and when it becomes active.
+    Signal<const SceneStep&> sceneSteps;
 
     // The scene-load phase; the service's hook calls it.
     void Step();
@@ -125,8 +140,10 @@ private:
     // Loads and activates at once; false when the file failed.
     bool LoadNow(const std::string& name, const std::string& file, int buildIndex);
     // Reads `file` and makes it the active scene, recorded under `path`.
-    bool LoadFrom(const std::string& name, const std::filesystem::path& file, const std::string& path, int buildIndex);
-    void Activate(std::unique_ptr<Scene> scene);
+    bool LoadFrom(const std::string& name, const std::filesystem::path& file, const std::string& path, int buildIndex,
+                  SceneStep::How how);
+    void Activate(std::unique_ptr<Scene> scene, SceneStep::How how);
+    void RaiseStep(SceneStep::What what, SceneStep::How how, std::string_view name, int buildIndex);
     std::filesystem::path FileOf(const std::string& file) const;
     void StepAsync();
 

@@ -53,6 +53,8 @@ public:
     // The size of the picture or text (0 when it has none).
     virtual Vector2 preferredSize() const { return {0, 0}; }
     virtual void SizeToPicture() {}
+    // The text this graphic draws, if it is a text (cheaper than a cast, for per-frame scans).
+    virtual const class TextGraphic* asText() const { return nullptr; }
 
     void OnEnable() override;
     void OnDisable() override;

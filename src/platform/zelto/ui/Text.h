@@ -25,6 +25,7 @@ public:
     const LaidOutText& laidOutText() const;
     // Size the text needs without wrapping.
     Vector2 preferredSize() const override;
+    const TextGraphic* asText() const override { return this; }
 
 private:
     struct Key {
