@@ -1,6 +1,8 @@
 #include "App.h"
 
 #include <CLI/CLI.hpp>
+#include <fmt/format.h>
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -15,6 +17,7 @@
 #include "zelto/Log.h"
 #include "zelto/Runner.h"
 #include "zelto/SceneManager.h"
+#include "zelto/Time.h"
 #include "zelto/TypeRegistry.h"
 
 namespace korvamo {
@@ -107,7 +110,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     app.add_option("--input", o.input, "Scripted input timeline (JSON Lines, see docs/input-format.md)");
     auto* seconds = app.add_option("--seconds", o.seconds,
                                    "Run length in seconds of simulated time, the frame that lands on its end "
-                                   "included (default 3)")
+                                   "included (default 8: the splash, the loading bar and the main menu)")
                         ->check(CLI::NonNegativeNumber);
     auto* frames =
         app.add_option("--frames", o.frames, "Run length in frames, instead of seconds")->check(CLI::NonNegativeNumber);
@@ -123,6 +126,8 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     app.add_option("--persistent-data", o.persistentData,
                    "The app's persistent data folder (default $XDG_DATA_HOME/ and the data folder name of "
                    "the app's settings)");
+    app.add_option("--seed", o.seed,
+                   "Seed of the engine's random source, which every component draws from (default 1)");
     app.add_flag("--open-urls", o.openUrls,
                  "Hand opened addresses to the desktop's opener (xdg-open); they are always printed to stdout");
     bool version = false;
@@ -159,6 +164,7 @@ int StartUp(zelto::Engine& engine, const AppOptions& o) {
     services.appDataFolder = o.persistentData;
     services.printUrls = true;
     services.desktopOpener = o.openUrls;
+    services.seed = o.seed;
     try {
         zelto::InstallServices(engine, services);
     } catch (const zelto::LoadError& e) {
@@ -180,6 +186,9 @@ int StartUp(zelto::Engine& engine, const AppOptions& o) {
 
     // The first scene, loaded before the first frame.
     zelto::SceneManager& scenes = *engine.Get<zelto::SceneManager>();
+    // Which scene shows is the first thing to know about a run seen from outside.
+    scenes.sceneLoaded.Subscribe(
+        [](zelto::Scene& scene) { zelto::Log::Info("Scene \"" + scene.name() + "\" active"); });
     const zelto::Scene* before = &engine.activeScene();
     if (std::filesystem::path(o.scene).extension() == ".json") {
         if (!std::filesystem::exists(o.scene)) return Fail(EXIT_BAD_DATA, o.scene + ": cannot read the scene file");
@@ -202,6 +211,15 @@ int StartUp(zelto::Engine& engine, const AppOptions& o) {
     return EXIT_OK;
 }
 
+std::string RunSummary(zelto::Engine& engine, double wallSeconds) {
+    const zelto::Time& time = engine.time();
+    const std::string cause = engine.quitRequested()
+                                  ? "the app quit (exit code " + std::to_string(engine.exitCode()) + ")"
+                                  : std::string("length reached");
+    return fmt::format("Run ended ({}): {} frames, {:.3f} s simulated, {:.3f} s wall, scene \"{}\"", cause,
+                       time.frameCount(), time.realTime(), wallSeconds, engine.activeScene().name());
+}
+
 int RunApp(int argc, char** argv) {
     ParsedCommandLine parsed = ParseCommandLine(argc, argv);
     std::cout << parsed.out;
@@ -220,6 +238,7 @@ int RunApp(int argc, char** argv) {
     guard.sink->SetMinLevel(LevelOf(o.logLevel));
     zelto::Log::AddSink(guard.sink);
 
+    const auto wallStart = std::chrono::steady_clock::now();
     zelto::Engine engine;
     engine.time().SetWallClockStartToHost();
     if (int code = StartUp(engine, o); code != EXIT_OK) return code;
@@ -231,7 +250,10 @@ int RunApp(int argc, char** argv) {
         run.maxFrames = o.frames;
     else
         run.maxSeconds = o.seconds;
-    return zelto::RunHeadless(engine, run);
+    const int code = zelto::RunHeadless(engine, run);
+    const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wallStart;
+    std::cerr << RunSummary(engine, wall.count()) << std::endl;
+    return code;
 }
 
 }  // namespace korvamo

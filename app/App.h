@@ -8,14 +8,16 @@
 //     2. the AR layer (trekora::Install): the recording play mode, then the
 //        AR engine's start as its configuration says
 //     3. the scripted input, when --input names one
-//     4. the first scene
-//   then the headless run loop.
+//     4. the first scene (every scene that becomes active is logged)
+//   then the headless run loop, and its summary line on stderr.
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "zelto/Math.h"  // Random::DEFAULT_SEED
 
 namespace zelto {
 class Engine;
@@ -31,13 +33,18 @@ enum ExitCode : int {
     EXIT_BAD_DATA = 3,       // a data file that is missing or bad: scene, input script, profile, settings
 };
 
+// The run length without --seconds or --frames: the splash (5 s) and the
+// loading bar (2 s) pass and the main menu shows for about a second, its
+// overlay faded away.
+constexpr double DEFAULT_SECONDS = 8.0;
+
 struct AppOptions {
     std::string assets;   // the assets folder; empty: DefaultAssetsFolder()
     std::string scene;    // a build-list name or a scene file (.json); empty: the first of the build list
     std::string input;    // scripted input timeline (JSON Lines)
     std::string session;  // recorded AR session, for the AR layer
     std::string profile;  // device profile file or name; empty: assets/profiles/phone.json
-    double seconds = 3.0;
+    double seconds = DEFAULT_SECONDS;
     int64_t frames = -1;  // when given, the run length in frames instead of seconds
     double fps = 60.0;
     bool realtime = false;
@@ -46,6 +53,7 @@ struct AppOptions {
     std::string logFile;
     std::string persistentData;  // the app's persistent data folder; empty: the XDG default
     bool openUrls = false;       // hand opened addresses to the desktop's opener
+    uint32_t seed = zelto::Random::DEFAULT_SEED;  // the engine's random source
 };
 
 struct ParsedCommandLine {
@@ -68,6 +76,11 @@ std::filesystem::path AssetsFolderOf(const AppOptions& options);
 // Sets the engine up for a run, in the order above; EXIT_OK, or an exit code
 // after writing the cause to stderr.
 int StartUp(zelto::Engine& engine, const AppOptions& options);
+
+// The line that ends a run, on stderr:
+//   Run ended (length reached): 481 frames, 8.000 s simulated, 0.093 s wall, scene "MainMenu"
+// The cause is "length reached" or "the app quit (exit code N)".
+std::string RunSummary(zelto::Engine& engine, double wallSeconds);
 
 int RunApp(int argc, char** argv);
 
