@@ -216,8 +216,8 @@ std::string RunSummary(zelto::Engine& engine, double wallSeconds) {
     const std::string cause = engine.quitRequested()
                                   ? "the app quit (exit code " + std::to_string(engine.exitCode()) + ")"
                                   : std::string("length reached");
-    return fmt::format("Run ended ({}): {} frames, {:.3f} s simulated, {:.3f} s wall, scene \"{}\"", cause,
-                       time.frameCount(), time.realTime(), wallSeconds, engine.activeScene().name());
+    return fmt::format("Run ended after {} frames, {:.3f} s simulated, {:.3f} s wall, in scene \"{}\": {}",
+                       time.frameCount(), time.realTime(), wallSeconds, engine.activeScene().name(), cause);
 }
 
 int RunApp(int argc, char** argv) {

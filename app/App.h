@@ -78,8 +78,9 @@ std::filesystem::path AssetsFolderOf(const AppOptions& options);
 int StartUp(zelto::Engine& engine, const AppOptions& options);
 
 // The line that ends a run, on stderr:
-//   Run ended (length reached): 481 frames, 8.000 s simulated, 0.093 s wall, scene "MainMenu"
-// The cause is "length reached" or "the app quit (exit code N)".
+//   Run ended after 480 frames, 8.000 s simulated, 0.004 s wall, in scene "MainMenu": length reached
+// The cause is "length reached" or "the app quit (exit code N)"; the wall time
+// counts from the start-up.
 std::string RunSummary(zelto::Engine& engine, double wallSeconds);
 
 int RunApp(int argc, char** argv);

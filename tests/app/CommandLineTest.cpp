@@ -189,4 +189,42 @@ TEST(CommandLineRun, ARunOfSomeSecondsIncludesTheFrameThatLandsOnItsEnd) {
     }
 }
 
+TEST(CommandLineRun, EachActiveSceneIsLoggedAndASummaryLineEndsTheRun) {
+    const auto quit = Scratch() / "quit.jsonl";
+    std::ofstream(quit) << "{\"t\": 1, \"tapText\": \"Sair\"}\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> scenes;  // the activation lines, in order
+        std::string summary;              // the last line, without its wall time
+    };
+    for (const Case& c : {
+             // With no arguments the run goes through the splash and the loading bar and stops in the main menu.
+             Case{{}, {"Splash", "Loading", "MainMenu"}, "Run ended after 480 frames, 8.000 s simulated, * in scene \"MainMenu\": length reached"},
+             Case{{"--scene", "MainMenu", "--input", quit.string()}, {"MainMenu"},
+                  "Run ended after 61 frames, 1.017 s simulated, * in scene \"MainMenu\": the app quit (exit code 0)"},
+             Case{{"--scene", "Default", "--frames", "10", "--fps", "30"}, {"Default"},
+                  "Run ended after 10 frames, 0.333 s simulated, * in scene \"Default\": length reached"},
+         }) {
+        SCOPED_TRACE(c.summary);
+        RunResult r = RunBinary(c.args);
+        EXPECT_EQ(r.code, 0) << r.err;
+        std::istringstream lines(r.err);
+        std::vector<std::string> scenes;
+        std::string line, last;
+        while (std::getline(lines, line)) {
+            const std::string prefix = "[info] Scene \"", suffix = "\" active";
+            if (line.starts_with(prefix) && line.ends_with(suffix))
+                scenes.push_back(line.substr(prefix.size(), line.size() - prefix.size() - suffix.size()));
+            if (!line.empty()) last = line;
+        }
+        EXPECT_EQ(scenes, c.scenes) << r.err;
+        // The wall time varies from run to run: only its form is checked.
+        const size_t star = c.summary.find('*');
+        ASSERT_TRUE(last.starts_with(c.summary.substr(0, star))) << last;
+        ASSERT_TRUE(last.ends_with(c.summary.substr(star + 1))) << last;
+        const std::string wall = last.substr(star, last.size() - c.summary.size() + 1);
+        EXPECT_TRUE(wall.ends_with(" s wall,") && std::isdigit(static_cast<unsigned char>(wall[0]))) << wall;
+    }
+}
+
 }  // namespace

@@ -304,7 +304,7 @@ std::optional<Vector2> Input::ScreenPointOf(Engine& engine, std::string_view pat
     ActiveAtPath(engine.persistentScene(), path, found);
     if (index < 0 || index >= static_cast<int>(found.size())) {
         error = "no object " + std::to_string(index) + " at '" + std::string(path) + "' in scene '" +
-                engine.activeScene().name() + "': there are " + std::to_string(found.size()) + " active ones";
+                engine.activeScene().name() + "': active objects there: " + std::to_string(found.size());
         return std::nullopt;
     }
     return Place(engine, *found[index], "'" + std::string(path) + "' " + std::to_string(index), error);

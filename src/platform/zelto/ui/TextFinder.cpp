@@ -56,12 +56,14 @@ SceneObject* FindElementShowingText(Engine& engine, std::string_view wanted) {
         if (!root->activeAndEnabled() || !root->isOutermostCanvas()) continue;
         texts.clear();
         root->sceneObject().FindAllInSubtree(texts);
-        for (TextGraphic* t : texts) {
+        // Depth first, parents before children: the order a canvas draws in.
+        for (size_t drawn = 0; drawn < texts.size(); ++drawn) {
+            TextGraphic* t = texts[drawn];
             if (!t->activeAndEnabled() || t->renderedColor().a <= 0) continue;
             if (ParseRichText(t->text, t->fontSize, t->color, t->richText).plainText != wanted) continue;
             Canvas* own = t->canvas();
             if (!own) continue;
-            Candidate c{ElementOf(*t), own->castCamera(), own->renderOrder(), t->depth(), own, rank};
+            Candidate c{ElementOf(*t), root->castCamera(), own->renderOrder(), static_cast<int>(drawn), root, rank};
             if (!best.element || Over(c, best)) best = c;
         }
     }
