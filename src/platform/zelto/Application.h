@@ -164,7 +164,7 @@ struct ServiceOptions {
 };
 
 // Installs, in this order, the random source (with the seed), Application (with the app's settings), Input (with
-// the UI's path resolver), Screen, DeviceInfo and SceneManager (with the build
+// the UI's path resolver and text finder), Screen, DeviceInfo and SceneManager (with the build
 // list) on the engine, after pointing the resource store at the assets. Throws LoadError
 // naming the file when the profile, the settings or the build list is bad.
 void InstallServices(Engine& engine, const ServiceOptions& options);

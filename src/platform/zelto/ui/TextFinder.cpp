@@ -19,8 +19,8 @@ struct Candidate {
     SceneObject* element = nullptr;
     Camera* camera = nullptr;
     int order = 0;
-    int depth = -1;
-    const Canvas* canvas = nullptr;
+    int drawn = 0;                   // place in its root canvas's drawing order
+    const Canvas* canvas = nullptr;  // its root canvas
     size_t rank = 0;  // place of its root canvas among the enabled ones
 };
 
@@ -31,7 +31,7 @@ bool Over(const Candidate& a, const Candidate& b) {
     if (a.camera && b.camera && a.camera != b.camera && a.camera->depth != b.camera->depth)
         return a.camera->depth > b.camera->depth;
     if (a.order != b.order) return a.order > b.order;
-    if (a.canvas == b.canvas && a.depth != b.depth) return a.depth > b.depth;
+    if (a.canvas == b.canvas && a.drawn != b.drawn) return a.drawn > b.drawn;
     return a.rank > b.rank;
 }
 
