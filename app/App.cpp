@@ -1,6 +1,8 @@
 #include "App.h"
 
 #include <CLI/CLI.hpp>
+#include <fmt/format.h>
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -17,6 +19,7 @@
 #include "zelto/Runner.h"
 #include "zelto/SceneManager.h"
 #include "zelto/Trace.h"
+#include "zelto/Time.h"
 #include "zelto/TypeRegistry.h"
 
 namespace korvamo {
@@ -115,7 +118,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     app.add_option("--input", o.input, "Scripted input timeline (JSON Lines, see docs/input-format.md)");
     auto* seconds = app.add_option("--seconds", o.seconds,
                                    "Run length in seconds of simulated time, the frame that lands on its end "
-                                   "included (default 3)")
+                                   "included (default 8: the splash, the loading bar and the main menu)")
                         ->check(CLI::NonNegativeNumber);
     auto* frames =
         app.add_option("--frames", o.frames, "Run length in frames, instead of seconds")->check(CLI::NonNegativeNumber);
@@ -131,6 +134,8 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     app.add_option("--persistent-data", o.persistentData,
                    "The app's persistent data folder (default $XDG_DATA_HOME/ and the data folder name of "
                    "the app's settings)");
+    app.add_option("--seed", o.seed,
+                   "Seed of the engine's random source, which every component draws from (default 1)");
     app.add_flag("--open-urls", o.openUrls,
                  "Hand opened addresses to the desktop's opener (xdg-open); they are always printed to stdout");
     app.add_option("--trace", o.trace, "Write a JSON Lines trace of the run to this file, - for stdout (see "
@@ -174,6 +179,7 @@ int StartUp(zelto::Engine& engine, const AppOptions& o) {
     services.appDataFolder = o.persistentData;
     services.printUrls = true;
     services.desktopOpener = o.openUrls;
+    services.seed = o.seed;
     try {
         zelto::InstallServices(engine, services);
     } catch (const zelto::LoadError& e) {
@@ -197,6 +203,9 @@ int StartUp(zelto::Engine& engine, const AppOptions& o) {
 
     // The first scene, loaded before the first frame.
     zelto::SceneManager& scenes = *engine.Get<zelto::SceneManager>();
+    // Which scene shows is the first thing to know about a run seen from outside.
+    scenes.sceneLoaded.Subscribe(
+        [](zelto::Scene& scene) { zelto::Log::Info("Scene \"" + scene.name() + "\" active"); });
     const zelto::Scene* before = &engine.activeScene();
     if (std::filesystem::path(o.scene).extension() == ".json") {
         if (!std::filesystem::exists(o.scene)) return Fail(EXIT_BAD_DATA, o.scene + ": cannot read the scene file");
@@ -219,6 +228,15 @@ int StartUp(zelto::Engine& engine, const AppOptions& o) {
     return EXIT_OK;
 }
 
+std::string RunSummary(zelto::Engine& engine, double wallSeconds) {
+    const zelto::Time& time = engine.time();
+    const std::string cause = engine.quitRequested()
+                                  ? "the app quit (exit code " + std::to_string(engine.exitCode()) + ")"
+                                  : std::string("length reached");
+    return fmt::format("Run ended after {} frames, {:.3f} s simulated, {:.3f} s wall, in scene \"{}\": {}",
+                       time.frameCount(), time.realTime(), wallSeconds, engine.activeScene().name(), cause);
+}
+
 int RunApp(int argc, char** argv) {
     ParsedCommandLine parsed = ParseCommandLine(argc, argv);
     std::cout << parsed.out;
@@ -237,6 +255,7 @@ int RunApp(int argc, char** argv) {
     guard.sink->SetMinLevel(LevelOf(o.logLevel));
     zelto::Log::AddSink(guard.sink);
 
+    const auto wallStart = std::chrono::steady_clock::now();
     zelto::Engine engine;
     TraceGuard trace{engine};
     engine.time().SetWallClockStartToHost();
@@ -249,7 +268,10 @@ int RunApp(int argc, char** argv) {
         run.maxFrames = o.frames;
     else
         run.maxSeconds = o.seconds;
-    return zelto::RunHeadless(engine, run);
+    const int code = zelto::RunHeadless(engine, run);
+    const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wallStart;
+    std::cerr << RunSummary(engine, wall.count()) << std::endl;
+    return code;
 }
 
 }  // namespace korvamo

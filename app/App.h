@@ -9,14 +9,16 @@
 //        AR engine's start as its configuration says
 //     3. the scripted input, when --input names one
 //     4. the run trace, when --trace names a file (docs/trace-format.md)
-//     5. the first scene
-//   then the headless run loop.
+//     5. the first scene (every scene that becomes active is logged)
+//   then the headless run loop, and its summary line on stderr.
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "zelto/Math.h"  // Random::DEFAULT_SEED
 
 namespace zelto {
 class Engine;
@@ -32,13 +34,18 @@ enum ExitCode : int {
     EXIT_BAD_DATA = 3,       // a data file that is missing or bad: scene, input script, profile, settings
 };
 
+// The run length without --seconds or --frames: the splash (5 s) and the
+// loading bar (2 s) pass and the main menu shows for about a second, its
+// overlay faded away.
+constexpr double DEFAULT_SECONDS = 8.0;
+
 struct AppOptions {
     std::string assets;   // the assets folder; empty: DefaultAssetsFolder()
     std::string scene;    // a build-list name or a scene file (.json); empty: the first of the build list
     std::string input;    // scripted input timeline (JSON Lines)
     std::string session;  // recorded AR session, for the AR layer
     std::string profile;  // device profile file or name; empty: assets/profiles/phone.json
-    double seconds = 3.0;
+    double seconds = DEFAULT_SECONDS;
     int64_t frames = -1;  // when given, the run length in frames instead of seconds
     double fps = 60.0;
     bool realtime = false;
@@ -49,6 +56,7 @@ struct AppOptions {
     bool openUrls = false;       // hand opened addresses to the desktop's opener
     std::string trace;               // JSON Lines trace of the run ("-": stdout); empty: none
     std::vector<std::string> watch;  // values the trace writes when they change: PATH[:pose|rect]
+    uint32_t seed = zelto::Random::DEFAULT_SEED;  // the engine's random source
 };
 
 struct ParsedCommandLine {
@@ -71,6 +79,12 @@ std::filesystem::path AssetsFolderOf(const AppOptions& options);
 // Sets the engine up for a run, in the order above; EXIT_OK, or an exit code
 // after writing the cause to stderr.
 int StartUp(zelto::Engine& engine, const AppOptions& options);
+
+// The line that ends a run, on stderr:
+//   Run ended after 480 frames, 8.000 s simulated, 0.004 s wall, in scene "MainMenu": length reached
+// The cause is "length reached" or "the app quit (exit code N)"; the wall time
+// counts from the start-up.
+std::string RunSummary(zelto::Engine& engine, double wallSeconds);
 
 int RunApp(int argc, char** argv);
 

@@ -71,7 +71,7 @@ std::optional<std::string> StartRunTrace(zelto::Engine& engine, const AppOptions
     run.version = zelto::Application::Of(engine).version();
     run.scene = o.scene.empty() && scenes.buildSceneCount() > 0 ? scenes.buildList().front().name : o.scene;
     run.fps = o.fps;
-    run.seed = std::nullopt;  // SEED: the run options' seed goes here once they carry one
+    run.seed = o.seed;
     std::string error;
     zelto::Trace* trace = zelto::Trace::Start(engine, o.trace, run, error);
     if (!trace) return error;

@@ -67,7 +67,7 @@ korvamo::ParsedCommandLine Parse(std::vector<const char*> args) {
 TEST(CommandLine, ParsesEveryOption) {
     auto p = Parse({"--assets", "/srv/assets", "--scene", "MainMenu", "--session", "demo.json", "--input", "in.jsonl", "--frames", "10", "--fps",
                     "30", "--editor", "--realtime", "--log-level", "WARNING", "--log-file", "log.txt", "--profile",
-                    "tablet", "--persistent-data", "/tmp/d", "--open-urls"});
+                    "tablet", "--persistent-data", "/tmp/d", "--open-urls", "--seed", "4294967295"});
     ASSERT_TRUE(p.options) << p.err;
     const korvamo::AppOptions& o = *p.options;
     EXPECT_EQ(o.assets, "/srv/assets");
@@ -80,7 +80,9 @@ TEST(CommandLine, ParsesEveryOption) {
     EXPECT_EQ(o.logFile, "log.txt");
     EXPECT_EQ(o.profile, "tablet");
     EXPECT_EQ(o.persistentData, "/tmp/d");
-    EXPECT_DOUBLE_EQ(Parse({}).options->seconds, 3.0);
+    EXPECT_EQ(o.seed, 4294967295u);
+    EXPECT_DOUBLE_EQ(Parse({}).options->seconds, korvamo::DEFAULT_SECONDS);
+    EXPECT_EQ(Parse({}).options->seed, zelto::Random::DEFAULT_SEED);
 }
 
 TEST(CommandLine, BadArgumentsExitWithTwoAndNameTheCause) {
@@ -94,6 +96,9 @@ TEST(CommandLine, BadArgumentsExitWithTwoAndNameTheCause) {
                           Case{{"--fps", "0"}, "--fps"},
                           Case{{"--seconds", "1", "--frames", "5"}, "excludes"},
                           Case{{"--log-level", "chatty"}, "--log-level"},
+                          Case{{"--seed", "-1"}, "--seed"},
+                          Case{{"--seed", "4294967296"}, "--seed"},
+                          Case{{"--seed", "lucky"}, "--seed"},
                           Case{{"stray"}, "stray"}}) {
         SCOPED_TRACE(c.args.front());
         auto p = Parse(c.args);
@@ -107,7 +112,7 @@ TEST(CommandLine, HelpListsTheOptionsAndTheExitCodes) {
     auto p = Parse({"--help"});
     EXPECT_FALSE(p.options);
     EXPECT_EQ(p.exitCode, 0);
-    for (const char* part : {"--scene", "--session", "--input", "--seconds", "--frames", "--fps", "--editor",
+    for (const char* part : {"--scene", "--session", "--input", "--seconds", "--frames", "--fps", "--editor", "--seed",
                              "--realtime", "--log-level", "--log-file", "--profile", "--version", "Exit codes:",
                              "2  bad arguments", "3  a bad data file"})
         EXPECT_NE(p.out.find(part), std::string::npos) << part;
@@ -168,7 +173,7 @@ TEST(CommandLineRun, ARunOfSomeSecondsIncludesTheFrameThatLandsOnItsEnd) {
         const char* end;   // the run's length in seconds, as the script writes it
         const char* next;  // the time of the frame after it
     };
-    for (const Case& c : {Case{{}, "3", "3.0166667"}, Case{{"--seconds", "1", "--fps", "25"}, "1", "1.04"},
+    for (const Case& c : {Case{{}, "8", "8.0166667"}, Case{{"--seconds", "1", "--fps", "25"}, "1", "1.04"},
                           Case{{"--seconds", "2", "--fps", "50"}, "2", "2.02"},
                           Case{{"--seconds", "0.5", "--fps", "90"}, "0.5", "0.5111111"}}) {
         SCOPED_TRACE(std::string("end ") + c.end);
@@ -181,6 +186,44 @@ TEST(CommandLineRun, ARunOfSomeSecondsIncludesTheFrameThatLandsOnItsEnd) {
         EXPECT_EQ(r.code, 0) << r.err;
         EXPECT_NE(r.err.find("cannot reach 'AtTheEnd'"), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("PastTheEnd"), std::string::npos) << r.err;
+    }
+}
+
+TEST(CommandLineRun, EachActiveSceneIsLoggedAndASummaryLineEndsTheRun) {
+    const auto quit = Scratch() / "quit.jsonl";
+    std::ofstream(quit) << "{\"t\": 1, \"tapText\": \"Sair\"}\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> scenes;  // the activation lines, in order
+        std::string summary;              // the last line, without its wall time
+    };
+    for (const Case& c : {
+             // With no arguments the run goes through the splash and the loading bar and stops in the main menu.
+             Case{{}, {"Splash", "Loading", "MainMenu"}, "Run ended after 480 frames, 8.000 s simulated, * in scene \"MainMenu\": length reached"},
+             Case{{"--scene", "MainMenu", "--input", quit.string()}, {"MainMenu"},
+                  "Run ended after 61 frames, 1.017 s simulated, * in scene \"MainMenu\": the app quit (exit code 0)"},
+             Case{{"--scene", "Default", "--frames", "10", "--fps", "30"}, {"Default"},
+                  "Run ended after 10 frames, 0.333 s simulated, * in scene \"Default\": length reached"},
+         }) {
+        SCOPED_TRACE(c.summary);
+        RunResult r = RunBinary(c.args);
+        EXPECT_EQ(r.code, 0) << r.err;
+        std::istringstream lines(r.err);
+        std::vector<std::string> scenes;
+        std::string line, last;
+        while (std::getline(lines, line)) {
+            const std::string prefix = "[info] Scene \"", suffix = "\" active";
+            if (line.starts_with(prefix) && line.ends_with(suffix))
+                scenes.push_back(line.substr(prefix.size(), line.size() - prefix.size() - suffix.size()));
+            if (!line.empty()) last = line;
+        }
+        EXPECT_EQ(scenes, c.scenes) << r.err;
+        // The wall time varies from run to run: only its form is checked.
+        const size_t star = c.summary.find('*');
+        ASSERT_TRUE(last.starts_with(c.summary.substr(0, star))) << last;
+        ASSERT_TRUE(last.ends_with(c.summary.substr(star + 1))) << last;
+        const std::string wall = last.substr(star, last.size() - c.summary.size() + 1);
+        EXPECT_TRUE(wall.ends_with(" s wall,") && std::isdigit(static_cast<unsigned char>(wall[0]))) << wall;
     }
 }
 

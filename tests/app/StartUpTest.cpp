@@ -84,6 +84,23 @@ TEST_F(StartUpTest, SetsEveryServiceUpFromTheOptionsBeforeTheFirstFrame) {
     EXPECT_TRUE(trekora::ArEngine::Of(engine).IsInitialized());
 }
 
+TEST_F(StartUpTest, TheRandomSourceIsSeededFromTheOptionsSoRunsRepeat) {
+    options.scene = "Default";
+    const auto draws = [&](uint32_t seed) {
+        zelto::Engine run;
+        options.seed = seed;
+        EXPECT_EQ(korvamo::StartUp(run, options), korvamo::EXIT_OK);
+        zelto::Random& random = zelto::Random::Of(run);
+        EXPECT_EQ(random.seed(), seed);
+        std::vector<float> out;
+        for (int i = 0; i < 20; ++i) out.push_back(random.value());
+        return out;
+    };
+    EXPECT_EQ(draws(7), draws(7));
+    EXPECT_NE(draws(7), draws(8));
+    EXPECT_EQ(korvamo::AppOptions{}.seed, zelto::Random::DEFAULT_SEED);
+}
+
 TEST(AssetsFolder, TheDefaultHoldsTheShippedAssets) {
     const auto root = korvamo::DefaultAssetsFolder();
     EXPECT_TRUE(std::filesystem::exists(root / "build.json")) << root;

@@ -18,6 +18,7 @@
 #include "zelto/DeviceInfo.h"
 #include "zelto/Text.h"
 #include "zelto/ui/ScreenRects.h"
+#include "zelto/ui/TextFinder.h"
 #include "zelto/TypeRegistry.h"
 
 extern char** environ;
@@ -271,6 +272,8 @@ void InstallServices(Engine& engine, const ServiceOptions& options) {
     if (!options.assetsRoot.empty()) store.SetRoot(options.assetsRoot);
     const std::filesystem::path root = store.root();
 
+    Random::Install(engine, options.seed);
+
     AppSettings settings;
     const auto settingsFile = options.settings.empty() ? root / "settings" / "app.json" : options.settings;
     if (!options.settings.empty() || std::filesystem::exists(settingsFile)) settings = AppSettings::Load(settingsFile);
@@ -285,6 +288,8 @@ void InstallServices(Engine& engine, const ServiceOptions& options) {
 
     // Scripted taps on objects by path land on the object's screen centre.
     Input::Install(engine).SetPathResolver(&ScreenRects::ScreenCenterOf);
+    // And those on a UI element by its visible text, on the topmost that shows it.
+    Input::Of(engine).SetTextFinder(&FindElementShowingText);
     Screen::Of(engine);
     const auto profileFile = options.profile.empty() ? root / "profiles" / "phone.json" : options.profile;
     if (!options.profile.empty() || std::filesystem::exists(profileFile))

@@ -24,6 +24,7 @@
 
 #include "zelto/Engine.h"
 #include "zelto/Event.h"
+#include "zelto/Math.h"
 #include "zelto/SceneManager.h"
 
 namespace zelto {
@@ -164,10 +165,12 @@ struct ServiceOptions {
     // Hand opened addresses to the desktop's opener program.
     bool desktopOpener = false;
     std::string openerProgram = "xdg-open";
+    // The seed of the engine's random source (Random::Of).
+    uint32_t seed = Random::DEFAULT_SEED;
 };
 
-// Installs, in this order, Application (with the app's settings), Input (with
-// the UI's path resolver), Screen, DeviceInfo and SceneManager (with the build
+// Installs, in this order, the random source (with the seed), Application (with the app's settings), Input (with
+// the UI's path resolver and text finder), Screen, DeviceInfo and SceneManager (with the build
 // list) on the engine, after pointing the resource store at the assets. Throws LoadError
 // naming the file when the profile, the settings or the build list is bad.
 void InstallServices(Engine& engine, const ServiceOptions& options);

@@ -5,6 +5,7 @@
 #include "zelto/SceneObject.h"
 #include "zelto/Scene.h"
 #include "zelto/Time.h"
+#include "zelto/Transform.h"
 #include "zelto/TypeRegistry.h"
 
 namespace zelto {
@@ -246,6 +247,47 @@ void Input::BeginFrame(const Time& time) {
 
 // --- paths ---
 
+namespace {
+
+std::optional<Vector2> Place(Engine& engine, SceneObject& go, std::string_view what, std::string& error) {
+    const Input* input = engine.Get<Input>();
+    if (!input || !input->pathResolver()) {
+        error = "no UI path resolver is registered to place " + std::string(what) + " on screen";
+        return std::nullopt;
+    }
+    auto point = input->pathResolver()(go);
+    if (!point) error = std::string(what) + " has no place on screen";
+    return point;
+}
+
+// Every active object below `t` at `path`, in hierarchy order.
+void ActiveAtPath(const Transform& t, std::string_view path, std::vector<SceneObject*>& out) {
+    const size_t slash = path.find('/');
+    const std::string_view part = path.substr(0, slash);
+    for (int i = 0; i < t.childCount(); ++i) {
+        SceneObject& child = t.GetChild(i)->sceneObject();
+        if (child.name() != part || child.destroyRequested() || !child.activeInTree()) continue;
+        if (slash == std::string_view::npos)
+            out.push_back(&child);
+        else
+            ActiveAtPath(child.transform(), path.substr(slash + 1), out);
+    }
+}
+
+void ActiveAtPath(const Scene& scene, std::string_view path, std::vector<SceneObject*>& out) {
+    const size_t slash = path.find('/');
+    const std::string_view first = path.substr(0, slash);
+    for (SceneObject* root : scene.rootObjects()) {
+        if (root->name() != first || root->destroyRequested() || !root->activeInTree()) continue;
+        if (slash == std::string_view::npos)
+            out.push_back(root);
+        else
+            ActiveAtPath(root->transform(), path.substr(slash + 1), out);
+    }
+}
+
+}  // namespace
+
 std::optional<Vector2> Input::ScreenPointOf(Engine& engine, std::string_view path, std::string& error) {
     SceneObject* go = engine.activeScene().Find(path);
     if (!go) go = engine.persistentScene().Find(path);
@@ -253,14 +295,33 @@ std::optional<Vector2> Input::ScreenPointOf(Engine& engine, std::string_view pat
         error = "no object at '" + std::string(path) + "' in scene '" + engine.activeScene().name() + "'";
         return std::nullopt;
     }
-    const Input* input = engine.Get<Input>();
-    if (!input || !input->mPathResolver) {
-        error = "no UI path resolver is registered to place '" + std::string(path) + "' on screen";
+    return Place(engine, *go, "'" + std::string(path) + "'", error);
+}
+
+std::optional<Vector2> Input::ScreenPointOf(Engine& engine, std::string_view path, int index, std::string& error) {
+    std::vector<SceneObject*> found;
+    ActiveAtPath(engine.activeScene(), path, found);
+    ActiveAtPath(engine.persistentScene(), path, found);
+    if (index < 0 || index >= static_cast<int>(found.size())) {
+        error = "no object " + std::to_string(index) + " at '" + std::string(path) + "' in scene '" +
+                engine.activeScene().name() + "': active objects there: " + std::to_string(found.size());
         return std::nullopt;
     }
-    auto point = input->mPathResolver(*go);
-    if (!point) error = "'" + std::string(path) + "' has no place on screen";
-    return point;
+    return Place(engine, *found[index], "'" + std::string(path) + "' " + std::to_string(index), error);
+}
+
+std::optional<Vector2> Input::ScreenPointOfText(Engine& engine, std::string_view text, std::string& error) {
+    const Input* input = engine.Get<Input>();
+    if (!input || !input->mTextFinder) {
+        error = "no UI text finder is registered to find \"" + std::string(text) + "\"";
+        return std::nullopt;
+    }
+    SceneObject* go = input->mTextFinder(engine, text);
+    if (!go) {
+        error = "no active UI element shows \"" + std::string(text) + "\" in scene '" + engine.activeScene().name() + "'";
+        return std::nullopt;
+    }
+    return Place(engine, *go, "the element showing \"" + std::string(text) + "\"", error);
 }
 
 }  // namespace zelto

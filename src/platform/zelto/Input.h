@@ -122,6 +122,17 @@ public:
     // active scene (or the kept-across-loads scene), placed by the engine's
     // input's resolver; none with the cause in `error`.
     static std::optional<Vector2> ScreenPointOf(Engine& engine, std::string_view path, std::string& error);
+    // The same for the n-th (from 0) of the active objects at `path`, in
+    // hierarchy order: cloned objects all carry the same name.
+    static std::optional<Vector2> ScreenPointOf(Engine& engine, std::string_view path, int index, std::string& error);
+
+    // --- taps on UI elements by the text they show ---
+    // The UI layer finds the topmost element showing a text (none when no
+    // element does); the start-up sets it (InstallServices).
+    using TextFinder = std::function<SceneObject*(Engine&, std::string_view text)>;
+    void SetTextFinder(TextFinder finder) { mTextFinder = std::move(finder); }
+    // The screen point of the element that shows `text`, placed by the path resolver.
+    static std::optional<Vector2> ScreenPointOfText(Engine& engine, std::string_view text, std::string& error);
 
     // The input phase; the service's hook calls it.
     void BeginFrame(const Time& time);
@@ -151,6 +162,7 @@ private:
     Engine::HookId mHook = 0;
     std::unique_ptr<InputSource> mSource;
     PathResolver mPathResolver;
+    TextFinder mTextFinder;
     std::vector<Injection> mPending;
     std::vector<Injection> mNextFrame;  // second halves of presses and taps
     std::vector<Injection> mScratch;

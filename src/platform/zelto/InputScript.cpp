@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "zelto/Application.h"
 #include "zelto/Engine.h"
 #include "zelto/Log.h"
 #include "zelto/Time.h"
@@ -26,11 +27,29 @@ Vector2 ReadVector2(const Json& v, const char* what) {
     return {v[0].get<float>(), v[1].get<float>()};
 }
 
+int ReadInt(const Json& v, const char* what, int min);
+
+std::string ReadText(const Json& v, const std::string& what) {
+    if (!v.is_string() || v.get<std::string>().empty()) throw LoadError(what + " must be a non-empty text, got " + v.dump());
+    return v.get<std::string>();
+}
+
+// A screen point [x, y], a path "A/B/C", or {"path": "A/B/C", "index": 2} or {"text": "Start"}.
 InputScript::Point ReadPoint(const Json& v, const char* what) {
     InputScript::Point p;
     if (v.is_string()) {
         p.path = v.get<std::string>();
         if (p.path.empty()) throw LoadError(std::string(what) + " has an empty path");
+    } else if (v.is_object()) {
+        for (auto it = v.begin(); it != v.end(); ++it) {
+            if (it.key() == "path") p.path = ReadText(*it, std::string(what) + " \"path\"");
+            else if (it.key() == "index") p.index = ReadInt(*it, "\"index\"", 0);
+            else if (it.key() == "text") p.text = ReadText(*it, std::string(what) + " \"text\"");
+            else throw LoadError(std::string("unknown key '") + it.key() + "' in " + what + " (path, index, text)");
+        }
+        if (p.path.empty() == p.text.empty())
+            throw LoadError(std::string(what) + " needs either \"path\" or \"text\"");
+        if (p.index >= 0 && p.path.empty()) throw LoadError("\"index\" belongs to a path");
     } else {
         p.position = ReadVector2(v, what);
     }
@@ -130,19 +149,42 @@ InputScript::Event ReadEvent(const Json& j) {
                 else throw LoadError("unknown drag key '" + d.key() + "' (from, to, duration, finger)");
             }
             if (!from || !to || !dur) throw LoadError("a drag needs from, to and duration");
+        } else if (k == "tapText") {
+            e.kind = InputScript::Event::Tap, ++kinds;
+            e.point.text = ReadText(v, "\"tapText\"");
         } else if (k == "pointer") {
             e.kind = InputScript::Event::Pointer, ++kinds;
             e.point.position = ReadVector2(v, "\"pointer\"");
-        } else if (k == "count" || k == "pressed") {
+        } else if (k == "app") {
+            e.kind = InputScript::Event::AppPause, ++kinds;
+            const std::string what = v.is_string() ? v.get<std::string>() : std::string();
+            if (what != "pause" && what != "resume")
+                throw LoadError("\"app\" must be \"pause\" or \"resume\", got " + v.dump());
+            e.pressed = what == "pause";
+        } else if (k == "count" || k == "pressed" || k == "index" || k == "hold") {
             // read below, with their event
         } else {
-            throw LoadError("unknown key '" + k + "' (tap, key, keyDown, keyUp, touches, drag, pointer)");
+            throw LoadError("unknown key '" + k + "' (tap, tapText, key, keyDown, keyUp, touches, drag, pointer, app)");
         }
     }
-    if (kinds != 1) throw LoadError(kinds == 0 ? "no event (tap, key, touches, drag, pointer)" : "more than one event");
+    if (kinds != 1)
+        throw LoadError(kinds == 0 ? "no event (tap, tapText, key, touches, drag, pointer, app)" : "more than one event");
     if (j.contains("count")) {
         if (e.kind != InputScript::Event::Tap) throw LoadError("\"count\" belongs to a tap");
         e.taps = ReadInt(j["count"], "\"count\"", 1);
+    }
+    if (j.contains("index")) {
+        if (e.kind != InputScript::Event::Tap || e.point.path.empty())
+            throw LoadError("\"index\" belongs to a tap on a path");
+        if (e.point.index >= 0) throw LoadError("\"index\" is given twice");
+        e.point.index = ReadInt(j["index"], "\"index\"", 0);
+    }
+    if (j.contains("hold")) {
+        if (e.kind != InputScript::Event::Tap) throw LoadError("\"hold\" belongs to a tap");
+        const Json& h = j["hold"];
+        if (!h.is_number() || !std::isfinite(h.get<double>()) || h.get<double>() <= 0)
+            throw LoadError("\"hold\" must be seconds, more than 0, got " + h.dump());
+        e.hold = h.get<double>();
     }
     if (j.contains("pressed")) {
         if (e.kind != InputScript::Event::Pointer) throw LoadError("\"pressed\" belongs to a pointer");
@@ -201,28 +243,42 @@ std::unique_ptr<InputScript> InputScript::Parse(std::string_view text, std::stri
 }
 
 bool InputScript::ResolvePoint(Engine& engine, const Point& p, const Event& e, Vector2& out) const {
-    if (p.path.empty()) {
+    if (p.path.empty() && p.text.empty()) {
         out = p.position;
         return true;
     }
     std::string error;
-    std::optional<Vector2> point = Input::ScreenPointOf(engine, p.path, error);
+    std::optional<Vector2> point = !p.text.empty() ? Input::ScreenPointOfText(engine, p.text, error)
+                                   : p.index >= 0  ? Input::ScreenPointOf(engine, p.path, p.index, error)
+                                                   : Input::ScreenPointOf(engine, p.path, error);
     if (!point) {
-        Log::Error("Input script " + mFileName + " line " + std::to_string(e.line) + ": cannot reach '" + p.path +
-                   "': " + error);
+        const std::string what = !p.text.empty() ? "the text \"" + p.text + "\""
+                                 : p.index >= 0  ? "'" + p.path + "' " + std::to_string(p.index)
+                                                 : "'" + p.path + "'";
+        Log::Error("Input script " + mFileName + " line " + std::to_string(e.line) + ": cannot reach " + what + ": " +
+                   error);
         return false;
     }
     out = *point;
     return true;
 }
 
-void InputScript::Fire(const Event& e, Input& input, double now) {
+void InputScript::Fire(const Event& e, Input& input, double now, Ticks nowTicks) {
     switch (e.kind) {
         case Event::Tap: {
             Vector2 at;
-            if (ResolvePoint(input.engine(), e.point, e, at)) input.Tap(at, e.taps);
+            if (!ResolvePoint(input.engine(), e.point, e, at)) break;
+            if (e.hold <= 0) {
+                input.Tap(at, e.taps);
+                break;
+            }
+            // A held press: the finger rests there until the hold has passed.
+            input.SetTouch(Touch{0, at, Vector2::zero(), FingerPhase::Down, e.taps});
+            input.SetPointer(at, true);
+            mHolds.push_back(ActiveHold{nowTicks + SecondsToTicks(e.hold), at, e.taps});
             break;
         }
+        case Event::AppPause: Application::Of(input.engine()).SetPaused(e.pressed); break;
         case Event::Key: input.PressKey(e.key); break;
         case Event::KeyDown: input.HoldKey(e.key); break;
         case Event::KeyUp: input.KeyUp(e.key); break;
@@ -273,6 +329,18 @@ void InputScript::StepDrags(Input& input, double now) {
     }
 }
 
+void InputScript::StepHolds(Input& input, Ticks nowTicks) {
+    for (auto it = mHolds.begin(); it != mHolds.end();) {
+        if (it->end > nowTicks) {
+            ++it;
+            continue;
+        }
+        input.SetTouch(Touch{0, it->at, Vector2::zero(), FingerPhase::Lifted, it->taps});
+        input.SetPointer(it->at, false);
+        it = mHolds.erase(it);
+    }
+}
+
 void InputScript::Poll(Input& input, const Time& time) {
     if (!mStarted) {
         mStarted = true;
@@ -282,7 +350,9 @@ void InputScript::Poll(Input& input, const Time& time) {
     const Ticks nowTicks = time.realTimeTicks() - mStart;
     const double now = TicksToSeconds(nowTicks);
     StepDrags(input, now);
-    while (mNext < mEvents.size() && SecondsToTicks(mEvents[mNext].t) <= nowTicks) Fire(mEvents[mNext++], input, now);
+    StepHolds(input, nowTicks);
+    while (mNext < mEvents.size() && SecondsToTicks(mEvents[mNext].t) <= nowTicks)
+        Fire(mEvents[mNext++], input, now, nowTicks);
 }
 
 }  // namespace zelto

@@ -7,6 +7,9 @@
 //   {"t": 2.0, "key": "escape"}
 //   {"t": 3.0, "touches": [{"id": 0, "phase": "moved", "pos": [540, 1200], "delta": [10, 0]}]}
 //   {"t": 4.0, "drag": {"from": [100, 1200], "to": [900, 1200], "duration": 0.5}}
+//   {"t": 5.0, "tap": "Canvas/List/Button", "index": 2}
+//   {"t": 6.0, "tapText": "Start", "hold": 0.5}
+//   {"t": 7.0, "app": "pause"}
 //
 // Times are seconds of unscaled time since the script began; an event fires
 // in the first frame whose time reaches it. A bad line is a LoadError naming
@@ -28,12 +31,15 @@ namespace zelto {
 
 class InputScript : public InputSource {
 public:
+    // Resolved when the event comes due.
     struct Point {
-        std::string path;  // a UI object, resolved when the event comes due
-        Vector2 position;  // a screen point, when path is empty
+        std::string path;  // an object by its path of names
+        int index = -1;    // the n-th (from 0) active object at the path; -1: the first found
+        std::string text;  // a UI element by the text it shows, when path is empty
+        Vector2 position;  // a screen point, when path and text are empty
     };
     struct Event {
-        enum Kind { Tap, Key, KeyDown, KeyUp, Touches, Drag, Pointer };
+        enum Kind { Tap, Key, KeyDown, KeyUp, Touches, Drag, Pointer, AppPause };
         Kind kind = Tap;
         double t = 0;
         int line = 0;
@@ -41,8 +47,9 @@ public:
         Point to;              // Drag
         double duration = 0;   // Drag
         int finger = 0;        // Drag
-        int taps = 1;      // Tap
-        bool pressed = false;  // Pointer
+        int taps = 1;          // Tap
+        double hold = 0;       // Tap: seconds the press lasts; 0: one frame
+        bool pressed = false;  // Pointer; AppPause: paused (true) or resumed
         InputKey key = InputKey::None;
         std::vector<Touch> touches;
     };
@@ -54,8 +61,8 @@ public:
     void Poll(Input& input, const Time& time) override;
 
     const std::vector<Event>& events() const { return mEvents; }
-    // Every event has fired and every drag has ended.
-    bool finished() const { return mNext >= mEvents.size() && mDrags.empty(); }
+    // Every event has fired and every drag and held press has ended.
+    bool finished() const { return mNext >= mEvents.size() && mDrags.empty() && mHolds.empty(); }
     const std::string& fileName() const { return mFileName; }
 
 private:
@@ -65,9 +72,15 @@ private:
         Vector2 from, to, last;
         bool ending = false;
     };
+    struct ActiveHold {
+        Ticks end;  // released in the first frame that reaches it
+        Vector2 at;
+        int taps;
+    };
     bool ResolvePoint(Engine& engine, const Point& p, const Event& e, Vector2& out) const;
-    void Fire(const Event& e, Input& input, double now);
+    void Fire(const Event& e, Input& input, double now, Ticks nowTicks);
     void StepDrags(Input& input, double now);
+    void StepHolds(Input& input, Ticks nowTicks);
 
     std::string mFileName;
     std::vector<Event> mEvents;  // ordered by time, then by line
@@ -75,6 +88,7 @@ private:
     bool mStarted = false;
     Ticks mStart = 0;  // the engine's real time when the script began
     std::vector<ActiveDrag> mDrags;
+    std::vector<ActiveHold> mHolds;
 };
 
 }  // namespace zelto

@@ -588,6 +588,7 @@ ColorBytes ColorBytes::Lerp(ColorBytes a, ColorBytes b, float t) {
 
 void Random::Reseed(uint32_t seed) {
     // Spreads the seed over the state like MT19937's initialiser; the state is never all zero.
+    mSeed = seed;
     mState[0] = seed;
     for (int i = 1; i < 4; ++i) mState[i] = mState[i - 1] * 1812433253u + 1u;
 }

@@ -11,6 +11,8 @@
 
 namespace zelto {
 
+class Engine;
+
 namespace math {
 
 inline constexpr float PI = 3.14159274f;
@@ -496,10 +498,25 @@ struct Rect {
 };
 
 // Deterministic per seed (xorshift128), so recorded sessions replay identically.
+//
+// Each engine has one source that every component draws from, seeded from
+// the run's options (RandomSource.cpp), so a run with the same seed repeats:
+//
+//   float r = zelto::Random::Of(engine()).value();
 class Random {
 public:
+    // The seed an engine's source starts with when the run names none.
+    static constexpr uint32_t DEFAULT_SEED = 1;
+
     explicit Random(uint32_t seed) { Reseed(seed); }
     void Reseed(uint32_t seed);
+    // The seed of the last Reseed.
+    uint32_t seed() const { return mSeed; }
+
+    // The engine's source, installed with DEFAULT_SEED if it has none yet.
+    static Random& Of(Engine& engine);
+    // Gives the engine a source with this seed, replacing any it had.
+    static Random& Install(Engine& engine, uint32_t seed);
 
     // [0, 1], both ends reachable.
     float value();
@@ -517,6 +534,7 @@ public:
 private:
     uint32_t NextBits();
     uint32_t mState[4] = {};
+    uint32_t mSeed = 0;
 };
 
 std::ostream& operator<<(std::ostream& os, Vector2 v);

@@ -141,6 +141,64 @@ TEST_F(InputTest, ScriptedDragMovesFromOnePointToAnotherOverItsDuration) {
     EXPECT_TRUE(static_cast<InputScript*>(input().source())->finished());
 }
 
+TEST_F(InputTest, ScriptedTapsAndDragsReachTheNthOfTheActiveObjectsAtAPath) {
+    // Cloned buttons carry one name; the second clone is hidden, so it does not count.
+    SceneObject* canvas = engine.CreateSceneObject("Canvas");
+    SceneObject* list = engine.CreateSceneObject("List", &canvas->transform());
+    std::map<SceneObject*, Vector2> at;
+    for (int i = 0; i < 4; ++i) at[engine.CreateSceneObject("Button", &list->transform())] = {100.0f * (i + 1), 50};
+    list->transform().GetChild(1)->sceneObject().SetActive(false);
+    input().SetPathResolver([&](SceneObject& go) -> std::optional<Vector2> { return at.at(&go); });
+    RunScript(R"({"t": 0.25, "tap": "Canvas/List/Button", "index": 0}
+{"t": 0.75, "tap": {"path": "Canvas/List/Button", "index": 2}}
+{"t": 1.25, "drag": {"from": {"path": "Canvas/List/Button", "index": 1}, "to": {"path": "Canvas/List/Button", "index": 0}, "duration": 0}}
+{"t": 2.0, "tap": "Canvas/List/Button", "index": 3}
+)",
+              8);
+    EXPECT_EQ(watcher->Take(), (V{"press held touch0:began@100,50", "release touch0:ended@100,50",
+                                  "press held touch0:began@400,50", "release touch0:ended@400,50",
+                                  "press held touch0:began@300,50", "held touch0:moved@100,50d-200,0",
+                                  "release touch0:ended@100,50", ""}));
+    EXPECT_TRUE(Logged(LogLevel::Error, "line 4: cannot reach 'Canvas/List/Button' 3: no object 3 at "
+                                        "'Canvas/List/Button' in scene"));
+    EXPECT_TRUE(Logged(LogLevel::Error, "active objects there: 3")) << testing::PrintToString(log->Texts());
+}
+
+TEST_F(InputTest, HeldTapPressesUntilItsHoldHasPassed) {
+    places["Button"] = {10, 20};
+    engine.CreateSceneObject("Button");
+    RunScript(R"({"t": 0.25, "tap": [10, 20], "hold": 0.5}
+{"t": 1.25, "tap": "Button", "hold": 0.3, "count": 2}
+)",
+              9);
+    EXPECT_EQ(watcher->Take(), (V{"press held touch0:began@10,20", "held touch0:stationary@10,20",
+                                  "release touch0:ended@10,20", "",
+                                  "press held touch0:began@10,20x2", "held touch0:stationary@10,20x2",
+                                  "release touch0:ended@10,20x2", "", ""}))
+        << "a hold that ends between frames ends in the first frame after";
+    EXPECT_TRUE(static_cast<InputScript*>(input().source())->finished());
+}
+
+// Counts the application-pause steps it gets.
+class PauseWatcher : public SwitchableComponent {
+public:
+    std::vector<std::string> steps;
+    void OnAppPause(bool paused) override { steps.push_back(paused ? "pause" : "resume"); }
+};
+
+TEST_F(InputTest, ScriptedAppPauseAndResumeReachEveryComponent) {
+    auto* pause = engine.CreateSceneObject("Pausing")->Attach<PauseWatcher>();
+    RunScript(R"({"t": 0.25, "app": "pause"}
+{"t": 0.75, "app": "resume"}
+)",
+              2);
+    EXPECT_EQ(pause->steps, (V{"pause"}));
+    EXPECT_TRUE(Application::Of(engine).paused());
+    Frames(2, 0.25f);
+    EXPECT_EQ(pause->steps, (V{"pause", "resume"}));
+    EXPECT_FALSE(Application::Of(engine).paused());
+}
+
 TEST_F(InputTest, TapOnAPathWithoutAPlaceOnScreenIsAnErrorNamingThePath) {
     engine.CreateSceneObject("Hidden");
     RunScript("{\"t\": 0, \"tap\": \"Canvas/Missing\"}\n{\"t\": 0, \"tap\": \"Hidden\"}\n", 2);
@@ -173,6 +231,24 @@ TEST_F(InputTest, BadScriptLinesNameTheFileAndTheLine) {
              Case{"{\"t\": 1, \"touches\": [{\"id\": 0, \"phase\": \"moved\"}]}", "script.jsonl:1: touch 0: a touch needs a phase and a pos"},
              Case{"{\"t\": 1, \"drag\": {\"from\": [1, 2], \"to\": [3, 4]}}", "script.jsonl:1: a drag needs from, to and duration"},
              Case{"{\"t\": 1, \"key\": \"escape\", \"count\": 2}", "script.jsonl:1: \"count\" belongs to a tap"},
+             Case{"{\"t\": 1, \"tap\": [1, 2], \"index\": 1}", "script.jsonl:1: \"index\" belongs to a tap on a path"},
+             Case{"{\"t\": 1, \"tapText\": \"Start\", \"index\": 1}", "script.jsonl:1: \"index\" belongs to a tap on a path"},
+             Case{"{\"t\": 1, \"tap\": \"A/B\", \"index\": -1}", "script.jsonl:1: \"index\" must be an integer of at least 0"},
+             Case{"{\"t\": 1, \"tap\": \"A/B\", \"index\": 1.5}", "script.jsonl:1: \"index\" must be an integer"},
+             Case{"{\"t\": 1, \"tap\": {\"path\": \"A/B\", \"index\": 1}, \"index\": 2}", "script.jsonl:1: \"index\" is given twice"},
+             Case{"{\"t\": 1, \"tap\": {\"index\": 1}}", "script.jsonl:1: \"tap\" needs either \"path\" or \"text\""},
+             Case{"{\"t\": 1, \"tap\": {\"path\": \"A\", \"text\": \"B\"}}", "script.jsonl:1: \"tap\" needs either \"path\" or \"text\""},
+             Case{"{\"t\": 1, \"tap\": {\"text\": \"B\", \"index\": 0}}", "script.jsonl:1: \"index\" belongs to a path"},
+             Case{"{\"t\": 1, \"tap\": {\"name\": \"B\"}}", "script.jsonl:1: unknown key 'name' in \"tap\" (path, index, text)"},
+             Case{"{\"t\": 1, \"drag\": {\"from\": {\"text\": \"\"}, \"to\": [1, 2], \"duration\": 1}}", "script.jsonl:1: drag \"from\" \"text\" must be a non-empty text"},
+             Case{"{\"t\": 1, \"tapText\": \"\"}", "script.jsonl:1: \"tapText\" must be a non-empty text"},
+             Case{"{\"t\": 1, \"tapText\": 5}", "script.jsonl:1: \"tapText\" must be a non-empty text, got 5"},
+             Case{"{\"t\": 1, \"tap\": [1, 2], \"hold\": 0}", "script.jsonl:1: \"hold\" must be seconds, more than 0, got 0"},
+             Case{"{\"t\": 1, \"tap\": [1, 2], \"hold\": \"long\"}", "script.jsonl:1: \"hold\" must be seconds"},
+             Case{"{\"t\": 1, \"key\": \"escape\", \"hold\": 1}", "script.jsonl:1: \"hold\" belongs to a tap"},
+             Case{"{\"t\": 1, \"app\": \"sleep\"}", "script.jsonl:1: \"app\" must be \"pause\" or \"resume\", got \"sleep\""},
+             Case{"{\"t\": 1, \"app\": true}", "script.jsonl:1: \"app\" must be \"pause\" or \"resume\""},
+             Case{"{\"t\": 1, \"app\": \"pause\", \"tap\": [1, 2]}", "script.jsonl:1: more than one event"},
          }) {
         SCOPED_TRACE(c.text);
         try {
