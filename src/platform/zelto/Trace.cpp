@@ -193,6 +193,7 @@ void Trace::Flush() {
 void Trace::ScanTexts() {
     ++mScan;
     mChanged.clear();
+    size_t seen = 0;
     UiNodes& nodes = UiNodes::Of(*mEngine);
     // Walks each root canvas's tree: inactive objects and disabled nested
     // canvases hide their subtrees. The canvas groups' alpha is carried down
@@ -211,6 +212,7 @@ void Trace::ScanTexts() {
                     if (drawn.a > 0.0005f) {
                         auto [it, added] = mTexts.try_emplace(KeyOf(text->handle()));
                         ShownText& shown = it->second;
+                        if (shown.seen != mScan) ++seen;
                         shown.seen = mScan;
                         if (added || shown.text != text->text || !SameColor(shown.color, drawn)) {
                             shown.text = text->text;
@@ -231,8 +233,9 @@ void Trace::ScanTexts() {
     // What went first, in the order it was shown, so that a scene's texts
     // leave before the next scene's arrive in the same frame.
     mHidden.clear();
-    for (auto& [key, shown] : mTexts)
-        if (shown.seen != mScan) mHidden.push_back(key);
+    if (seen != mTexts.size())
+        for (auto& [key, shown] : mTexts)
+            if (shown.seen != mScan) mHidden.push_back(key);
     if (!mHidden.empty()) {
         std::sort(mHidden.begin(), mHidden.end(),
                   [this](uint64_t a, uint64_t b) { return mTexts[a].order < mTexts[b].order; });
