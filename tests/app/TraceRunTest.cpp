@@ -121,6 +121,37 @@ TEST(TraceRunTest, TheShellTourTracesItsScenesTextsAddressesAndQuit) {
     EXPECT_EQ(entries.back()["kind"], "quit") << "the run ends with the quit of the tour's last tap";
 }
 
+// Checked-in golden traces (tests/data/golden/): every entry of the golden file,
+// with the fields it gives, must appear in the run's trace in the same order.
+// A change to what the shell or the experience flow does shows here first;
+// regenerate a golden file only after checking the run by hand.
+TEST(TraceRunTest, RunsMatchTheirGoldenTraces) {
+    const std::string data = std::string(KORVAMO_SOURCE_DIR) + "/tests/data/";
+    struct Golden {
+        const char* name;
+        std::vector<std::string> args;
+        const char* golden;
+    };
+    const Golden runs[] = {
+        {"shell tour", {"--input", kTour, "--seconds", "20"}, "golden/shell-tour.jsonl"},
+        {"experience flow: menu, about, start, loading, experience, back",
+         {"--scene", "1-Menu", "--input", data + "framework/experience-flow.jsonl", "--seconds", "8"},
+         "golden/experience-flow.jsonl"},
+    };
+    for (const Golden& run : runs) {
+        SCOPED_TRACE(run.name);
+        const auto dir = Scratch();
+        const auto trace = dir / "trace.jsonl";
+        std::vector<std::string> args = run.args;
+        args.insert(args.end(), {"--trace", trace.string()});
+        ASSERT_EQ(RunProgram(args, dir), 0) << testsupport::ReadFile(dir / "err.txt");
+        const auto golden = testsupport::ReadTrace(data + run.golden);
+        ASSERT_FALSE(golden.empty());
+        json missing;
+        EXPECT_TRUE(ContainsInOrder(testsupport::ReadTrace(trace), golden, &missing)) << "missing " << missing.dump();
+    }
+}
+
 TEST(TraceRunTest, ATraceOnStdoutIsMixedWithNothingButWholeLines) {
     const auto dir = Scratch();
     ASSERT_EQ(RunProgram({"--input", kTour, "--seconds", "9.5", "--trace", "-"}, dir), 0);
