@@ -142,7 +142,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
                                        "docs/trace-format.md)");
     app.add_option("--watch", o.watch,
                    "With --trace: write a value of an object whenever it changes, PATH[:what], what being pose "
-                   "(the default) or rect; repeatable")
+                   "(the default), rect, animator or material; repeatable")
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     bool version = false;

@@ -12,6 +12,12 @@
 #include "zelto/Application.h"
 #include "zelto/Log.h"
 #include "zelto/SceneManager.h"
+#include "zelto/anim/Animator.h"
+#include "zelto/anim/AnimatorGraph.h"
+#include "zelto/render/Material.h"
+#include "zelto/render/Renderer.h"
+#include "zelto/render/Shader.h"
+#include "zelto/render/Texture.h"
 #include "zelto/ui/Canvas.h"
 #include "zelto/ui/CanvasGroup.h"
 #include "zelto/ui/RectTransform.h"
@@ -73,8 +79,13 @@ std::optional<TraceWatch> TraceWatch::Parse(std::string_view spec, std::string& 
         w.what = What::Pose;
     else if (what == "rect")
         w.what = What::Rect;
+    else if (what == "animator")
+        w.what = What::Animator;
+    else if (what == "material")
+        w.what = What::Material;
     else {
-        error = "--watch " + std::string(spec) + ": unknown kind '" + std::string(what) + "' (pose or rect)";
+        error = "--watch " + std::string(spec) + ": unknown kind '" + std::string(what) +
+                "' (pose, rect, animator or material)";
         return std::nullopt;
     }
     if (w.path.empty()) {
@@ -267,6 +278,44 @@ void Trace::ScanWatches() {
             const Quaternion q = t.rotation();
             value = {{"position", VectorJson(t.position())},
                      {"rotation", {Round(q.x, 1e4), Round(q.y, 1e4), Round(q.z, 1e4), Round(q.w, 1e4)}}};
+        } else if (w.watch.what == TraceWatch::What::Animator) {
+            what = "animator";
+            // The parameters by name; none when the object has no animator or controller.
+            Fields params = Fields::object();
+            if (const Animator* animator = go->FindComponent<Animator>()) {
+                const auto& declared = animator->parameters();
+                for (size_t i = 0; i < declared.size(); ++i)
+                    params[declared[i].name] = Round(animator->ParameterValue(i), 1e4);
+            }
+            value = {{"parameters", params}};
+        } else if (w.watch.what == TraceWatch::What::Material) {
+            what = "material";
+            // The first renderer's material, else a UI graphic's own.
+            std::shared_ptr<Material> material;
+            if (const Renderer* renderer = go->FindComponent<Renderer>()) material = renderer->slotMaterial();
+            if (!material)
+                if (const Graphic* graphic = go->FindComponent<Graphic>()) material = graphic->material;
+            Fields props = Fields::object();
+            if (material && material->shader()) {
+                for (const ShaderProperty& p : material->shader()->properties()) {
+                    switch (p.type) {
+                        case ShaderValueType::Float:
+                        case ShaderValueType::Int: props[p.name] = Round(material->GetFloat(p.id), 1e4); break;
+                        case ShaderValueType::Vector:
+                        case ShaderValueType::Color: {
+                            const Color c = material->GetColor(p.id);
+                            props[p.name] = {Round(c.r, 1e4), Round(c.g, 1e4), Round(c.b, 1e4), Round(c.a, 1e4)};
+                            break;
+                        }
+                        case ShaderValueType::Texture: {
+                            const auto texture = material->GetTexture(p.id);
+                            props[p.name] = texture ? Fields(texture->name) : Fields(nullptr);
+                            break;
+                        }
+                    }
+                }
+            }
+            value = {{"material", material ? Fields(material->name) : Fields(nullptr)}, {"properties", props}};
         } else {
             what = "rect";
             auto* rt = dynamic_cast<RectTransform*>(&go->transform());

@@ -48,10 +48,11 @@ struct TraceRun {
 
 // A value the trace writes whenever it changes: "Path/To/Object:what".
 struct TraceWatch {
-    enum class What { Pose, Rect };
+    enum class What { Pose, Rect, Animator, Material };
     std::string path;
     What what = What::Pose;
-    // "Cube", "Cube:pose", "Canvas/Panel:rect"; nullopt (and `error`) for an unknown kind.
+    // "Cube", "Cube:pose", "Canvas/Panel:rect", "Drone:animator", "Chair:material";
+    // nullopt (and `error`) for an unknown kind.
     static std::optional<TraceWatch> Parse(std::string_view spec, std::string& error);
 };
 

@@ -14,6 +14,13 @@
 #include "zelto/Log.h"
 #include "zelto/SceneManager.h"
 #include "zelto/Trace.h"
+#include "zelto/AssetStore.h"
+#include "zelto/render/Shader.h"
+#include "zelto/render/MeshRenderer.h"
+#include "zelto/render/Material.h"
+#include "zelto/anim/AnimatorGraph.h"
+#include "zelto/anim/Animator.h"
+#include "zelto/anim/StateBehaviour.h"
 #include "zelto/ui/Canvas.h"
 #include "zelto/ui/CanvasGroup.h"
 #include "zelto/ui/RectTransform.h"
@@ -66,6 +73,8 @@ TEST(TraceWatchTest, ParsesPathAndKind) {
     for (const Case& c : {Case{"Cube", true, "Cube", TraceWatch::What::Pose},
                           Case{"Root/Cube:pose", true, "Root/Cube", TraceWatch::What::Pose},
                           Case{"Canvas/Panel:rect", true, "Canvas/Panel", TraceWatch::What::Rect},
+                          Case{"Drone:animator", true, "Drone", TraceWatch::What::Animator},
+                          Case{"Chair:material", true, "Chair", TraceWatch::What::Material},
                           Case{"Cube:colour", false, "", TraceWatch::What::Pose},
                           Case{":rect", false, "", TraceWatch::What::Pose}}) {
         SCOPED_TRACE(c.spec);
@@ -255,6 +264,36 @@ TEST_F(TraceTest, WatchedValuesAreWrittenWhenTheyChangeAndWhenTheObjectGoes) {
     auto gone = EntriesOf(2);
     ASSERT_EQ(OfKind(gone, "watch_lost").size(), 1u);
     EXPECT_EQ(OfKind(gone, "watch_lost")[0]["path"], "Cube");
+}
+
+TEST_F(TraceTest, AnimatorParametersAndMaterialPropertiesAreWatchedByName) {
+    auto* drone = engine.CreateSceneObject("Drone");
+    auto* animator = drone->Attach<Animator>();
+    animator->SetGraph(AnimatorGraph::FromJson(Json::parse(R"({
+      "parameters": [{"name": "IsScanning", "type": "Bool"}, {"name": "Speed", "type": "Float", "default": 0.5}],
+      "layers": [{"name": "Base Layer", "defaultState": "Idle", "states": [{"name": "Idle"}]}]})"),
+                                               "Drone", AssetStore::Of(engine)));
+    auto* chair = engine.CreateSceneObject("Chair");
+    auto material = std::make_shared<Material>(Shader::Find(AssetStore::Of(engine), "Unlit/Color"));
+    material->name = "ChairBody";
+    chair->Attach<MeshRenderer>()->SetSlotMaterial(material);
+    std::string error;
+    trace->AddWatch(*TraceWatch::Parse("Drone:animator", error));
+    trace->AddWatch(*TraceWatch::Parse("Chair:material", error));
+
+    auto first = OfKind(EntriesOf(1), "watch");
+    ASSERT_EQ(first.size(), 2u) << json(first).dump();
+    EXPECT_EQ(first[0]["parameters"], json({{"IsScanning", 0.0}, {"Speed", 0.5}}));
+    EXPECT_EQ(first[1]["material"], "ChairBody");
+    EXPECT_EQ(first[1]["properties"]["_Color"], json({1.0, 1.0, 1.0, 1.0}));
+    EXPECT_TRUE(OfKind(EntriesOf(2), "watch").empty()) << "nothing changed";
+
+    animator->SetBool("IsScanning", true);
+    material->SetColor("_Color", Color{1, 0, 0, 0.5f});
+    auto changed = OfKind(EntriesOf(1), "watch");
+    ASSERT_EQ(changed.size(), 2u) << json(changed).dump();
+    EXPECT_EQ(changed[0]["parameters"]["IsScanning"], 1.0);
+    EXPECT_EQ(changed[1]["properties"]["_Color"], json({1.0, 0.0, 0.0, 0.5}));
 }
 
 }  // namespace

@@ -88,6 +88,22 @@ void Animator::OnDisable() {
     if (!keepStateWhenDisabled) Rebind();
 }
 
+const std::vector<GraphParameter>& Animator::parameters() const {
+    static const std::vector<GraphParameter> none;
+    return mGraph ? mGraph->parameters : none;
+}
+
+double Animator::ParameterValue(size_t index) const {
+    if (!mGraph || mBound != mGraph.get() || index >= mParams.size() || index >= mGraph->parameters.size())
+        return 0;
+    const Param& p = mParams[index];
+    switch (mGraph->parameters[index].type) {
+        case GraphParameterType::Float: return p.f;
+        case GraphParameterType::Int: return p.i;
+        default: return p.b ? 1 : 0;
+    }
+}
+
 int Animator::ParamIndex(int id, GraphParameterType type) const {
     if (!mGraph) {
         Log::Warning("Animator is not playing an AnimatorGraph");

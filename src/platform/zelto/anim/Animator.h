@@ -49,6 +49,12 @@ public:
     int GetInteger(int id) const;
 
     int layerCount() const;
+
+    // --- read from outside (the run trace, tests) ---
+    // The controller's parameters in declaration order; empty without one.
+    const std::vector<GraphParameter>& parameters() const;
+    // The current value of parameters()[index]: its number, or 0/1 for a bool or trigger.
+    double ParameterValue(size_t index) const;
     bool IsTransitioning(int layer) const;
     StateInfo CurrentStateInfo(int layer) const;
     StateInfo NextStateInfo(int layer) const;
