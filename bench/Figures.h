@@ -19,6 +19,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "AllocCounter.h"
 
@@ -93,6 +97,15 @@ private:
 };
 
 // `us` from the benchmark's own loop; the ratio from the paired rounds.
+// A baseline for file loaders: the file read and parsed into a general JSON document.
+inline void ReadAndParseJson(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    auto json = nlohmann::json::parse(text.str());
+    benchmark::DoNotOptimize(json);
+}
+
 inline void ReportRatio(benchmark::State& state, double us, const Paired& paired) {
     state.counters["us"] = us;
     state.counters["baseline_us"] = paired.baselineUs;

@@ -87,13 +87,8 @@ void BM_LoadScene(benchmark::State& state) {
     }
     state.counters["objects"] = double(zelto::SceneDocument::Load(file)->objectCount());
     // The baseline: the file read and its text parsed, nothing built.
-    const Paired paired = MeasurePaired(state.iterations(), Timed([&] { scenes.LoadSceneFile(file); }), Timed([&] {
-                                            std::ifstream in(file, std::ios::binary);
-                                            std::stringstream text;
-                                            text << in.rdbuf();
-                                            auto json = nlohmann::json::parse(text.str());
-                                            benchmark::DoNotOptimize(json);
-                                        }));
+    const Paired paired = MeasurePaired(state.iterations(), Timed([&] { scenes.LoadSceneFile(file); }),
+                                        Timed([&] { ReadAndParseJson(file); }));
     ReportRatio(state, load.MeanMicros(state), paired);
     ReportBudget(state, load.MeanMicros(state), 5000.0);
 }

@@ -159,13 +159,7 @@ void BM_SessionLoad(benchmark::State& state) {
     // The baseline: the same file read and parsed into a general JSON document.
     const Paired paired =
         MeasurePaired(state.iterations(), Timed([&] { benchmark::DoNotOptimize(trekora::Session::Load(file)); }),
-                      Timed([&] {
-                          std::ifstream in(file, std::ios::binary);
-                          std::stringstream text;
-                          text << in.rdbuf();
-                          auto json = nlohmann::json::parse(text.str());
-                          benchmark::DoNotOptimize(json);
-                      }));
+                      Timed([&] { ReadAndParseJson(file); }));
     ReportRatio(state, load.MeanMicros(state), paired);
     ReportBudget(state, load.MeanMicros(state), 200000.0);
     state.counters["MB"] = double(bytes) / 1e6;
