@@ -29,6 +29,9 @@ void AboutManager::OnDestroy() {
 }
 
 void AboutManager::OnEngineInitialized(trekora::InitError) {
+    // The table first (it logs the engine versions), then the texts it fills.
+    AboutScreenInfo info(engine());
+    const std::string key = AboutScreenSampleName(AboutScreenSampleInfo);
     zelto::Text* title = FindInSubtree<zelto::Text>();
     zelto::RichText* description = FindInSubtree<zelto::RichText>();
     if (!title || !description) {
@@ -36,8 +39,6 @@ void AboutManager::OnEngineInitialized(trekora::InitError) {
                           "' needs a Text (title) and a RichText (description) on its object or below it.");
         return;
     }
-    AboutScreenInfo info(engine());
-    const std::string key = AboutScreenSampleName(AboutScreenSampleInfo);
     title->SetText(info.GetTitle(key));
     description->SetText(info.GetDescription(key));
 }

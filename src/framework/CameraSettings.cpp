@@ -78,16 +78,15 @@ void CameraSettings::SwitchFlashTorch(bool ON) {
 void CameraSettings::TriggerAutofocusEvent() {
     if (StatusMessage* status = StatusMessage::Instance(engine())) status->Display("Manual Focus Triggered", true);
     Camera(engine()).SetFocusMode(FocusMode::ONE_RUN);
-    // A new run replaces one still going, so every run lasts its full time.
-    if (mFocusRun) StopRoutine(mFocusRun);
-    mFocusRun = StartRoutine(RestoreAfterFocusRun());
+    // Every call has its own restore, 1.5 s after it; an earlier one still
+    // waiting restores at its own time.
+    StartRoutine(RestoreAfterFocusRun());
 }
 
 zelto::Routine CameraSettings::RestoreAfterFocusRun() {
     co_await zelto::WaitSeconds{FOCUS_RUN_SECONDS};
     Camera(engine()).SetFocusMode(mIsAutofocusEnabled ? FocusMode::CONTINUOUS : FocusMode::NORMAL);
     mIsFocusing = false;
-    mFocusRun = {};
 }
 
 void CameraSettings::OnPaused(bool paused) {

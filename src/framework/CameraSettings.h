@@ -38,6 +38,5 @@ private:
     bool mIsAutofocusEnabled = true;
     bool mIsFlashTorchEnabled = false;
     bool mIsFocusing = false;
-    zelto::RoutineHandle mFocusRun;
     zelto::ListenerId mStartedSubscription = 0;
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "framework/AboutScreenInfo.h"
 #include "framework/ExperienceTestScenes.h"
 #include "support/AppTest.h"
@@ -90,14 +92,20 @@ TEST_F(AboutManagerTest, FillsOnEveryInitializedEventOnly) {
     EXPECT_EQ(TextOf("Title"), "Ground Plane");
 }
 
-TEST_F(AboutManagerTest, WithoutItsTextsLogsAnErrorAndFillsNothing) {
+TEST_F(AboutManagerTest, WithoutItsTextsBuildsTheTableThenLogsAnErrorAndFillsNothing) {
     trekora::ArEngine::Of(engine).Initialize();
     Open("\"ImageTargets\"", false);
     EXPECT_EQ(log->Count(zelto::LogLevel::Error), 1u);
     EXPECT_TRUE(log->Contains(zelto::LogLevel::Error, "AboutManager on 'About' needs a Text (title) and a RichText "
                                                       "(description) on its object or below it."));
-    // Nothing was built: the table logs its versions when it is.
-    for (const std::string& text : log->Texts()) EXPECT_NE(text.rfind("Trekora Engine ", 0), 0u) << text;
+    // The table is built first: it logs the engine versions before the texts are looked for.
+    const auto texts = log->Texts();
+    const auto versions = std::find_if(texts.begin(), texts.end(),
+                                       [](const std::string& t) { return t.rfind("Trekora Engine ", 0) == 0; });
+    const auto error = std::find_if(texts.begin(), texts.end(),
+                                    [](const std::string& t) { return t.rfind("AboutManager on ", 0) == 0; });
+    ASSERT_NE(versions, texts.end());
+    EXPECT_LT(versions, error);
 }
 
 TEST_F(AboutManagerTest, KeysAskForTheNextSceneAndQuit) {

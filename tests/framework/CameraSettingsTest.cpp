@@ -125,6 +125,24 @@ INSTANTIATE_TEST_SUITE_P(
                       FocusRun{"ContinuousRefused", NO_CONTINUOUS, true, FocusMode::NORMAL}),
     [](const auto& info) { return info.param.name; });
 
+TEST_F(CameraSettingsTest, EachTriggerRestoresTheChosenModeOneAndAHalfSecondsAfterItself) {
+    Build();
+    camera->TriggerAutofocusEvent();  // A, at 0 s
+    Frames(10, DT);
+    camera->TriggerAutofocusEvent();  // B, at 1 s
+    EXPECT_EQ(Mode(), FocusMode::ONE_RUN);
+    Frames(5, DT);
+    EXPECT_EQ(Mode(), FocusMode::CONTINUOUS) << "A restores at 1.5 s although B runs";
+    Frames(5, DT);
+    camera->TriggerAutofocusEvent();  // C, at 2 s
+    EXPECT_EQ(Mode(), FocusMode::ONE_RUN);
+    Frames(5, DT);
+    EXPECT_EQ(Mode(), FocusMode::CONTINUOUS) << "B restores at 2.5 s although C runs";
+    camera->TriggerAutofocusEvent();  // D, at 2.5 s
+    Frames(10, DT);
+    EXPECT_EQ(Mode(), FocusMode::CONTINUOUS) << "C at 3.5 s";
+}
+
 TEST_F(CameraSettingsTest, SingleTapsAndDevicesWithoutTouchStartNoRun) {
     Build();
     input().Tap({540, 1200}, 1);
