@@ -3,6 +3,8 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -104,6 +106,16 @@ std::string VersionText(const std::filesystem::path& assets) {
     return text;
 }
 
+// "nan" and "inf" read as numbers, but no run can last or step by them.
+const CLI::Validator kFiniteNumber(
+    [](std::string& text) -> std::string {
+        char* end = nullptr;
+        const double value = std::strtod(text.c_str(), &end);
+        if (end == text.c_str()) return {};  // not a number at all: the option's own check says so
+        return std::isfinite(value) ? std::string() : "must be a finite number, got " + text;
+    },
+    "FINITE");
+
 ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     ParsedCommandLine result;
     AppOptions o;
@@ -119,11 +131,14 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     auto* seconds = app.add_option("--seconds", o.seconds,
                                    "Run length in seconds of simulated time, the frame that lands on its end "
                                    "included (default 8: the splash, the loading bar and the main menu)")
+                        ->check(kFiniteNumber)
                         ->check(CLI::NonNegativeNumber);
     auto* frames =
         app.add_option("--frames", o.frames, "Run length in frames, instead of seconds")->check(CLI::NonNegativeNumber);
     seconds->excludes(frames);
-    app.add_option("--fps", o.fps, "Frames per second of the fixed step (default 60)")->check(CLI::PositiveNumber);
+    app.add_option("--fps", o.fps, "Frames per second of the fixed step (default 60)")
+        ->check(kFiniteNumber)
+        ->check(CLI::PositiveNumber);
     app.add_flag("--realtime", o.realtime, "Pace frames to the wall clock (default: as fast as possible)");
     app.add_flag("--editor", o.editor, "Behave as inside the engine's editor (quitting does nothing)");
     app.add_option("--log-level", o.logLevel, "Lowest level logged: info, warning or error (default info)")
