@@ -60,9 +60,9 @@ std::optional<std::string> StartRunTrace(zelto::Engine& engine, const AppOptions
         return std::nullopt;
     }
     std::vector<zelto::TraceWatch> watches;
-    for (const std::string& spec : o.watch) {
+    for (const std::string& option : o.watch) {
         std::string error;
-        auto watch = zelto::TraceWatch::Parse(spec, error);
+        auto watch = zelto::TraceWatch::Parse(option, error);
         if (!watch) return error;
         watches.push_back(*watch);
     }

@@ -1,10 +1,5 @@
 #include "support/ReadFile.h"
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,8 +7,7 @@
 #include <vector>
 
 #include "App.h"
-
-extern char** environ;
+#include "support/Program.h"
 
 namespace {
 
@@ -32,28 +26,13 @@ std::filesystem::path Scratch() {
     return dir;
 }
 
-// Runs korvamo-ar with these arguments, no shell between.
+// Runs korvamo-ar with these arguments and reads back what it wrote.
 RunResult RunBinary(std::vector<std::string> args) {
     const auto dir = Scratch();
-    const std::string outFile = (dir / "out.txt").string(), errFile = (dir / "err.txt").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    args.insert(args.begin(), KORVAMO_BINARY);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
     RunResult r;
-    if (posix_spawn(&pid, KORVAMO_BINARY, &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    r.out = ReadFile(outFile);
-    r.err = ReadFile(errFile);
+    r.code = testsupport::RunProgram(std::move(args), dir);
+    r.out = ReadFile(dir / "out.txt");
+    r.err = ReadFile(dir / "err.txt");
     return r;
 }
 

@@ -2,10 +2,8 @@
 // tour, a traced run killed mid-way, the trace's flags, and what the AR layer
 // adds to a trace.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,14 +15,13 @@
 
 #include "TraceFeeds.h"
 #include "support/EngineTest.h"
+#include "support/Program.h"
 #include "support/ReadFile.h"
 #include "support/TraceFile.h"
 #include "trekora/ArEngine.h"
 #include "trekora/DevicePoseBehaviour.h"
 #include "trekora/TargetObservers.h"
 #include "zelto/Trace.h"
-
-extern char** environ;
 
 using nlohmann::json;
 using testsupport::ContainsInOrder;
@@ -40,40 +37,12 @@ std::filesystem::path Scratch() {
     return dir;
 }
 
-// Starts korvamo-ar, no shell between; its stderr goes to `errFd` (or a file in `dir`), stdout to a file.
-pid_t Start(std::vector<std::string> args, const std::filesystem::path& dir, int errFd = -1) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const std::string out = (dir / "out.txt").string(), err = (dir / "err.txt").string();
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (errFd >= 0)
-        posix_spawn_file_actions_adddup2(&actions, errFd, STDERR_FILENO);
-    else
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    args.insert(args.begin(), KORVAMO_BINARY);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, KORVAMO_BINARY, &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-int RunProgram(std::vector<std::string> args, const std::filesystem::path& dir) {
-    const pid_t pid = Start(std::move(args), dir);
-    if (pid < 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 const std::string kTour = std::string(KORVAMO_SOURCE_DIR) + "/tests/data/shell/tour.jsonl";
 
 TEST(TraceRunTest, TheShellTourTracesItsScenesTextsAddressesAndQuit) {
     const auto dir = Scratch();
     const auto trace = dir / "tour.jsonl";
-    ASSERT_EQ(RunProgram({"--input", kTour, "--seconds", "20", "--trace", trace.string(), "--watch", "Canvas/Menu:rect",
+    ASSERT_EQ(testsupport::RunProgram({"--input", kTour, "--seconds", "20", "--trace", trace.string(), "--watch", "Canvas/Menu:rect",
                           "--watch", "Canvas/Title"},
                          dir),
               0)
@@ -144,7 +113,7 @@ TEST(TraceRunTest, RunsMatchTheirGoldenTraces) {
         const auto trace = dir / "trace.jsonl";
         std::vector<std::string> args = run.args;
         args.insert(args.end(), {"--trace", trace.string()});
-        ASSERT_EQ(RunProgram(args, dir), 0) << testsupport::ReadFile(dir / "err.txt");
+        ASSERT_EQ(testsupport::RunProgram(args, dir), 0) << testsupport::ReadFile(dir / "err.txt");
         const auto golden = testsupport::ReadTrace(data + run.golden);
         ASSERT_FALSE(golden.empty());
         json missing;
@@ -154,7 +123,7 @@ TEST(TraceRunTest, RunsMatchTheirGoldenTraces) {
 
 TEST(TraceRunTest, ATraceOnStdoutIsMixedWithNothingButWholeLines) {
     const auto dir = Scratch();
-    ASSERT_EQ(RunProgram({"--input", kTour, "--seconds", "9.5", "--trace", "-"}, dir), 0);
+    ASSERT_EQ(testsupport::RunProgram({"--input", kTour, "--seconds", "9.5", "--trace", "-"}, dir), 0);
     // Opened addresses are echoed on stdout too; every other line is an entry.
     int entries = 0;
     for (const auto& line : [&] {
@@ -169,7 +138,7 @@ TEST(TraceRunTest, ATraceOnStdoutIsMixedWithNothingButWholeLines) {
              return lines;
          }()) {
         if (line.rfind("Opened URL: ", 0) == 0) continue;
-        ASSERT_NO_THROW((void)json::parse(line)) << line;
+        EXPECT_TRUE(json::accept(line)) << line;
         ++entries;
     }
     EXPECT_GT(entries, 20);
@@ -180,7 +149,7 @@ TEST(TraceRunTest, ARunKilledMidwayLeavesWholeLinesUpToItsLastFrame) {
     const auto trace = dir / "killed.jsonl";
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);
-    const pid_t pid = Start({"--seconds", "100000", "--trace", trace.string()}, dir, pipeFds[1]);
+    const pid_t pid = testsupport::StartProgram({"--seconds", "100000", "--trace", trace.string()}, dir, pipeFds[1]);
     close(pipeFds[1]);
     ASSERT_GT(pid, 0);
     // The loading screen logs its progress on stderr every frame: halfway through, the run is killed.
@@ -218,7 +187,7 @@ TEST(TraceRunTest, BadTraceFlagsAreBadArguments) {
         auto args = c.args;
         args.push_back("--frames");
         args.push_back("1");
-        EXPECT_EQ(RunProgram(args, dir), 2);
+        EXPECT_EQ(testsupport::RunProgram(args, dir), 2);
         EXPECT_NE(testsupport::ReadFile(dir / "err.txt").find("korvamo-ar: "), std::string::npos);
     }
 }

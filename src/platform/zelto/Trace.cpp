@@ -70,11 +70,11 @@ private:
 
 }  // namespace
 
-std::optional<TraceWatch> TraceWatch::Parse(std::string_view spec, std::string& error) {
+std::optional<TraceWatch> TraceWatch::Parse(std::string_view option, std::string& error) {
     TraceWatch w;
-    const auto colon = spec.rfind(':');
-    w.path = std::string(spec.substr(0, colon));
-    const std::string_view what = colon == std::string_view::npos ? "pose" : spec.substr(colon + 1);
+    const auto colon = option.rfind(':');
+    w.path = std::string(option.substr(0, colon));
+    const std::string_view what = colon == std::string_view::npos ? "pose" : option.substr(colon + 1);
     if (what == "pose")
         w.what = What::Pose;
     else if (what == "rect")
@@ -84,12 +84,12 @@ std::optional<TraceWatch> TraceWatch::Parse(std::string_view spec, std::string& 
     else if (what == "material")
         w.what = What::Material;
     else {
-        error = "--watch " + std::string(spec) + ": unknown kind '" + std::string(what) +
+        error = "--watch " + std::string(option) + ": unknown kind '" + std::string(what) +
                 "' (pose, rect, animator or material)";
         return std::nullopt;
     }
     if (w.path.empty()) {
-        error = "--watch " + std::string(spec) + ": no object path";
+        error = "--watch " + std::string(option) + ": no object path";
         return std::nullopt;
     }
     return w;

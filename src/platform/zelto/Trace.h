@@ -53,7 +53,7 @@ struct TraceWatch {
     What what = What::Pose;
     // "Cube", "Cube:pose", "Canvas/Panel:rect", "Drone:animator", "Chair:material";
     // nullopt (and `error`) for an unknown kind.
-    static std::optional<TraceWatch> Parse(std::string_view spec, std::string& error);
+    static std::optional<TraceWatch> Parse(std::string_view option, std::string& error);
 };
 
 class Trace {

@@ -65,7 +65,7 @@ TEST(TraceLineTest, GameTimeIsRoundedToMicroseconds) {
 
 TEST(TraceWatchTest, ParsesPathAndKind) {
     struct Case {
-        const char* spec;
+        const char* option;
         bool ok;
         const char* path;
         TraceWatch::What what;
@@ -77,12 +77,12 @@ TEST(TraceWatchTest, ParsesPathAndKind) {
                           Case{"Chair:material", true, "Chair", TraceWatch::What::Material},
                           Case{"Cube:colour", false, "", TraceWatch::What::Pose},
                           Case{":rect", false, "", TraceWatch::What::Pose}}) {
-        SCOPED_TRACE(c.spec);
+        SCOPED_TRACE(c.option);
         std::string error;
-        auto w = TraceWatch::Parse(c.spec, error);
+        auto w = TraceWatch::Parse(c.option, error);
         ASSERT_EQ(w.has_value(), c.ok) << error;
         if (!c.ok) {
-            EXPECT_NE(error.find(c.spec), std::string::npos) << error;
+            EXPECT_NE(error.find(c.option), std::string::npos) << error;
             continue;
         }
         EXPECT_EQ(w->path, c.path);
