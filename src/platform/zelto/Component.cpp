@@ -25,7 +25,7 @@ void Component::SetEnabledInternal(bool enabled) {
 
 RoutineHandle Component::StartRoutine(Routine routine) {
     if (!mSceneObject->activeInTree()) {
-        Log::Error("Routine couldn't be started because the game object '" + mSceneObject->name() + "' is inactive!");
+        Log::Error("Routine couldn't be started because the scene object '" + mSceneObject->name() + "' is inactive!");
         return {};
     }
     return engine().routines().Start(this, std::move(routine));

@@ -1,5 +1,5 @@
 #pragma once
-// Components: behaviour attached to a game object, driven by the engine's
+// Components: behaviour attached to a scene object, driven by the engine's
 // lifecycle steps (see Engine.h for the frame order).
 
 #include <cstdint>
@@ -52,7 +52,7 @@ public:
     void StopRoutine(RoutineHandle handle);
     void StopAllRoutines();
 
-    // --- searches, forwarded to the game object ---
+    // --- searches, forwarded to the scene object ---
     template <class T> T* FindComponent() const;
     template <class T> T* FindInSubtree(bool includeInactive = false) const;
     template <class T> T* FindInAncestors(bool includeInactive = false) const;

@@ -6,7 +6,6 @@
 
 namespace zelto {
 
-
 // ---------------------------------------------------------------------------
 // Construction
 // ---------------------------------------------------------------------------
@@ -58,7 +57,7 @@ void Engine::KeepAcrossLoads(SceneObject* go) {
 }
 
 SceneObject* Engine::CreateSceneObject(std::string name, Transform* parent, std::unique_ptr<Transform> transform,
-                                     Scene* scene) {
+                                       Scene* scene) {
     if (!transform) transform = std::make_unique<Transform>();
     auto owned = std::unique_ptr<SceneObject>(new SceneObject(*this, std::move(name), std::move(transform)));
     SceneObject* go = owned.get();
@@ -82,7 +81,7 @@ void Engine::Destroy(Object* object, float delaySeconds) {
         if (go->mDestroyRequested || go->mDestroying) return;
         if (delaySeconds <= 0) go->mDestroyRequested = true;
     } else if (dynamic_cast<Transform*>(object)) {
-        Log::Error("Can't destroy a Transform; destroy its game object instead.");
+        Log::Error("Can't destroy a Transform; destroy its scene object instead.");
         return;
     }
     mDestroyQueue.push_back(Pending{object->handle(), mTime.timeTicks() + SecondsToTicks(std::max(0.0f, delaySeconds))});
@@ -94,7 +93,7 @@ void Engine::DestroyNow(Object* object) {
         DestroySceneObjectNow(go);
     } else if (auto* c = dynamic_cast<Component*>(object)) {
         if (dynamic_cast<Transform*>(c)) {
-            Log::Error("Can't destroy a Transform; destroy its game object instead.");
+            Log::Error("Can't destroy a Transform; destroy its scene object instead.");
             return;
         }
         DestroyComponentNow(c);

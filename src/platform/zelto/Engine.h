@@ -166,7 +166,7 @@ private:
     std::unique_ptr<Scene> mActiveScene;
     std::unique_ptr<Scene> mPersistentScene;
 
-    // Root ownership of every game object, keyed by object.
+    // Root ownership of every scene object, keyed by object.
     std::vector<std::unique_ptr<SceneObject>> mObjects;
 
     std::vector<Component*> mUpdateList;

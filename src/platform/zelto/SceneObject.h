@@ -1,5 +1,5 @@
 #pragma once
-// Game objects: a name, an active flag, a layer, a transform and components.
+// Scene objects: a name, an active flag, a layer, a transform and components.
 
 #include <memory>
 #include <string>

@@ -1,5 +1,5 @@
 #pragma once
-// Internal: the UI parts of each game object, found by the object's table
+// Internal: the UI parts of each scene object, found by the object's table
 // index, so that walking a canvas tree needs no component searches. One
 // table per engine, made on first use.
 
