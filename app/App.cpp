@@ -14,6 +14,7 @@
 #include "trekora/Install.h"
 #include "TraceFeeds.h"
 #include "zelto/Application.h"
+#include "zelto/DataFile.h"
 #include "zelto/Engine.h"
 #include "zelto/Input.h"
 #include "zelto/InputScript.h"
@@ -53,7 +54,7 @@ zelto::LogLevel LevelOf(const std::string& name) {
 std::filesystem::path ProfileFile(const std::string& profile, const std::filesystem::path& assets) {
     if (profile.empty()) return {};
     std::filesystem::path p(profile);
-    if (std::filesystem::exists(p) || profile.find('/') != std::string::npos ||
+    if (!zelto::NothingAt(p) || profile.find('/') != std::string::npos ||
         p.extension() == ".json")
         return p;
     return assets / "profiles" / (profile + ".json");
@@ -95,7 +96,7 @@ std::string VersionText(const std::filesystem::path& assets) {
     std::string text = std::string("korvamo-ar ") + zelto::AppSettings{}.version;
     const auto settings = assets / "settings" / "app.json";
     try {
-        if (std::filesystem::exists(settings)) {
+        if (!zelto::NothingAt(settings)) {
             auto s = zelto::AppSettings::Load(settings);
             text = (s.appName.empty() ? std::string("korvamo-ar") : s.appName) + " " + s.version;
         }
@@ -184,7 +185,8 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
 
 int StartUp(zelto::Engine& engine, const AppOptions& o) {
     const std::filesystem::path assets = AssetsFolderOf(o);
-    if (!std::filesystem::is_directory(assets))
+    std::error_code ec;
+    if (!std::filesystem::is_directory(assets, ec))
         return Fail(EXIT_BAD_DATA, assets.string() + ": the assets folder does not exist");
 
     zelto::ServiceOptions services;
@@ -223,12 +225,17 @@ int StartUp(zelto::Engine& engine, const AppOptions& o) {
         [](zelto::Scene& scene) { zelto::Log::Info("Scene \"" + scene.name() + "\" active"); });
     const zelto::Scene* before = &engine.activeScene();
     if (std::filesystem::path(o.scene).extension() == ".json") {
-        if (!std::filesystem::exists(o.scene)) return Fail(EXIT_BAD_DATA, o.scene + ": cannot read the scene file");
         if (!scenes.LoadSceneFile(o.scene)) return Fail(EXIT_BAD_DATA, scenes.lastError());
     } else {
         std::string name = o.scene;
         if (name.empty()) {
-            if (scenes.buildSceneCount() == 0) return Fail(EXIT_BAD_DATA, "the build list has no scenes");
+            if (scenes.buildSceneCount() == 0) {
+                if (!scenes.buildListError().empty()) return Fail(EXIT_BAD_DATA, scenes.buildListError());
+                const std::string file = scenes.buildListFile().string();
+                if (zelto::NothingAt(scenes.buildListFile()))
+                    return Fail(EXIT_BAD_DATA, file + ": cannot read the build list: no such file");
+                return Fail(EXIT_BAD_DATA, file + ": the build list has no scenes");
+            }
             name = scenes.buildList().front().name;
         }
         const int index = scenes.BuildIndexByName(name);

@@ -122,7 +122,7 @@ TEST(CommandLineRun, ExitCodesOfTheProgram) {
              Case{{"--version"}, 0, "Korvamo AR 1.0.0\nZelto ", ""},
              Case{{"--version"}, 0, "\nTrekora ", ""},
              Case{{"--version", "--assets", other}, 0, "Other Thing 9.1\nZelto ", ""},
-             Case{{"--assets", other}, 3, "", "sessions/demo.json: cannot open the session file"},
+             Case{{"--assets", other}, 3, "", "sessions/demo.json: cannot read the session file: no such file"},
              Case{{"--assets", (dir / "no-assets").string()}, 3, "", "no-assets: the assets folder does not exist"},
              Case{{"--help"}, 0, "Exit codes:", ""},
              Case{{"--nope"}, 2, "", "--nope"},
@@ -135,7 +135,7 @@ TEST(CommandLineRun, ExitCodesOfTheProgram) {
              Case{{"--profile", (dir / "bad-profile.json").string()}, 3, "", "bad-profile.json: screen.width"},
              Case{{"--profile", "no-such-profile"}, 3, "", "no-such-profile.json: cannot read the device profile"},
              Case{{"--session", (dir / "bad-session.json").string()}, 3, "", "bad-session.json:1:"},
-             Case{{"--session", (dir / "no-session.json").string()}, 3, "", "no-session.json: cannot open the session file"},
+             Case{{"--session", (dir / "no-session.json").string()}, 3, "", "no-session.json: cannot read the session file: no such file"},
          }) {
         std::string joined;
         for (auto& a : c.args) joined += a + " ";

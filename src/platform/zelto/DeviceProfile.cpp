@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "zelto/DataFile.h"
 #include "zelto/Input.h"
 
 namespace zelto {
@@ -59,15 +60,7 @@ void ApplyFact(DeviceInfo::Facts& f, const std::string& key, const Json& v, cons
 }  // namespace
 
 DeviceProfile DeviceProfile::Load(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw LoadError(file.string() + ": cannot read the device profile");
-    Json j;
-    try {
-        j = Json::parse(in);
-    } catch (const Json::parse_error& e) {
-        throw LoadError(file.string() + ": " + e.what());
-    }
-    return Parse(j, file.string());
+    return Parse(ReadJsonFile(file, "the device profile"), file.string());
 }
 
 DeviceProfile DeviceProfile::Parse(const Json& j, const std::string& file) {

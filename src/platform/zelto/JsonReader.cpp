@@ -1,16 +1,16 @@
-#include "trekora/JsonReader.h"
+#include "zelto/JsonReader.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 
-namespace trekora {
+namespace zelto {
 
 namespace {
 
 constexpr double POW10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr int MAX_DEPTH = 256;
+constexpr size_t KEY_SET_SWITCH = 16;  // keys scanned in place before a hash set takes over
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -18,6 +18,30 @@ std::string Describe(char c) {
     if (c == '\0') return "the end of the file";
     if (static_cast<unsigned char>(c) < 0x20) return "a control character";
     return std::string("'") + c + "'";
+}
+
+// The length of the well-formed UTF-8 sequence at text[at], or 0 when it is
+// not one (stray continuation bytes, overlong forms, surrogates, code
+// points past U+10FFFF, cut sequences).
+size_t Utf8Length(std::string_view text, size_t at) {
+    const auto byte = [&](size_t i) { return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0u; };
+    const unsigned b0 = byte(0);
+    const auto cont = [&](size_t i) { return (byte(i) & 0xC0u) == 0x80u; };
+    if (b0 < 0x80) return 1;
+    if (b0 >= 0xC2 && b0 <= 0xDF) return cont(1) ? 2 : 0;
+    if (b0 >= 0xE0 && b0 <= 0xEF) {
+        const unsigned b1 = byte(1);
+        if (b0 == 0xE0 && b1 < 0xA0) return 0;   // overlong
+        if (b0 == 0xED && b1 >= 0xA0) return 0;  // surrogates
+        return cont(1) && cont(2) ? 3 : 0;
+    }
+    if (b0 >= 0xF0 && b0 <= 0xF4) {
+        const unsigned b1 = byte(1);
+        if (b0 == 0xF0 && b1 < 0x90) return 0;   // overlong
+        if (b0 == 0xF4 && b1 >= 0x90) return 0;  // past U+10FFFF
+        return cont(1) && cont(2) && cont(3) ? 4 : 0;
+    }
+    return 0;
 }
 
 void AppendUtf8(std::string& out, uint32_t cp) {
@@ -71,7 +95,14 @@ std::string_view JsonReader::String(std::string& scratch) {
         char c = mText[mPos];
         if (c == '"') return mText.substr(start, mPos++ - start);
         if (c == '\\') break;
-        if (static_cast<unsigned char>(c) < 0x20) Fail("control character in a string");
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20) Fail("control character in a string");
+        if (u >= 0x80) {
+            const size_t n = Utf8Length(mText, mPos);
+            if (n == 0) Fail("invalid UTF-8 in a string");
+            mPos += n;
+            continue;
+        }
         ++mPos;
     }
     scratch.assign(mText.data() + start, mPos - start);
@@ -79,6 +110,13 @@ std::string_view JsonReader::String(std::string& scratch) {
         char c = mText[mPos++];
         if (c == '"') return scratch;
         if (static_cast<unsigned char>(c) < 0x20) FailAt(mPos - 1, "control character in a string");
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            const size_t n = Utf8Length(mText, mPos - 1);
+            if (n == 0) FailAt(mPos - 1, "invalid UTF-8 in a string");
+            scratch.append(mText.data() + mPos - 1, n);
+            mPos += n - 1;
+            continue;
+        }
         if (c != '\\') {
             scratch += c;
             continue;
@@ -205,7 +243,9 @@ double JsonReader::Number() {
             size_t e = s.find_first_of("eE");
             tooLarge = !(e != std::string_view::npos && e + 1 < s.size() && s[e + 1] == '-');
         }
-        if (tooLarge) FailAt(start, "number " + std::string(text + start, p - start) + " is not finite");
+        if (tooLarge)
+            FailAt(start, "number " + Excerpt(std::string_view(text + start, p - start)) +
+                              " is out of range (the largest is about 1.8e308)");
         return 0.0;
     }
     if (r.ec != std::errc() || r.ptr != text + p) FailAt(start, "bad number");
@@ -248,17 +288,13 @@ bool JsonReader::Null() {
 }
 
 nlohmann::json JsonReader::Value() {
-    if (++mDepth > MAX_DEPTH) Fail("nested too deeply");
+    if (++mDepth > kMaxDepth) Fail("nested more than " + std::to_string(kMaxDepth) + " deep");
     nlohmann::json out;
     char c = Peek();
     switch (c) {
         case '{': {
             out = nlohmann::json::object();
-            Object([&](std::string_view key) {
-                std::string k(key);
-                if (out.contains(k)) Fail("key '" + k + "' appears twice");
-                out[k] = Value();
-            });
+            Object([&](std::string_view key) { out[std::string(key)] = Value(); });
             break;
         }
         case '[': {
@@ -291,4 +327,50 @@ nlohmann::json JsonReader::Value() {
     return out;
 }
 
-}  // namespace trekora
+nlohmann::json JsonReader::Document(std::string_view text) {
+    JsonReader reader(text);
+    nlohmann::json value = reader.Value();
+    if (!reader.AtEnd()) reader.Fail("text after the end of the value");
+    return value;
+}
+
+std::string JsonReader::Excerpt(std::string_view text, size_t limit) {
+    if (text.size() <= limit) return std::string(text);
+    size_t cut = limit;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0u) == 0x80u) --cut;
+    return std::string(text.substr(0, cut)) + "...";
+}
+
+void JsonReader::KeySet::Clear() {
+    mCount = 0;
+    if (mUseSet) {
+        mMany.clear();
+        mUseSet = false;
+    }
+}
+
+bool JsonReader::KeySet::Insert(std::string_view key) {
+    if (mUseSet) return mMany.emplace(key).second;
+    for (size_t i = 0; i < mCount; ++i)
+        if (mFew[i] == key) return false;
+    if (mCount == KEY_SET_SWITCH) {
+        mMany.insert(mFew.begin(), mFew.end());
+        mUseSet = true;
+        return mMany.emplace(key).second;
+    }
+    if (mCount == mFew.size())
+        mFew.emplace_back(key);
+    else
+        mFew[mCount].assign(key);
+    ++mCount;
+    return true;
+}
+
+JsonReader::KeySet& JsonReader::EnterObject() {
+    if (mObjectDepth == mKeySets.size()) mKeySets.emplace_back();
+    KeySet& keys = mKeySets[mObjectDepth++];
+    keys.Clear();
+    return keys;
+}
+
+}  // namespace zelto
