@@ -359,9 +359,9 @@ bool JsonReader::KeySet::Insert(std::string_view key) {
         return mMany.emplace(key).second;
     }
     if (mCount == mFew.size())
-        mFew.emplace_back(key);
+        mFew.push_back(key);
     else
-        mFew[mCount].assign(key);
+        mFew[mCount] = key;
     ++mCount;
     return true;
 }
