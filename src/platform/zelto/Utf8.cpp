@@ -70,6 +70,16 @@ void AppendUtf8(std::string& out, uint32_t cp) {
     }
 }
 
+bool IsValidUtf8(std::string_view s) {
+    for (size_t i = 0; i < s.size();) {
+        const size_t start = i;
+        // A U+FFFD that is not the three bytes EF BF BD stands for bad bytes.
+        if (NextCodePoint(s, i) == kReplacementCharacter && s.compare(start, i - start, "\xEF\xBF\xBD") != 0)
+            return false;
+    }
+    return true;
+}
+
 std::string ToValidUtf8(std::string_view s) {
     std::string out;
     out.reserve(s.size());

@@ -20,6 +20,7 @@ inline constexpr uint32_t kReplacementCharacter = 0xFFFD;
 // Decodes the code point at s[i] and advances i past it (at least one byte).
 uint32_t NextCodePoint(std::string_view s, size_t& i);
 int CountCodePoints(std::string_view s);
+bool IsValidUtf8(std::string_view s);
 // The text with every bad subpart replaced by U+FFFD; valid text is returned unchanged.
 std::string ToValidUtf8(std::string_view s);
 // Appends a code point as UTF-8 (one that cannot be encoded as U+FFFD).

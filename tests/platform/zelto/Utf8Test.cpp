@@ -63,6 +63,8 @@ TEST(Utf8, EachBadSubpartDecodesAsOneReplacementCharacter) {
         EXPECT_EQ(got, c.codePoints);
         EXPECT_EQ(CountCodePoints(c.bytes), int(c.codePoints.size()));
         EXPECT_EQ(ToValidUtf8(c.bytes), Repaired(c));
+        // Valid exactly when repairing changes nothing.
+        EXPECT_EQ(IsValidUtf8(c.bytes), Repaired(c) == c.bytes);
         // Repaired text is valid: it reads back as itself.
         EXPECT_EQ(ToValidUtf8(ToValidUtf8(c.bytes)), ToValidUtf8(c.bytes));
     }

@@ -84,8 +84,9 @@ ParsedText ParseRichText(std::string_view input, float fontSize, Color color, bo
     // by run) and the link ranges (counted over the plain text) see the same
     // characters: a sequence split by a tag cannot join up again in one and not
     // in the other.
-    const std::string valid = ToValidUtf8(input);
-    const std::string_view text = valid;
+    std::string repaired;
+    if (!IsValidUtf8(input)) repaired = ToValidUtf8(input);
+    const std::string_view text = repaired.empty() ? input : std::string_view(repaired);
     ParsedText p;
     int characters = 0;  // code points of p.plainText so far
     // Byte ranges of each link in the plain text, for its label.
@@ -231,6 +232,7 @@ void LayoutText(const ParsedText& parsed, Rect rect, TextAlign alignment, bool w
         float advance;
     };
     std::vector<Placed> chars;
+    chars.reserve(size_t(parsed.characterCount));
     std::vector<int> lineOf;
     int index = 0;
     int line = 0;
