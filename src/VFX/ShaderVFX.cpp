@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "VFX/MaterialUtil.h"
+#include "content/ContentTrace.h"
 #include "zelto/Engine.h"
 #include "zelto/Log.h"
 #include "zelto/TypeRegistry.h"
@@ -88,6 +89,7 @@ void ShaderVFX::Play() {
     InitDynamicProperties();
     if (AnimationAutoRewind) mAnimationTime = 0;
     mIsPlaying = true;
+    contenttrace::Note(sceneObject(), "effect_started");
     OnEffectStarted.Invoke();
 }
 

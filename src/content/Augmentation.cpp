@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "content/ContentTrace.h"
 #include "zelto/Log.h"
 #include "zelto/SceneObject.h"
 #include "zelto/TypeRegistry.h"
@@ -26,7 +27,12 @@ const MethodTable& Augmentation::Methods() {
 
 void Augmentation::OnStart() {
     mAnimator = FindComponent<zelto::Animator>();
-    StartRoutine(WaitForThen(1.0f, [this] { OnEnter(); }));
+    StartRoutine(WaitForThen(1.0f, [this] {
+        OnEnter();
+        contenttrace::Note(sceneObject(), "augmentation_entered", [this] {
+            return zelto::Trace::Fields{{"type", std::string(TypeName())}};
+        });
+    }));
 }
 
 zelto::Routine Augmentation::WaitForThen(float waitSeconds, std::function<void()> action) {

@@ -2,24 +2,33 @@
 
 #include <cstring>
 
+#include "content/ContentTrace.h"
 #include "zelto/Log.h"
+#include "zelto/anim/Animator.h"
 
 void AugmentationStateMachineBehaviour::StateEntered(zelto::Animator& animator, zelto::StateInfo stateInfo,
                                                      int layerIndex) {
     StateBehaviour::StateEntered(animator, stateInfo, layerIndex);
-    if (!OnEnterMethodName.empty()) DoStateEvent(animator, OnEnterMethodName);
+    if (OnEnterMethodName.empty()) return;
+    contenttrace::Note(animator.sceneObject(), "state_method",
+                       [this] { return zelto::Trace::Fields{{"event", "enter"}, {"method", OnEnterMethodName}}; });
+    DoStateEvent(animator, OnEnterMethodName);
 }
 
 void AugmentationStateMachineBehaviour::StateUpdated(zelto::Animator& animator, zelto::StateInfo stateInfo,
                                                      int layerIndex) {
     StateBehaviour::StateUpdated(animator, stateInfo, layerIndex);
+    // Not traced: it runs on every frame.
     if (!OnUpdateMethodName.empty()) DoStateEvent(animator, OnUpdateMethodName);
 }
 
 void AugmentationStateMachineBehaviour::StateExited(zelto::Animator& animator, zelto::StateInfo stateInfo,
                                                     int layerIndex) {
     StateBehaviour::StateExited(animator, stateInfo, layerIndex);
-    if (!OnExitMethodName.empty()) DoStateEvent(animator, OnExitMethodName);
+    if (OnExitMethodName.empty()) return;
+    contenttrace::Note(animator.sceneObject(), "state_method",
+                       [this] { return zelto::Trace::Fields{{"event", "exit"}, {"method", OnExitMethodName}}; });
+    DoStateEvent(animator, OnExitMethodName);
 }
 
 const AugmentationStateMachineBehaviour::Cached* AugmentationStateMachineBehaviour::FindCached(

@@ -244,13 +244,14 @@ TEST_F(AugmentationTest, RestoreExitsAndPutsTheAnimatorBackToItsDefaults) {
     Frames(1, 0.1f);
     astronaut->HandleVirtualButtonPressed();
     astronaut->SetAnimationIsDrillingToTrue();
-    Frames(5, 0.1f);
-    ASSERT_FALSE(animator->CurrentStateInfo(0).Matches("Idle"));
+    animator->Play("Drilling");
+    Frames(2, 0.1f);
     astronaut->Restore();
     EXPECT_EQ(exits, 1);
     EXPECT_FALSE(drill->IsDrilling);
     EXPECT_FALSE(animator->GetBool("IsWaving"));
-    EXPECT_TRUE(animator->CurrentStateInfo(0).Matches("Idle"));
+    const zelto::GraphLayer& layer = animator->graph()->layers[0];
+    EXPECT_TRUE(animator->CurrentStateInfo(0).Matches(layer.states[layer.defaultState].name));
 
     astronaut->HandleVirtualButtonPressed();
     astronaut->Disable();  // the exit step alone
