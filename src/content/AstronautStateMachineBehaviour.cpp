@@ -10,7 +10,11 @@ ZELTO_STATE_BEHAVIOUR(AstronautStateMachineBehaviour, "AstronautStateMachineBeha
 }
 
 void AstronautStateMachineBehaviour::DoStateEvent(zelto::Animator& animator, const std::string& methodName) {
-    Astronaut* astronaut = animator.sceneObject().FindComponent<Astronaut>();
+    Astronaut* astronaut = mAstronaut.get();
+    if (!astronaut || &astronaut->sceneObject() != &animator.sceneObject()) {
+        astronaut = animator.sceneObject().FindComponent<Astronaut>();
+        mAstronaut = astronaut;
+    }
     if (!astronaut) return;
     Action<Astronaut> action = GetMethod<Astronaut>(*astronaut, methodName);
     if (!action) return;

@@ -32,9 +32,9 @@ void AugmentationStateMachineBehaviour::StateExited(zelto::Animator& animator, z
 }
 
 const AugmentationStateMachineBehaviour::Cached* AugmentationStateMachineBehaviour::FindCached(
-    std::type_index type, const std::string& methodName) const {
+    const MethodTable& type, const std::string& methodName) const {
     for (const ClassCache& c : cachedDelegates) {
-        if (c.type != type) continue;
+        if (c.type != &type) continue;
         for (const Cached& m : c.methods)
             if (m.name.size() == methodName.size() &&
                 std::memcmp(m.name.data(), methodName.data(), methodName.size()) == 0)
@@ -44,19 +44,19 @@ const AugmentationStateMachineBehaviour::Cached* AugmentationStateMachineBehavio
     return nullptr;
 }
 
-void AugmentationStateMachineBehaviour::AddToCache(std::type_index type, void (*invoke)(Augmentation&),
+void AugmentationStateMachineBehaviour::AddToCache(const MethodTable& type, void (*invoke)(Augmentation&),
                                                    const std::string& methodName) {
     for (ClassCache& c : cachedDelegates)
-        if (c.type == type) {
+        if (c.type == &type) {
             c.methods.push_back({methodName, invoke});
             return;
         }
-    cachedDelegates.push_back({type, {{methodName, invoke}}});
+    cachedDelegates.push_back({&type, {{methodName, invoke}}});
 }
 
-size_t AugmentationStateMachineBehaviour::CachedCount(std::type_index type) const {
+size_t AugmentationStateMachineBehaviour::CachedCount(const MethodTable& type) const {
     for (const ClassCache& c : cachedDelegates)
-        if (c.type == type) return c.methods.size();
+        if (c.type == &type) return c.methods.size();
     return 0;
 }
 

@@ -38,31 +38,33 @@ public:
 
     template <class T>
     Action<T> GetMethod(T& augmentation, const std::string& methodName) {
-        if (const Cached* hit = FindCached(typeid(T), methodName)) return Action<T>{hit->invoke};
-        void (*invoke)(Augmentation&) = Resolve(T::Methods(), augmentation, methodName);
+        const MethodTable& target = T::Methods();
+        if (const Cached* hit = FindCached(target, methodName)) return Action<T>{hit->invoke};
+        void (*invoke)(Augmentation&) = Resolve(target, augmentation, methodName);
         AddDelegateToCache<T>(invoke, methodName);
         return Action<T>{invoke};
     }
 
     // How many names of a class have been resolved (tests).
-    size_t CachedCount(std::type_index type) const;
+    size_t CachedCount(const MethodTable& type) const;
 
 private:
     struct Cached {
         std::string name;
         void (*invoke)(Augmentation&);  // null: the name was refused, and warned about, once
     };
+    // Keyed by the class's method table: one per class, compared by address.
     struct ClassCache {
-        std::type_index type;
+        const MethodTable* type;
         std::vector<Cached> methods;
     };
 
     template <class T>
     void AddDelegateToCache(void (*delegateToAdd)(Augmentation&), const std::string& methodName) {
-        AddToCache(typeid(T), delegateToAdd, methodName);
+        AddToCache(T::Methods(), delegateToAdd, methodName);
     }
-    const Cached* FindCached(std::type_index type, const std::string& methodName) const;
-    void AddToCache(std::type_index type, void (*invoke)(Augmentation&), const std::string& methodName);
+    const Cached* FindCached(const MethodTable& type, const std::string& methodName) const;
+    void AddToCache(const MethodTable& type, void (*invoke)(Augmentation&), const std::string& methodName);
     // Searches the object's class and its bases; logs why a name cannot be used.
     static void (*Resolve(const MethodTable& target, const Augmentation& augmentation,
                           const std::string& methodName))(Augmentation&);

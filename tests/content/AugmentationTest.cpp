@@ -157,7 +157,7 @@ TEST_F(AugmentationTest, GetMethodResolvesByClassAndWarnsOncePerRefusedName) {
         }
     }
     EXPECT_EQ(Take(), (V{"Poke", "Poke", "Poke", "Secret", "Secret", "Secret", "Restore", "Restore", "Restore"}));
-    EXPECT_EQ(bridge.CachedCount(typeid(Probe)), std::size(cases));
+    EXPECT_EQ(bridge.CachedCount(Probe::Methods()), std::size(cases));
 }
 
 TEST_F(AugmentationTest, StatesCallTheirNamesOnEnterUpdateAndExit) {
@@ -206,7 +206,7 @@ TEST_F(AugmentationTest, TheAstronautBridgeCallsItsMethodsAndSkipsObjectsWithout
     auto* bridge = animator->FindStateBehaviour<AstronautStateMachineBehaviour>();
     ASSERT_NE(bridge, nullptr);
     EXPECT_EQ(bridge->GetTargetType(), std::type_index(typeid(Astronaut)));
-    EXPECT_EQ(bridge->CachedCount(typeid(Astronaut)), 2u);
+    EXPECT_EQ(bridge->CachedCount(Astronaut::Methods()), 2u);
     EXPECT_TRUE(log->entries().empty());
 
     // A name for a method that returns a value is refused with its warning.
@@ -219,6 +219,15 @@ TEST_F(AugmentationTest, TheAstronautBridgeCallsItsMethodsAndSkipsObjectsWithout
     log->Clear();
     bridge->DoStateEvent(*bare, "StartDrilling");
     EXPECT_TRUE(log->entries().empty());
+
+    // The astronaut it found is held weakly: once destroyed, a new one is found.
+    engine.DestroyNow(go->FindComponent<Astronaut>());
+    animator->SetBool("IsDrilling", false);
+    bridge->DoStateEvent(*animator, "StartDrilling");
+    EXPECT_FALSE(animator->GetBool("IsDrilling"));
+    go->Attach<Astronaut>();
+    bridge->DoStateEvent(*animator, "StartDrilling");
+    EXPECT_TRUE(animator->GetBool("IsDrilling"));
 }
 
 TEST_F(AugmentationTest, WithoutAnAnimatorWritesAreSkippedWithOneError) {
