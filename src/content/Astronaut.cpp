@@ -30,8 +30,7 @@ const MethodTable& Astronaut::Methods() {
          Method<&Astronaut::SetAnimationDrillEffectOff>("SetAnimationDrillEffectOff"),
          Method<&Astronaut::SetAnimationWavingOff>("SetAnimationWavingOff"),
          Method<&Astronaut::HandleVirtualButtonPressed>("HandleVirtualButtonPressed"),
-         Method<&Astronaut::HandleVirtualButtonReleased>("HandleVirtualButtonReleased"),
-         Method<&Astronaut::IsDrilling>("IsDrilling"), Method<&Astronaut::IsWaving>("IsWaving")});
+         Method<&Astronaut::HandleVirtualButtonReleased>("HandleVirtualButtonReleased")});
     return table;
 }
 
@@ -65,8 +64,15 @@ void Astronaut::HandleVirtualButtonPressed() { SetIsWaving(true); }
 
 DrillController* Astronaut::drill() {
     DrillController* d = Drill.get();
-    if (!d) zelto::Log::Error("Astronaut: Drill is not set.");
+    if (!d) MissingReference(MISSING_DRILL, "Drill");
     return d;
+}
+
+// Once per field: the drill is asked for on every frame a drilling state runs.
+void Astronaut::MissingReference(uint8_t which, const char* field) {
+    if (mMissingLogged & which) return;
+    mMissingLogged |= which;
+    zelto::Log::Error(std::string("Astronaut: ") + field + " is not set.");
 }
 
 void Astronaut::SetDrillEffect(bool value) {
@@ -74,8 +80,12 @@ void Astronaut::SetDrillEffect(bool value) {
     zelto::ParticleEmitter* rocks = DrillEffectRocks.get();
     RockPileController* pile = RockPile.get();
     if (!smoke || !rocks || !pile) {
-        zelto::Log::Error(std::string("Astronaut: ") +
-                          (!smoke ? "DrillEffectSmoke" : !rocks ? "DrillEffectRocks" : "RockPile") + " is not set.");
+        if (!smoke)
+            MissingReference(MISSING_SMOKE, "DrillEffectSmoke");
+        else if (!rocks)
+            MissingReference(MISSING_ROCKS, "DrillEffectRocks");
+        else
+            MissingReference(MISSING_PILE, "RockPile");
         return;
     }
     smoke->emission.enabled = value;

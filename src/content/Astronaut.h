@@ -3,6 +3,8 @@
 // pressed, and drills into the ground, throwing up smoke and rocks while a
 // pile of rocks fades in. Its animator's states call its methods by name.
 
+#include <cstdint>
+
 #include "content/Augmentation.h"
 #include "content/DrillController.h"
 #include "content/RockPileController.h"
@@ -43,4 +45,8 @@ private:
     void SetDrillEffect(bool value);
     // The drill, or an error when the scene does not set it.
     DrillController* drill();
+    void MissingReference(uint8_t which, const char* field);
+
+    static constexpr uint8_t MISSING_DRILL = 1, MISSING_SMOKE = 2, MISSING_ROCKS = 4, MISSING_PILE = 8;
+    uint8_t mMissingLogged = 0;
 };

@@ -1,6 +1,7 @@
 #include "content/FadeObject.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 
 #include "zelto/Engine.h"
@@ -50,7 +51,9 @@ void FadeObject::SetInitialOpacity(float opacity) {
 }
 
 void FadeObject::OnUpdate() {
-    const float d = engine().time().frameTime() / FadeDuration;
+    // A duration of 0 or less fades at once rather than never (or backwards).
+    const float d = FadeDuration > 0 ? engine().time().frameTime() / FadeDuration
+                                     : std::numeric_limits<float>::infinity();
     if (IsVisible) {
         if (mFadeRatio >= 1) return;
         mFadeRatio += d;

@@ -209,10 +209,6 @@ TEST_F(AugmentationTest, TheAstronautBridgeCallsItsMethodsAndSkipsObjectsWithout
     EXPECT_EQ(bridge->CachedCount(Astronaut::Methods()), 2u);
     EXPECT_TRUE(log->entries().empty());
 
-    // A name for a method that returns a value is refused with its warning.
-    bridge->DoStateEvent(*animator, "IsWaving");
-    EXPECT_EQ(log->Texts(LogLevel::Warning),
-              V{"Method \"IsWaving\" must have a return type of void to be used with AugmentationStateMachineBehaviour"});
 
     // No astronaut on the animated object: its events do nothing.
     auto* bare = engine.CreateSceneObject("Bare")->Attach<zelto::Animator>();

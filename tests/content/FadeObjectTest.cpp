@@ -92,6 +92,21 @@ TEST_F(FadeObjectTest, AFadeOutFromPartWayTakesThatPartOfTheDuration) {
     EXPECT_NEAR(fader->fadeRatio(), 0.1f, 1e-6f);
 }
 
+TEST_F(FadeObjectTest, ADurationOfZeroOrLessFadesAtOnce) {
+    for (float duration : {0.0f, -1.0f}) {
+        SCOPED_TRACE(duration);
+        auto* fader = Make(false, duration, "Instant" + std::to_string(duration));
+        fader->IsVisible = true;
+        Frames(1);
+        EXPECT_FLOAT_EQ(MaterialOf(fader).color().a, 1.0f);
+        EXPECT_EQ(Setup(MaterialOf(fader)), "opaque");
+        fader->IsVisible = false;
+        Frames(1);
+        EXPECT_FLOAT_EQ(MaterialOf(fader).color().a, 0.0f);
+        EXPECT_EQ(Setup(MaterialOf(fader)), "transparent");
+    }
+}
+
 TEST_F(FadeObjectTest, ObjectsThatShareAMaterialFadeApartAndIdleOnesTouchNothing) {
     auto* a = Make(true, 1.0f, "A");
     auto* b = Make(true, 1.0f, "B");

@@ -129,9 +129,10 @@ TEST_F(MissionCharactersTest, MissingReferencesAreErrorsAndTheStepStops) {
     astronaut->SetAnimationDrillEffectOn();
     astronaut->SetAnimationIsDrillingToTrue();
     astronaut->OnExit();
+    for (int frame = 0; frame < 5; ++frame) astronaut->SetAnimationIsDrillingToTrue();  // as an update name does
+    // One error per missing field, not one per call.
     EXPECT_EQ(log->Texts(LogLevel::Error),
-              (std::vector<std::string>{"Astronaut: DrillEffectSmoke is not set.", "Astronaut: Drill is not set.",
-                                        "Astronaut: Drill is not set."}));
+              (std::vector<std::string>{"Astronaut: DrillEffectSmoke is not set.", "Astronaut: Drill is not set."}));
     EXPECT_TRUE(Flag("IsWaving"));  // the exit step stopped at the missing drill
 
     // A pile without a grabbable rock, or a rock without a fader, fades alone.
@@ -141,7 +142,7 @@ TEST_F(MissionCharactersTest, MissingReferencesAreErrorsAndTheStepStops) {
     pile->GrabbableRock = &engine.CreateSceneObject("PlainRock")->transform();
     pile->FadeOut();
     EXPECT_FALSE(pileFader->IsVisible);
-    EXPECT_EQ(log->Count(LogLevel::Error), 3u);
+    EXPECT_EQ(log->Count(LogLevel::Error), 2u);
 }
 
 TEST_F(MissionCharactersTest, TheDrillMovesLinearlyAndRestsUnwritten) {
