@@ -30,7 +30,7 @@ void Augmentation::OnStart() {
     StartRoutine(WaitForThen(1.0f, [this] {
         OnEnter();
         contenttrace::Note(sceneObject(), "augmentation_entered", [this] {
-            return zelto::Trace::Fields{{"type", std::string(TypeName())}};
+            return zelto::Trace::Fields{{"type", std::string(methods().className())}};
         });
     }));
 }
@@ -66,7 +66,7 @@ zelto::Animator* Augmentation::animator() {
     zelto::Animator* a = mAnimator.get();
     if (!a && !mMissingAnimatorLogged) {
         mMissingAnimatorLogged = true;
-        zelto::Log::Error(std::string(TypeName()) + " on '" + sceneObject().name() +
+        zelto::Log::Error(std::string(methods().className()) + " on '" + sceneObject().name() +
                           "' has no animator on its object: its animator parameters are not set.");
     }
     return a;

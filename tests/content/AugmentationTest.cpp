@@ -33,6 +33,7 @@ public:
         return 1;
     }
     static void Helper() { Note("Helper"); }
+    bool Read(const char* name) { return GetAnimatorBool(name); }
     void Restore() override {
         Note("Restore");
         Augmentation::Restore();
@@ -233,8 +234,12 @@ TEST_F(AugmentationTest, WithoutAnAnimatorWritesAreSkippedWithOneError) {
     drone->HandleVirtualButtonReleased();
     drone->Restore();
     Frames(80);  // the enter step runs too
+    auto* probe = engine.CreateSceneObject("Probe")->Attach<Probe>();
+    EXPECT_FALSE(probe->Read("IsWaving"));
+    EXPECT_FALSE(probe->Read("IsWaving"));
     EXPECT_EQ(log->Texts(LogLevel::Error),
-              V{"Drone on 'Drone' has no animator on its object: its animator parameters are not set."});
+              (V{"Drone on 'Drone' has no animator on its object: its animator parameters are not set.",
+                 "Probe on 'Probe' has no animator on its object: its animator parameters are not set."}));
 }
 
 TEST_F(AugmentationTest, RestoreExitsAndPutsTheAnimatorBackToItsDefaults) {
@@ -290,6 +295,32 @@ TEST_F(AugmentationTest, ToggleActiveTwiceRestoresTheOwnFlag) {
     EXPECT_FALSE(go->selfActive());
     toggler->ToggleActive();
     EXPECT_TRUE(go->selfActive());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AugmentationTest, EveryNameTheShippedAstronautControllerGivesResolves) {
+    auto graph = zelto::AssetStore::Of(engine).Load<zelto::AnimatorGraph>("Astronaut");
+    ASSERT_TRUE(graph);
+    auto* astronaut = engine.CreateSceneObject("Astronaut")->Attach<Astronaut>();
+    AstronautStateMachineBehaviour bridge;
+    int names = 0;
+    for (const auto& layer : graph->layers)
+        for (const auto& state : layer.states)
+            for (const auto& b : state.behaviours) {
+                EXPECT_EQ(b.type, "AstronautStateMachineBehaviour");
+                for (const char* field : {"OnEnterMethodName", "OnUpdateMethodName", "OnExitMethodName"}) {
+                    if (!b.fields.contains(field)) continue;
+                    const std::string name = b.fields[field];
+                    SCOPED_TRACE(state.name + " " + field + " " + name);
+                    EXPECT_TRUE(bool(bridge.GetMethod<Astronaut>(*astronaut, name)));
+                    ++names;
+                }
+            }
+    EXPECT_GE(names, 6);
+    EXPECT_TRUE(log->Texts(LogLevel::Warning).empty());
 }
 
 }  // namespace
