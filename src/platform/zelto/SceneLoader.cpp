@@ -30,6 +30,16 @@ namespace {
 // A text of the file in a message: quoted, and cut when long.
 std::string Quote(std::string_view text) { return "'" + JsonReader::Excerpt(text, 60) + "'"; }
 
+// Another reader's message inside ours: a long one (which may quote a long
+// name) keeps its start and its end, where the reason is.
+std::string Shortened(const std::string& message) {
+    constexpr size_t kPart = 150;
+    if (message.size() <= 2 * kPart + 3) return message;
+    size_t tail = message.size() - kPart;
+    while (tail < message.size() && (static_cast<unsigned char>(message[tail]) & 0xC0u) == 0x80u) ++tail;
+    return JsonReader::Excerpt(message, kPart) + message.substr(tail);
+}
+
 [[noreturn]] void Fail(const std::string& file, const std::string& path, const std::string& what) {
     throw LoadError(file + ": " + (path.empty() ? std::string() : path + ": ") + what);
 }
@@ -76,7 +86,7 @@ private:
         zelto::Fail(mDoc.mFileName, path, mDoc.NoteOf(scope) + what);
     }
     std::string PathUnder(int parent, const std::string& name) const {
-        return parent < 0 ? name : mDoc.PathOf(parent) + "/" + name;
+        return (parent < 0 ? std::string() : mDoc.PathOf(parent) + "/") + JsonReader::Excerpt(name, 60);
     }
 
     // An object or a template instance; returns the roots it made.
@@ -308,7 +318,7 @@ private:
         auto tmpl = store.Load<Template>(name);
         if (!tmpl) {
             if (store.lastError().empty()) Fail(scope, path(), "unknown template " + Quote(name) + "");
-            Fail(scope, path(), "template " + Quote(name) + " failed to load: " + store.lastError());
+            Fail(scope, path(), "template " + Quote(name) + " failed to load: " + Shortened(store.lastError()));
         }
         const Json& objects = (*tmpl->mJson)["objects"];
         const bool oneTree = objects.size() == 1;
@@ -578,7 +588,7 @@ public:
     std::shared_ptr<void> LoadAsset(std::type_index kind, const std::string& name) override {
         auto asset = mStore.Load(kind, name);
         if (!asset && !mStore.lastError().empty())
-            throw LoadError("asset " + Quote(name) + " failed to load: " + mStore.lastError());
+            throw LoadError("asset " + Quote(name) + " failed to load: " + Shortened(mStore.lastError()));
         // A template's own placed templates are opened now, so that a bad one fails this load.
         if (asset && kind == typeid(Template)) static_cast<const Template*>(asset.get())->document(&mStore);
         return asset;
