@@ -99,6 +99,20 @@ TEST_F(InputTest, TouchesCarryOnStationaryUntilTheyEnd) {
                                   "touch0:ended@10,10 touch1:stationary@60,50", "touch1:stationary@60,50"}));
 }
 
+TEST_F(InputTest, ScriptedTouchesUpdateTheirFingersAndLeaveTheOthers) {
+    input().SetTouch(Touch{5, {7, 7}, {}, FingerPhase::Down, 1});
+    RunScript(R"({"t": 0.25, "touches": [{"id": 1, "phase": "began", "pos": [10, 10]}, {"id": 2, "phase": "began", "pos": [20, 20]}]}
+{"t": 0.5, "touches": [{"id": 2, "phase": "moved", "pos": [25, 20]}, {"id": 3, "phase": "began", "pos": [30, 30]}, {"id": 2, "phase": "moved", "pos": [26, 21]}]}
+{"t": 0.75, "touches": [{"id": 1, "phase": "ended", "pos": [10, 10]}, {"id": 3, "phase": "moved", "pos": [31, 30], "delta": [5, 5]}]})",
+              4);
+    EXPECT_EQ(watcher->Take(),
+              (V{"touch5:began@7,7 touch1:began@10,10 touch2:began@20,20",
+                 "touch5:stationary@7,7 touch1:stationary@10,10 touch2:moved@26,21d6,1 touch3:began@30,30",
+                 "touch5:stationary@7,7 touch1:ended@10,10 touch2:stationary@26,21 touch3:moved@31,30d5,5",
+                 "touch5:stationary@7,7 touch2:stationary@26,21 touch3:stationary@31,30"}))
+        << "a finger given twice in one event ends where it is given last, moved from where it was";
+}
+
 TEST_F(InputTest, ScriptedTimelineDrivesTapsKeysAndFingers) {
     places["StartButton"] = {540, 300};
     SceneObject* canvas = engine.CreateSceneObject("Canvas");
@@ -273,6 +287,10 @@ TEST_F(InputTest, BadScriptLinesNameTheFileAndTheLine) {
     }
     EXPECT_THROW(InputScript::Load(dataDir / "missing.jsonl"), LoadError);
 }
+
+// A script of millions of short lines is held in about as many bytes a
+// line as the lines take: what only some events need is kept apart.
+static_assert(sizeof(InputScript::Event) <= 64);
 
 TEST_F(InputTest, HugeAndDeepValuesGiveShortMessages) {
     const std::string longName(1 << 20, 'x');
