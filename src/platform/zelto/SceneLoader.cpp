@@ -185,7 +185,7 @@ private:
             if (!t->is_string()) Fail(scope, path(), "transform \"type\" must be a type name");
             const TypeInfo* info = TypeRegistry::Instance().Find(t->get<std::string>());
             if (!info || !info->isComponent)
-                Fail(scope, path(), "transform: unknown component type " + Quote(t->get<std::string>()) + "");
+                Fail(scope, path(), "transform: unknown component type " + Quote(t->get<std::string>()));
             if (!info->isTransform)
                 Fail(scope, path(), "transform: '" + info->name + "' does not derive from Transform");
             if (over && info != transform)
@@ -245,7 +245,7 @@ private:
             if (t == c.end() || !t->is_string()) Fail(scope, path(), at + ": needs a \"type\" name");
             const std::string typeName = t->get<std::string>();
             const TypeInfo* info = TypeRegistry::Instance().Find(typeName);
-            if (!info || !info->isComponent) Fail(scope, path(), at + ": unknown component type " + Quote(typeName) + "");
+            if (!info || !info->isComponent) Fail(scope, path(), at + ": unknown component type " + Quote(typeName));
             if (info->isTransform)
                 Fail(scope, path(), typeName + ": a transform type goes in the object's \"transform\"");
             if (!info->create) Fail(scope, path(), typeName + ": the type cannot be made (it is abstract)");
@@ -310,14 +310,15 @@ private:
 
         if (std::find(mChain.begin(), mChain.end(), name) != mChain.end()) {
             std::string cycle;
-            for (const std::string& t : mChain) cycle += t + " > ";
-            Fail(scope, path(), "template " + Quote(name) + " places itself (a template cycle: " + cycle + name + ")");
+            for (const std::string& t : mChain) cycle += JsonReader::Excerpt(t, 60) + " > ";
+            Fail(scope, path(),
+                 "template " + Quote(name) + " places itself (a template cycle: " + cycle + JsonReader::Excerpt(name, 60) + ")");
         }
         if (!mStore) Fail(scope, path(), "template " + Quote(name) + " cannot be opened: no asset store to look it up in");
         AssetStore& store = *mStore;
         auto tmpl = store.Load<Template>(name);
         if (!tmpl) {
-            if (store.lastError().empty()) Fail(scope, path(), "unknown template " + Quote(name) + "");
+            if (store.lastError().empty()) Fail(scope, path(), "unknown template " + Quote(name));
             Fail(scope, path(), "template " + Quote(name) + " failed to load: " + Shortened(store.lastError()));
         }
         const Json& objects = (*tmpl->mJson)["objects"];
@@ -384,7 +385,7 @@ private:
             if (!c->is_string()) Fail(scope, path(), at + "\"component\" must be a type name");
             shape.component = TypeRegistry::Instance().Find(c->get<std::string>());
             if (!shape.component || !shape.component->isComponent)
-                Fail(scope, path(), at + "unknown component type " + Quote(c->get<std::string>()) + "");
+                Fail(scope, path(), at + "unknown component type " + Quote(c->get<std::string>()));
         }
         static const char* const kKeys[] = {"target",    "component", "comment", "name",    "active",
                                             "layer",     "tag",       "transform", "children", "enabled", "fields"};
@@ -403,11 +404,11 @@ private:
         if (!mDoc.Find(inner, shape.target, slot))
             Fail(scope, path(), at + "no id " + Quote(shape.target) + " inside the instance");
         if (slot.scope >= 0 && !slot.oneTree)
-            Fail(scope, path(), at + "" + Quote(shape.target) + " is an instance of several trees");
+            Fail(scope, path(), at + Quote(shape.target) + " is an instance of several trees");
         int component = slot.scope >= 0 ? -1 : slot.component;
         ObjectDesc& target = mDoc.mObjects[slot.object];
         if (shape.component) {
-            if (component >= 0) Fail(scope, path(), at + "" + Quote(shape.target) + " names a component already");
+            if (component >= 0) Fail(scope, path(), at + Quote(shape.target) + " names a component already");
             for (size_t c = 0; c < target.components.size() && component < 0; ++c)
                 for (const TypeInfo* t = target.components[c].type; t; t = t->base())
                     if (t == shape.component) {
@@ -428,13 +429,13 @@ private:
                 } else if (k == "fields") {
                     ParseFields(*it, comp, scope, path);
                 } else {
-                    Fail(scope, path(), at + "" + Quote(k) + " is a key of an object; the target is a " + comp.type->name);
+                    Fail(scope, path(), at + Quote(k) + " is a key of an object; the target is a " + comp.type->name);
                 }
             } else if (k == "children") {
                 if (!it->is_array()) Fail(scope, path(), at + "\"children\" must be an array");
                 children = &*it;
             } else if (!ObjectKey(k, *it, slot.object, scope, true)) {
-                Fail(scope, path(), at + "" + Quote(k) + " is a key of a component; the target is an object");
+                Fail(scope, path(), at + Quote(k) + " is a key of a component; the target is an object");
             }
         }
         if (children)
