@@ -698,6 +698,7 @@ TEST_F(SceneLoaderTest, MessagesQuoteHugeAndDeepValuesShort) {
              Case{probe(R"("count": )" + std::string(70, '[') + '"' + huge + '"' + std::string(70, ']')),
                   "bad.json: A: LoaderProbe.count: expected an integer, got an array [[[["},
              Case{probe(R"("speed": )" + nested), "bad.json: A: LoaderProbe.speed: expected a number, got an array [[[["},
+             Case{probe(R"("speed": )" + std::string(100000, '[') + std::string(100000, ']')), "bad.json:1:"},
              Case{probe(R"("target": ")" + huge + R"(")"), "bad.json: A: LoaderProbe.target: unknown reference 'xxx"},
              Case{probe(R"("mood": ")" + huge + R"(")"), "bad.json: A: LoaderProbe.mood: unknown value \"xxx"},
              Case{probe(R"("tint": "#)" + huge + R"(")"), "bad.json: A: LoaderProbe.tint: bad colour \"#xxx"},
