@@ -55,6 +55,7 @@ constexpr int kBaselineTouches = 10000;
 void BM_WideTouchEvent(benchmark::State& state) {
     const int touches = int(state.range(0));
     TouchRun run(touches);
+    run.Play();  // untimed: the first of a run also pays for growing the heap
     Stopwatch timed;
     for (auto _ : state) {
         timed.Start();
@@ -69,11 +70,18 @@ void BM_WideTouchEvent(benchmark::State& state) {
     TouchRun baselineRun(kBaselineTouches);
     const int64_t perIteration = touches / kBaselineTouches;
     auto baseline = [&](int64_t n) {
+        baselineRun.Play();  // warm, as the measured side is
         const auto start = Clock::now();
         for (int64_t i = 0; i < n * perIteration; ++i) baselineRun.Play();
         return (Clock::now() - start) / perIteration;
     };
-    const Paired paired = MeasurePaired(state.iterations(), Timed([&] { run.Play(); }), baseline);
+    // Each side runs once untimed after the other, so that neither pays for memory the other
+    // gave back.
+    auto measured = [&](int64_t n) {
+        run.Play();
+        return Timed([&] { run.Play(); })(n);
+    };
+    const Paired paired = MeasurePaired(state.iterations(), measured, baseline);
     ReportRatioLimit(state, timed.MeanMicros(state), paired, 1.2 * touches / kBaselineTouches);
 }
 BENCHMARK(BM_WideTouchEvent)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

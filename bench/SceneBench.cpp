@@ -178,6 +178,8 @@ void BM_LoadWideScene(benchmark::State& state) {
     zelto::InstallServices(baselineEngine, zelto::ServiceOptions{});
     auto& scenes = *engine.Get<zelto::SceneManager>();
     auto& baselineScenes = *baselineEngine.Get<zelto::SceneManager>();
+    // One load first, untimed: the first of a run also pays for growing the heap.
+    scenes.LoadSceneFile(file);
     Stopwatch load;
     for (auto _ : state) {
         load.Start();
@@ -195,12 +197,19 @@ void BM_LoadWideScene(benchmark::State& state) {
             // one slow load does not decide it.
             const int64_t perIteration = roots / kWideBaselineRoots;
             auto baseline = [&](int64_t n) {
+                baselineScenes.LoadSceneFile(baselineFile);  // warm, as the measured side is
                 const auto start = Clock::now();
                 for (int64_t i = 0; i < n * perIteration; ++i) baselineScenes.LoadSceneFile(baselineFile);
                 return (Clock::now() - start) / perIteration;
             };
+            // Each side runs once untimed after the other, so that neither pays for memory the
+            // other gave back.
+            auto measured = [&](int64_t n) {
+                scenes.LoadSceneFile(file);
+                return Timed([&] { scenes.LoadSceneFile(file); })(n);
+            };
             const Paired paired =
-                MeasurePaired(state.iterations(), Timed([&] { scenes.LoadSceneFile(file); }), baseline);
+                MeasurePaired(state.iterations(), measured, baseline);
             ReportRatioLimit(state, load.MeanMicros(state), paired, 1.2 * roots / kWideBaselineRoots);
         } else {
             state.counters["us"] = load.MeanMicros(state);
