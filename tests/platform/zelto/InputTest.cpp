@@ -264,7 +264,7 @@ TEST_F(InputTest, BadScriptLinesNameTheFileAndTheLine) {
              Case{"{\"t\": 1, \"app\": true}", "script.jsonl:1: \"app\" must be \"pause\" or \"resume\""},
              Case{"{\"t\": 1, \"app\": \"pause\", \"tap\": [1, 2]}", "script.jsonl:1: more than one event"},
              // Each line is read strictly, and numbers are checked against their type's range.
-             Case{"# c\n{\"t\": 1, \"t\": 2, \"key\": \"escape\"}", "script.jsonl:2:9: syntax error: key 't' appears twice"},
+             Case{"# c\n{\"t\": 1, \"t\": 2, \"key\": \"escape\"}", "script.jsonl:2:10: syntax error: key 't' appears twice"},
              Case{"{\"t\": 1, \"tap\": [1, 2]}\n{\"t\": \"\xff\", \"key\": \"escape\"}", "script.jsonl:2:"},
              Case{"{\"t\": 1e400, \"key\": \"escape\"}", "script.jsonl:1:7: syntax error"},
              Case{"{\"t\": 1, \"tap\": [1e39, 2]}", "script.jsonl:1: \"tap\": 1e+39 is out of range for a float (at most about 3.4e38)"},
