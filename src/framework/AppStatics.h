@@ -17,6 +17,9 @@ struct AppStatics {
     std::string sceneToLoad;
     // The status line of the current scene; a destroyed one reads as none.
     zelto::Ref<StatusMessage> statusMessage;
+    // TouchHandler's last touch count that was 0 or 2 or more; each scene's
+    // handler starts it from 0.
+    int lastTouchCount = 0;
 
     void Reset() { *this = AppStatics{}; }
 
