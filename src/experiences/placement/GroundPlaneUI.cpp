@@ -34,8 +34,13 @@ void GroundPlaneUI::SetSurfaceIndicatorVisible(bool visible) {
     trekora::PlaneFinder* finder = mPlaneFinder.get();
     zelto::SceneObject* indicator = finder ? finder->SurfaceIndicator.get() : nullptr;
     if (!indicator) return;
-    for (zelto::Canvas* canvas : indicator->FindAllInSubtree<zelto::Canvas>(true)) canvas->SetEnabled(visible);
-    for (zelto::Renderer* renderer : indicator->FindAllInSubtree<zelto::Renderer>(true)) renderer->SetEnabled(visible);
+    // Into kept lists: the late step of a steady frame allocates nothing.
+    mCanvases.clear();
+    mRenderers.clear();
+    indicator->FindAllInSubtree<zelto::Canvas>(mCanvases, true);
+    indicator->FindAllInSubtree<zelto::Renderer>(mRenderers, true);
+    for (zelto::Canvas* canvas : mCanvases) canvas->SetEnabled(visible);
+    for (zelto::Renderer* renderer : mRenderers) renderer->SetEnabled(visible);
 }
 
 void GroundPlaneUI::OnLateUpdate() {

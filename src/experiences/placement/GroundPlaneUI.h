@@ -7,7 +7,11 @@
 // (the scene lists it later, and late steps run in the order components
 // were created), so it reads the GroundPlaneHitReceived of the same frame.
 
+#include <vector>
+
 #include "trekora/PlaneFinder.h"
+#include "zelto/render/Renderer.h"
+#include "zelto/ui/Canvas.h"
 #include "zelto/Component.h"
 #include "zelto/Object.h"
 #include "zelto/ui/CanvasGroup.h"
@@ -46,4 +50,6 @@ private:
     zelto::Ref<TouchHandler> mTouchHandler;
     zelto::Ref<trekora::PlaneFinder> mPlaneFinder;
     bool mIsAnchorTracking = false;
+    std::vector<zelto::Canvas*> mCanvases;
+    std::vector<zelto::Renderer*> mRenderers;
 };

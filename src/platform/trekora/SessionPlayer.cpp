@@ -193,15 +193,17 @@ void SessionPlayer::PushAll() {
 
 void SessionPlayer::PushSlot(uint32_t slot) {
     if (slot >= mBound.size()) return;
+    // Anchors that follow the device hear first, so that the device's own
+    // status handlers see the anchors as they now are.
+    if (slot == Session::DEVICE_SLOT)
+        for (size_t i = 0; i < mDeviceFollowers.size(); ++i) {
+            Observer* o = mDeviceFollowers[i].get();
+            if (o && o->activeAndEnabled()) o->ReportStatus(mState[slot].status);
+        }
     // By index: a status handler may bring observers into the list's slot.
     for (size_t i = 0; i < mBound[slot].size(); ++i) {
         Observer* o = mBound[slot][i].get();
         if (o && o->activeAndEnabled()) PushTo(o, mState[slot]);
-    }
-    if (slot != Session::DEVICE_SLOT) return;
-    for (size_t i = 0; i < mDeviceFollowers.size(); ++i) {
-        Observer* o = mDeviceFollowers[i].get();
-        if (o && o->activeAndEnabled()) o->ReportStatus(mState[slot].status);
     }
 }
 
