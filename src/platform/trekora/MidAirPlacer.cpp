@@ -18,7 +18,8 @@ bool MidAirPlacer::PlaceAt(zelto::Vector2 screenPoint) {
     const zelto::Camera* camera = main ? main->camera() : nullptr;
     if (!camera) return false;
     const zelto::Ray ray = camera->RayThroughScreen(screenPoint);
-    mPose.position = ray.PointAt(Distance);
+    // Measured from the camera itself: the ray starts on the near plane.
+    mPose.position = camera->transform().position() + ray.direction * Distance;
     // Upright, facing the way the camera looks; straight down or up keeps no heading.
     zelto::Vector3 heading = camera->transform().forward();
     heading.y = 0;
