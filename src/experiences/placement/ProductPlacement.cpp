@@ -152,7 +152,11 @@ void ProductPlacement::SnapProductToMousePosition() {
     zelto::Camera* camera = mMainCamera.get();
     zelto::SceneObject* chair = Chair.get();
     if (!camera || !chair) return;
-    const zelto::Ray ray = camera->RayThroughScreen(zelto::Input::Of(e).pointerPosition());
+    // On a device the pointer is the touch; the mouse only inside the editor.
+    const zelto::Input& input = zelto::Input::Of(e);
+    const zelto::Vector2 pointer =
+        input.fingerCount() > 0 ? input.TouchAt(0).position : zelto::Vector2::From(input.pointerPosition());
+    const zelto::Ray ray = camera->RayThroughScreen(pointer);
     zelto::RayHit hit;
     if (!zelto::Physics::Raycast(e, ray, hit)) return;
     zelto::SceneObject* hitObject = hit.sceneObject();
