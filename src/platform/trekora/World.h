@@ -1,6 +1,7 @@
 #pragma once
-// The AR world: what the engine knows of its surroundings. Anchor support,
-// the illumination estimate and the detected planes come from the session;
+// The AR world: what the engine knows of its surroundings. Anchor support
+// comes from the session's device and the device profile (a touch screen,
+// or the editor); the illumination estimate and the detected planes from the session;
 // the observers are those registered with the engine.
 
 #include <string>

@@ -12,6 +12,7 @@
 #include "experiences/placement/PlacementTestSupport.h"
 #include "experiences/placement/ProductPlacement.h"
 #include "experiences/placement/TouchHandler.h"
+#include "framework/DeviceObserverSettings.h"
 #include "trekora/ArCameraBehaviour.h"
 #include "trekora/PlaneFinder.h"
 #include "zelto/Application.h"
@@ -198,6 +199,18 @@ TEST_F(GroundPlaneTest, StraightAboveTheChairItKeepsItsLastYaw) {
     engine.Step(DT);
     EXPECT_NEAR(chair()->transform().eulerAngles().y, yaw, 1e-3f);
     EXPECT_TRUE(std::isfinite(chair()->transform().rotation().w));
+}
+
+TEST_F(GroundPlaneTest, TheDeviceHintsAreDevicePoseUIsAloneAndStayOnTheLine) {
+    // The options panel's settings would clear the line on every status that is not relocalizing.
+    auto* settings = engine.FindFirst<DeviceObserverSettings>();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_FALSE(settings->WatchRelocalization);
+    EXPECT_EQ(StatusLine(), "Limited Status");
+    PlayTo(1.5);
+    EXPECT_EQ(StatusLine(), "Limited Status");
+    PlayTo(2.0);
+    EXPECT_EQ(StatusLine(), "");
 }
 
 class GroundPlaneEditorTest : public placementtest::PlacementTest {};

@@ -14,6 +14,7 @@
 #include "trekora/MidAirPlacer.h"
 #include "trekora/PlaneFinder.h"
 #include "trekora/World.h"
+#include "zelto/Application.h"
 #include "zelto/Input.h"
 #include "zelto/Screen.h"
 #include "zelto/render/Camera.h"
@@ -252,6 +253,31 @@ TEST_F(ContentPlacerTest, MidAirPlacesOneMetreAlongTheTapRayFromTheCamera) {
     EXPECT_NEAR((stage->transform().position() - camera).length(), 1.0f, 1e-4f);
     EXPECT_NEAR(stage->transform().position().y, 1.4f - 0.70710678f, 1e-3f) << "along the view's 45 degrees down";
     EXPECT_EQ(placed, 1);
+}
+
+class AnchorSupportTest : public trekoratest::ArTest {};
+
+TEST_F(AnchorSupportTest, AnchorsNeedTheSessionsDeviceAndATouchScreenOrTheEditor) {
+    struct Case {
+        const char* name;
+        const char* header;
+        bool touch, editor, supported;
+    };
+    const Case cases[] = {
+        {"a phone", "", true, false, true},
+        {"the session's device has none", R"("device": {"anchorsSupported": false})", true, false, false},
+        {"a profile without a touch screen", "", false, false, false},
+        {"the editor on a desktop", "", false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ar().Deinitialize();
+        zelto::Input::Of(engine).SetHasTouch(c.touch);
+        zelto::Application::Of(engine).SetEditorMode(c.editor);
+        UseSession(c.header, R"({"t": 0})");
+        ar().Initialize();
+        EXPECT_EQ(ar().world().anchorsSupported(), c.supported);
+    }
 }
 
 class AnchorStatusTest : public trekoratest::ArTest {};
