@@ -168,6 +168,22 @@ TEST_F(PlaneFinderTest, AutomaticHitsComeOnlyWhileAPlaneIsUnderTheScreenCentre) 
     EXPECT_EQ(automatic, atRemoval) << "the plane went: no hit";
 }
 
+TEST_F(PlaneFinderTest, PlanesAreStateThatASeekRebuilds) {
+    PlayTo(2.5);
+    ASSERT_EQ(ar().world().planeCount(), 1u);
+    EXPECT_FLOAT_EQ(ar().world().plane(0).extent.x, 6.0f);
+    ar().player().Seek(0.5);
+    EXPECT_EQ(ar().world().planeCount(), 0u) << "before the floor appeared";
+    ar().player().Seek(1.5);
+    ASSERT_EQ(ar().world().planeCount(), 1u);
+    EXPECT_FLOAT_EQ(ar().world().plane(0).extent.x, 0.5f) << "as it was then";
+    ar().player().Seek(3.5);
+    EXPECT_EQ(ar().world().planeCount(), 0u) << "gone again";
+    ar().player().Seek(1.5);
+    ar().Deinitialize();
+    EXPECT_EQ(ar().world().planeCount(), 0u);
+}
+
 TEST_F(PlaneFinderTest, HitsNeedDeviceTrackingOn) {
     PlayTo(2.0);
     SurfaceHit hit;
