@@ -14,6 +14,7 @@
 #include "trekora/Install.h"
 #include "TraceFeeds.h"
 #include "zelto/Application.h"
+#include "zelto/DataFile.h"
 #include "zelto/Engine.h"
 #include "zelto/Input.h"
 #include "zelto/InputScript.h"
@@ -53,7 +54,7 @@ zelto::LogLevel LevelOf(const std::string& name) {
 std::filesystem::path ProfileFile(const std::string& profile, const std::filesystem::path& assets) {
     if (profile.empty()) return {};
     std::filesystem::path p(profile);
-    if (std::filesystem::exists(p) || profile.find('/') != std::string::npos ||
+    if (!zelto::NothingAt(p) || profile.find('/') != std::string::npos ||
         p.extension() == ".json")
         return p;
     return assets / "profiles" / (profile + ".json");
@@ -95,7 +96,7 @@ std::string VersionText(const std::filesystem::path& assets) {
     std::string text = std::string("korvamo-ar ") + zelto::AppSettings{}.version;
     const auto settings = assets / "settings" / "app.json";
     try {
-        if (std::filesystem::exists(settings)) {
+        if (!zelto::NothingAt(settings)) {
             auto s = zelto::AppSettings::Load(settings);
             text = (s.appName.empty() ? std::string("korvamo-ar") : s.appName) + " " + s.version;
         }
@@ -116,6 +117,20 @@ const CLI::Validator kFiniteNumber(
     },
     "FINITE");
 
+// Range checks that print their limit plainly (the library's own print the
+// largest double in full).
+CLI::Validator AtLeast(double lowest, bool inclusive) {
+    return CLI::Validator(
+        [=](std::string& text) -> std::string {
+            char* end = nullptr;
+            const double value = std::strtod(text.c_str(), &end);
+            if (end == text.c_str()) return {};
+            if (inclusive ? value >= lowest : value > lowest) return {};
+            return fmt::format("must be {} {}, got {}", inclusive ? "at least" : "more than", lowest, text);
+        },
+        inclusive ? ">=" + fmt::format("{}", lowest) : ">" + fmt::format("{}", lowest));
+}
+
 ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     ParsedCommandLine result;
     AppOptions o;
@@ -132,13 +147,13 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
                                    "Run length in seconds of simulated time, the frame that lands on its end "
                                    "included (default 8: the splash, the loading bar and the main menu)")
                         ->check(kFiniteNumber)
-                        ->check(CLI::NonNegativeNumber);
+                        ->check(AtLeast(0, true));
     auto* frames =
-        app.add_option("--frames", o.frames, "Run length in frames, instead of seconds")->check(CLI::NonNegativeNumber);
+        app.add_option("--frames", o.frames, "Run length in frames, instead of seconds")->check(AtLeast(0, true));
     seconds->excludes(frames);
     app.add_option("--fps", o.fps, "Frames per second of the fixed step (default 60)")
         ->check(kFiniteNumber)
-        ->check(CLI::PositiveNumber);
+        ->check(AtLeast(0, false));
     app.add_flag("--realtime", o.realtime, "Pace frames to the wall clock (default: as fast as possible)");
     app.add_flag("--editor", o.editor, "Behave as inside the engine's editor (quitting does nothing)");
     app.add_option("--log-level", o.logLevel, "Lowest level logged: info, warning or error (default info)")
@@ -184,7 +199,8 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
 
 int StartUp(zelto::Engine& engine, const AppOptions& o) {
     const std::filesystem::path assets = AssetsFolderOf(o);
-    if (!std::filesystem::is_directory(assets))
+    std::error_code ec;
+    if (!std::filesystem::is_directory(assets, ec))
         return Fail(EXIT_BAD_DATA, assets.string() + ": the assets folder does not exist");
 
     zelto::ServiceOptions services;
@@ -223,12 +239,17 @@ int StartUp(zelto::Engine& engine, const AppOptions& o) {
         [](zelto::Scene& scene) { zelto::Log::Info("Scene \"" + scene.name() + "\" active"); });
     const zelto::Scene* before = &engine.activeScene();
     if (std::filesystem::path(o.scene).extension() == ".json") {
-        if (!std::filesystem::exists(o.scene)) return Fail(EXIT_BAD_DATA, o.scene + ": cannot read the scene file");
         if (!scenes.LoadSceneFile(o.scene)) return Fail(EXIT_BAD_DATA, scenes.lastError());
     } else {
         std::string name = o.scene;
         if (name.empty()) {
-            if (scenes.buildSceneCount() == 0) return Fail(EXIT_BAD_DATA, "the build list has no scenes");
+            if (scenes.buildSceneCount() == 0) {
+                if (!scenes.buildListError().empty()) return Fail(EXIT_BAD_DATA, scenes.buildListError());
+                const std::string file = scenes.buildListFile().string();
+                if (zelto::NothingAt(scenes.buildListFile()))
+                    return Fail(EXIT_BAD_DATA, file + ": cannot read the build list: no such file");
+                return Fail(EXIT_BAD_DATA, file + ": the build list has no scenes");
+            }
             name = scenes.buildList().front().name;
         }
         const int index = scenes.BuildIndexByName(name);

@@ -1,11 +1,11 @@
 #include "framework/AboutScreenInfo.h"
 
-#include <fstream>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
 
 #include "trekora/ArEngine.h"
 #include "zelto/Application.h"
+#include "zelto/DataFile.h"
 #include "zelto/Log.h"
 #include "zelto/AssetStore.h"
 #include "zelto/Text.h"
@@ -34,9 +34,15 @@ bool LegalLinks::IsSafeAddress(std::string_view address) {
 
 LegalLinks LegalLinks::Load(const std::filesystem::path& file) {
     LegalLinks links = Defaults();
-    std::ifstream in(file);
-    if (!in) return links;
-    nlohmann::json json = nlohmann::json::parse(in, nullptr, false);
+    std::error_code ec;
+    if (std::filesystem::symlink_status(file, ec).type() == std::filesystem::file_type::not_found) return links;
+    nlohmann::json json;
+    try {
+        json = zelto::ReadJsonFile(file, "the legal links");
+    } catch (const zelto::LoadError& e) {
+        zelto::Log::Warning(std::string(e.what()) + "; the built-in legal links are used.");
+        return links;
+    }
     if (!json.is_object()) {
         zelto::Log::Warning(file.string() + ": not a JSON object; the built-in legal links are used.");
         return links;

@@ -11,6 +11,9 @@
 #include "zelto/Object.h"
 
 class StatusMessage;
+namespace zelto {
+class Camera;
+}
 
 struct AppStatics {
     // The experience scene the loading screen loads next ("" for none).
@@ -20,6 +23,8 @@ struct AppStatics {
     // TouchHandler's last touch count that was 0 or 2 or more; each scene's
     // handler starts it from 0.
     int lastTouchCount = 0;
+    // The AR camera the effects last found (VFX::ARCameraUtil); a destroyed one reads as none.
+    zelto::Ref<zelto::Camera> arBehaviourCamera;
 
     void Reset() { *this = AppStatics{}; }
 

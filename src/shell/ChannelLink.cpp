@@ -1,9 +1,9 @@
 #include "shell/ChannelLink.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "zelto/Application.h"
+#include "zelto/DataFile.h"
 #include "zelto/Log.h"
 #include "zelto/AssetStore.h"
 #include "zelto/TypeRegistry.h"
@@ -17,10 +17,15 @@ ZELTO_COMPONENT(OpenLinkWhatsapp, "OpenLinkWhatsapp") { t.Operation("OpenChannel
 
 std::string ChannelLink::AddressOf(zelto::Engine& engine, const std::string& key) {
     const auto path = zelto::AssetStore::Of(engine).root() / "settings" / "channels.json";
-    std::ifstream in(path);
-    nlohmann::json settings = nlohmann::json::parse(in, nullptr, false);
-    if (settings.is_discarded() || !settings.is_object()) {
-        zelto::Log::Error("Channel settings " + path.string() + " are missing or not valid JSON.");
+    nlohmann::json settings;
+    try {
+        settings = zelto::ReadJsonFile(path, "the channel settings");
+    } catch (const zelto::LoadError& e) {
+        zelto::Log::Error(std::string(e.what()) + "; no channel can be opened.");
+        return {};
+    }
+    if (!settings.is_object()) {
+        zelto::Log::Error(path.string() + ": the channel settings are not a JSON object; no channel can be opened.");
         return {};
     }
     auto it = settings.find(key);

@@ -70,9 +70,9 @@ TEST(CommandLine, BadArgumentsExitWithTwoAndNameTheCause) {
         const char* cause;
     };
     for (const Case& c : {Case{{"--bogus"}, "--bogus"},
-                          Case{{"--seconds", "-1"}, "--seconds"},
+                          Case{{"--seconds", "-1"}, "--seconds: must be at least 0, got -1\n"},
                           Case{{"--seconds", "ten"}, "--seconds"},
-                          Case{{"--fps", "0"}, "--fps"},
+                          Case{{"--fps", "0"}, "--fps: must be more than 0, got 0\n"},
                           Case{{"--seconds", "nan"}, "finite"},
                           Case{{"--fps", "nan"}, "finite"},
                           Case{{"--seconds", "inf"}, "finite"},
@@ -122,7 +122,7 @@ TEST(CommandLineRun, ExitCodesOfTheProgram) {
              Case{{"--version"}, 0, "Korvamo AR 1.0.0\nZelto ", ""},
              Case{{"--version"}, 0, "\nTrekora ", ""},
              Case{{"--version", "--assets", other}, 0, "Other Thing 9.1\nZelto ", ""},
-             Case{{"--assets", other}, 3, "", "sessions/demo.json: cannot open the session file"},
+             Case{{"--assets", other}, 3, "", "sessions/demo.json: cannot read the session file: no such file"},
              Case{{"--assets", (dir / "no-assets").string()}, 3, "", "no-assets: the assets folder does not exist"},
              Case{{"--help"}, 0, "Exit codes:", ""},
              Case{{"--nope"}, 2, "", "--nope"},
@@ -135,7 +135,7 @@ TEST(CommandLineRun, ExitCodesOfTheProgram) {
              Case{{"--profile", (dir / "bad-profile.json").string()}, 3, "", "bad-profile.json: screen.width"},
              Case{{"--profile", "no-such-profile"}, 3, "", "no-such-profile.json: cannot read the device profile"},
              Case{{"--session", (dir / "bad-session.json").string()}, 3, "", "bad-session.json:1:"},
-             Case{{"--session", (dir / "no-session.json").string()}, 3, "", "no-session.json: cannot open the session file"},
+             Case{{"--session", (dir / "no-session.json").string()}, 3, "", "no-session.json: cannot read the session file: no such file"},
          }) {
         std::string joined;
         for (auto& a : c.args) joined += a + " ";

@@ -16,10 +16,13 @@
 #include <sstream>
 #include <unordered_map>
 
-#include "trekora/JsonReader.h"
+#include "zelto/DataFile.h"
+#include "zelto/JsonReader.h"
 #include "zelto/Text.h"
 
 namespace trekora {
+
+using zelto::JsonReader;
 
 // ---------------------------------------------------------------------------
 // 1. Target slots
@@ -750,17 +753,12 @@ std::shared_ptr<const Session> Session::Parse(std::string_view text, std::string
 }
 
 std::shared_ptr<const Session> Session::Load(const std::filesystem::path& file, const EntryKinds& kinds) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw SessionError(file.string() + ": cannot open the session file");
     std::string text;
-    in.seekg(0, std::ios::end);
-    auto size = in.tellg();
-    if (size > 0) {
-        text.resize(static_cast<size_t>(size));
-        in.seekg(0);
-        in.read(text.data(), size);
+    try {
+        text = zelto::ReadDataFile(file, "the session file", zelto::limits::kSessionFileBytes);
+    } catch (const zelto::LoadError& e) {
+        throw SessionError(e.what());
     }
-    if (!in && !in.eof()) throw SessionError(file.string() + ": cannot read the session file");
     return Parse(text, file.string(), kinds);
 }
 

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "zelto/DataFile.h"
 #include "zelto/DeviceProfile.h"
 #include "zelto/FieldReader.h"
 #include "zelto/Input.h"
@@ -83,14 +84,7 @@ std::string Printable(std::string_view s) {
 
 AppSettings AppSettings::Load(const std::filesystem::path& file) {
     const std::string f = file.string();
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw LoadError(f + ": cannot read the app settings");
-    Json j;
-    try {
-        j = Json::parse(in);
-    } catch (const Json::parse_error& e) {
-        throw LoadError(f + ": " + e.what());
-    }
+    const Json j = ReadJsonFile(file, "the app settings");
     if (!j.is_object()) throw LoadError(f + ": expected an object");
     AppSettings s;
     for (auto it = j.begin(); it != j.end(); ++it) {
@@ -113,7 +107,7 @@ AppSettings AppSettings::Load(const std::filesystem::path& file) {
             if (!v.is_array()) throw LoadError(f + ": urlSchemes: expected an array of scheme names");
             for (const Json& scheme : v) {
                 if (!scheme.is_string() || !IsSchemeName(scheme.get<std::string>()))
-                    throw LoadError(f + ": urlSchemes: " + scheme.dump() + " is not a scheme name");
+                    throw LoadError(f + ": urlSchemes: " + ValueExcerpt(scheme) + " is not a scheme name");
                 std::string name = Lower(scheme.get<std::string>());
                 if (std::find(s.urlSchemes.begin(), s.urlSchemes.end(), name) == s.urlSchemes.end())
                     s.urlSchemes.push_back(name);
@@ -276,7 +270,7 @@ void InstallServices(Engine& engine, const ServiceOptions& options) {
 
     AppSettings settings;
     const auto settingsFile = options.settings.empty() ? root / "settings" / "app.json" : options.settings;
-    if (!options.settings.empty() || std::filesystem::exists(settingsFile)) settings = AppSettings::Load(settingsFile);
+    if (!options.settings.empty() || !NothingAt(settingsFile)) settings = AppSettings::Load(settingsFile);
     if (!Culture::TrySet(engine, settings.culture))
         throw LoadError(settingsFile.string() + ": culture: unknown culture '" + settings.culture + "'");
 
@@ -292,7 +286,7 @@ void InstallServices(Engine& engine, const ServiceOptions& options) {
     Input::Of(engine).SetTextFinder(&FindElementShowingText);
     Screen::Of(engine);
     const auto profileFile = options.profile.empty() ? root / "profiles" / "phone.json" : options.profile;
-    if (!options.profile.empty() || std::filesystem::exists(profileFile))
+    if (!options.profile.empty() || !NothingAt(profileFile))
         DeviceProfile::Load(profileFile).ApplyTo(engine);
     else
         DeviceInfo::Install(engine, DeviceInfo::Facts::FromHost());
@@ -300,7 +294,8 @@ void InstallServices(Engine& engine, const ServiceOptions& options) {
     if (!engine.Get<SceneManager>()) engine.Set(std::make_shared<SceneManager>(engine));
     SceneManager& scenes = *engine.Get<SceneManager>();
     const auto buildFile = options.buildList.empty() ? root / "build.json" : options.buildList;
-    if (!options.buildList.empty() || std::filesystem::exists(buildFile)) scenes.LoadBuildList(buildFile);
+    scenes.SetBuildListFile(buildFile);
+    if (!options.buildList.empty() || !NothingAt(buildFile)) scenes.LoadBuildList(buildFile);
 }
 
 }  // namespace zelto

@@ -1,5 +1,6 @@
 #include "zelto/AssetStore.h"
 
+#include "zelto/DataFile.h"
 #include "zelto/Engine.h"
 #include "zelto/Log.h"
 
@@ -65,7 +66,8 @@ std::filesystem::path AssetStore::PathOf(std::type_index kind, const std::string
     if (name.empty() || name.find("..") != std::string::npos || name.front() == '/') return {};
     for (const std::string& ext : k->extensions) {
         auto p = mRoot / k->folder / (name + ext);
-        if (std::filesystem::is_regular_file(p)) return p;
+        // Whatever is there is the asset: its loader says what is wrong with it.
+        if (!NothingAt(p)) return p;
     }
     return {};
 }

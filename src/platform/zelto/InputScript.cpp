@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "zelto/DataFile.h"
 #include "zelto/Application.h"
 #include "zelto/Engine.h"
 #include "zelto/Log.h"
@@ -199,11 +200,7 @@ InputScript::Event ReadEvent(const Json& j) {
 }  // namespace
 
 std::unique_ptr<InputScript> InputScript::Load(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw LoadError(file.string() + ": cannot read the input script");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return Parse(ss.str(), file.string());
+    return Parse(ReadDataFile(file, "the input script", limits::kInputScriptBytes), file.string());
 }
 
 std::unique_ptr<InputScript> InputScript::Parse(std::string_view text, std::string fileName) {

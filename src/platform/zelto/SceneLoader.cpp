@@ -6,6 +6,7 @@
 #include <functional>
 #include <sstream>
 
+#include "zelto/DataFile.h"
 #include "zelto/Engine.h"
 #include "zelto/SceneObject.h"
 #include "zelto/AssetStore.h"
@@ -29,25 +30,6 @@ namespace {
     throw LoadError(file + ": " + (path.empty() ? std::string() : path + ": ") + what);
 }
 
-// "file:line:column: syntax error: ..." from the byte offset of a parse error.
-std::string SyntaxMessage(const std::string& file, std::string_view text, const Json::parse_error& e) {
-    size_t byte = std::min<size_t>(e.byte == 0 ? 0 : e.byte - 1, text.size());
-    int line = 1, column = 1;
-    for (size_t i = 0; i < byte; ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-    std::string what = e.what();
-    // Keep the library's description, without its own prefix and position.
-    if (auto p = what.find("column"); p != std::string::npos)
-        if (auto q = what.find(": ", p); q != std::string::npos) what = what.substr(q + 2);
-    if (auto p = what.find("] "); p != std::string::npos && what.rfind("[json", 0) == 0) what = what.substr(p + 2);
-    return file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": syntax error: " + what;
-}
 
 }  // namespace
 
@@ -464,20 +446,12 @@ private:
 };
 
 std::shared_ptr<const SceneDocument> SceneDocument::Load(const std::filesystem::path& file, AssetStore* templates) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw LoadError(file.string() + ": cannot read the file");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return Parse(ss.str(), file.string(), templates);
+    return Parse(ReadDataFile(file, "the scene file"), file.string(), templates);
 }
 
 namespace {
 std::shared_ptr<const Json> ParseJson(std::string_view text, const std::string& file) {
-    try {
-        return std::make_shared<const Json>(Json::parse(text.begin(), text.end()));
-    } catch (const Json::parse_error& e) {
-        throw LoadError(SyntaxMessage(file, text, e));
-    }
+    return std::make_shared<const Json>(ParseJsonText(text, file));
 }
 }  // namespace
 
@@ -688,11 +662,8 @@ const SceneDocument& Template::document(AssetStore* templates) const {
 
 std::shared_ptr<Template> Template::LoadFile(AssetStore& store, const std::filesystem::path& file,
                                              const std::string& name) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw LoadError(file.string() + ": cannot read the file");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    auto tmpl = std::make_shared<Template>(name, file.string(), ParseJson(ss.str(), file.string()));
+    auto tmpl = std::make_shared<Template>(name, file.string(),
+                                           ParseJson(ReadDataFile(file, "the template"), file.string()));
     tmpl->mStore = &store;
     return tmpl;
 }

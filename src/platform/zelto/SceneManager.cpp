@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "zelto/DataFile.h"
 #include "zelto/Application.h"
 #include "zelto/FieldReader.h"
 #include "zelto/Log.h"
@@ -52,10 +53,13 @@ SceneManager& SceneManager::Install(Engine& engine) {
     if (SceneManager* existing = engine.Get<SceneManager>()) return *existing;
     SceneManager& sm = engine.Set(std::make_shared<SceneManager>(engine));
     const auto file = AssetStore::Of(engine).root() / "build.json";
-    if (std::filesystem::exists(file)) {
-        try {
-            sm.LoadBuildList(file);
-        } catch (const LoadError& e) {
+    try {
+        sm.LoadBuildList(file);
+    } catch (const LoadError& e) {
+        // A folder of scenes without a build list is a test's or a tool's;
+        // anything else wrong with the file is worth saying.
+        if (!NothingAt(file)) {
+            sm.mBuildListError = e.what();
             Log::Error(e.what());
         }
     }
@@ -66,14 +70,8 @@ SceneManager& SceneManager::Install(Engine& engine) {
 // --- the build list ---
 
 void SceneManager::LoadBuildList(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw LoadError(file.string() + ": cannot read the build list");
-    Json j;
-    try {
-        j = Json::parse(in);
-    } catch (const Json::parse_error& e) {
-        throw LoadError(file.string() + ": " + e.what());
-    }
+    mBuildListFile = file;
+    const Json j = ReadJsonFile(file, "the build list");
     const std::string f = file.string();
     if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array())
         throw LoadError(f + ": expected {\"scenes\": [{\"name\": ..., \"file\": ...}, ...]}");

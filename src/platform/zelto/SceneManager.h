@@ -103,6 +103,11 @@ public:
     void LoadBuildList(const std::filesystem::path& file);
     void SetBuildList(std::vector<BuildEntry> scenes);
     const std::vector<BuildEntry>& buildList() const { return mBuild; }
+    // The build list file of the assets folder, and why it could not be
+    // read (empty when it was, or when there is none).
+    const std::filesystem::path& buildListFile() const { return mBuildListFile; }
+    void SetBuildListFile(std::filesystem::path file) { mBuildListFile = std::move(file); }
+    const std::string& buildListError() const { return mBuildListError; }
     int buildSceneCount() const { return static_cast<int>(mBuild.size()); }
     // The file of the scene at a build index ("" when out of range).
     std::string ScenePathAt(int buildIndex) const;
@@ -150,6 +155,8 @@ private:
     Engine* mEngine;
     Engine::HookId mHook = 0;
     std::vector<BuildEntry> mBuild;
+    std::filesystem::path mBuildListFile;
+    std::string mBuildListError;
     int mPendingIndex = -1;  // a synchronous load waiting for the next scene-load phase
     std::vector<std::shared_ptr<BackgroundLoad>> mAsync;
     uint64_t mNextOrder = 0;

@@ -118,7 +118,9 @@ protected:
         EXPECT_EQ(Lines("OnTrekoraInitialized() called."), 1u);
         const bool active = c.line && std::string(c.line) == "DevicePoseBehaviour is Active";
         EXPECT_EQ(log->Contains("DevicePoseBehaviour is Active"), active);
-        if (c.line) EXPECT_TRUE(log->Contains(c.line));
+        if (c.line) {
+            EXPECT_TRUE(log->Contains(c.line));
+        }
         MessageBox* box = engine.FindFirst<MessageBox>();
         ASSERT_EQ(box != nullptr, c.dialog);
         if (!box) return;

@@ -148,7 +148,7 @@ TEST_F(ArEngineTest, TheRecordingPlayModePlaysTheSequencePathAndABadOneFailsTheS
     EXPECT_FALSE(ar().IsInitialized());
     EXPECT_EQ(ar().initError(), InitError::SESSION_UNREADABLE);
     EXPECT_EQ(log->Texts(zelto::LogLevel::Error),
-              std::vector<std::string>{"Assets/sessions/none.json: cannot open the session file"});
+              std::vector<std::string>{"Assets/sessions/none.json: cannot read the session file: no such file"});
 
     ar().Deinitialize();
     mode.playMode = PlayMode::LIVE_CAMERA;  // no recorded source: nothing is observed

@@ -139,7 +139,7 @@ TEST(SessionLoad, BadFilesNameTheFileThePlaceAndTheFault) {
         {"unknown status", WithTargets(R"({"t": 0, "observers": {"Astronaut": {"status": "FOUND"}}})"),
          "timeline[0]: unknown status 'FOUND'"},
         {"number too large", WithTargets(R"({"t": 0, "camera": [1e999, 0, 0, 0, 0, 0, 1]})"),
-         "timeline[0]: number 1e999 is not finite"},
+         "timeline[0]: number 1e999 is out of range (the largest is about 1.8e308)"},
         {"NaN", WithTargets(R"({"t": NaN})"), "timeline[0]: number NaN is not finite"},
         {"too large for a float", WithTargets(R"({"t": 0, "camera": [1e300, 0, 0, 0, 0, 0, 1]})"),
          "timeline[0]: number 1E+300 is not finite as a float"},
@@ -219,7 +219,7 @@ TEST_F(InstallTest, ABadSessionFileIsReportedAndNothingIsInstalled) {
 
     auto missing = Install(engine, {"/nonexistent/session.json", {}});
     ASSERT_TRUE(missing);
-    EXPECT_EQ(*missing, "/nonexistent/session.json: cannot open the session file");
+    EXPECT_EQ(*missing, "/nonexistent/session.json: cannot read the session file: no such file");
 }
 
 }  // namespace

@@ -171,7 +171,7 @@ TEST_F(ApplicationTest, SettingsGiveNameVersionCultureAndExtraSchemes) {
                           Case{R"({"urlSchemes": ["ht tp"]})", "urlSchemes: \"ht tp\" is not a scheme name"},
                           Case{R"({"culture": 5})", "culture: expected a name"},
                           Case{R"({"dataFolderName": "../x"})", "dataFolderName: a folder name, not a path"},
-                          Case{R"({"version": )", "parse error"}}) {
+                          Case{R"({"version": )", "app.json:1:13: syntax error: expected a number"}}) {
         SCOPED_TRACE(c.text);
         std::ofstream(file) << c.text;
         try {

@@ -1,21 +1,10 @@
 #include "zelto/render/AssetJson.h"
 
-#include <fstream>
-#include <sstream>
+#include "zelto/DataFile.h"
 
 namespace zelto::assetjson {
 
-Json ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    if (!in) throw LoadError("cannot open " + file.string());
-    std::stringstream ss;
-    ss << in.rdbuf();
-    try {
-        return Json::parse(ss.str());
-    } catch (const Json::parse_error& e) {
-        throw LoadError(std::string("not valid JSON: ") + e.what());
-    }
-}
+Json ReadFile(const std::filesystem::path& file) { return ReadJsonFile(file, "the asset"); }
 
 namespace {
 class Plain : public LoadContext {

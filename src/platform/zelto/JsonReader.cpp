@@ -1,16 +1,18 @@
-#include "trekora/JsonReader.h"
+#include "zelto/JsonReader.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 
-namespace trekora {
+#include "zelto/Utf8.h"
+
+namespace zelto {
 
 namespace {
 
 constexpr double POW10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr int MAX_DEPTH = 256;
+constexpr size_t KEY_SET_SWITCH = 16;  // keys scanned in place before a hash set takes over
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -20,22 +22,12 @@ std::string Describe(char c) {
     return std::string("'") + c + "'";
 }
 
-void AppendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
+// The length of the well-formed UTF-8 sequence at text[at], or 0 when it is
+// not one; the shared decoder reads every bad subpart as U+FFFD.
+size_t Utf8Length(std::string_view text, size_t at) {
+    size_t next = at;
+    if (NextCodePoint(text, next) == kReplacementCharacter && text.substr(at, 3) != "\xEF\xBF\xBD") return 0;
+    return next - at;
 }
 
 }  // namespace
@@ -71,7 +63,14 @@ std::string_view JsonReader::String(std::string& scratch) {
         char c = mText[mPos];
         if (c == '"') return mText.substr(start, mPos++ - start);
         if (c == '\\') break;
-        if (static_cast<unsigned char>(c) < 0x20) Fail("control character in a string");
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20) Fail("control character in a string");
+        if (u >= 0x80) {
+            const size_t n = Utf8Length(mText, mPos);
+            if (n == 0) Fail("invalid UTF-8 in a string");
+            mPos += n;
+            continue;
+        }
         ++mPos;
     }
     scratch.assign(mText.data() + start, mPos - start);
@@ -79,6 +78,13 @@ std::string_view JsonReader::String(std::string& scratch) {
         char c = mText[mPos++];
         if (c == '"') return scratch;
         if (static_cast<unsigned char>(c) < 0x20) FailAt(mPos - 1, "control character in a string");
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            const size_t n = Utf8Length(mText, mPos - 1);
+            if (n == 0) FailAt(mPos - 1, "invalid UTF-8 in a string");
+            scratch.append(mText.data() + mPos - 1, n);
+            mPos += n - 1;
+            continue;
+        }
         if (c != '\\') {
             scratch += c;
             continue;
@@ -205,7 +211,9 @@ double JsonReader::Number() {
             size_t e = s.find_first_of("eE");
             tooLarge = !(e != std::string_view::npos && e + 1 < s.size() && s[e + 1] == '-');
         }
-        if (tooLarge) FailAt(start, "number " + std::string(text + start, p - start) + " is not finite");
+        if (tooLarge)
+            FailAt(start, "number " + Excerpt(std::string_view(text + start, p - start)) +
+                              " is out of range (the largest is about 1.8e308)");
         return 0.0;
     }
     if (r.ec != std::errc() || r.ptr != text + p) FailAt(start, "bad number");
@@ -248,17 +256,13 @@ bool JsonReader::Null() {
 }
 
 nlohmann::json JsonReader::Value() {
-    if (++mDepth > MAX_DEPTH) Fail("nested too deeply");
+    if (++mDepth > kMaxDepth) Fail("nested more than " + std::to_string(kMaxDepth) + " deep");
     nlohmann::json out;
     char c = Peek();
     switch (c) {
         case '{': {
             out = nlohmann::json::object();
-            Object([&](std::string_view key) {
-                std::string k(key);
-                if (out.contains(k)) Fail("key '" + k + "' appears twice");
-                out[k] = Value();
-            });
+            Object([&](std::string_view key) { out[std::string(key)] = Value(); });
             break;
         }
         case '[': {
@@ -291,4 +295,50 @@ nlohmann::json JsonReader::Value() {
     return out;
 }
 
-}  // namespace trekora
+nlohmann::json JsonReader::Document(std::string_view text) {
+    JsonReader reader(text);
+    nlohmann::json value = reader.Value();
+    if (!reader.AtEnd()) reader.Fail("text after the end of the value");
+    return value;
+}
+
+std::string JsonReader::Excerpt(std::string_view text, size_t limit) {
+    if (text.size() <= limit) return std::string(text);
+    size_t cut = limit;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0u) == 0x80u) --cut;
+    return std::string(text.substr(0, cut)) + "...";
+}
+
+void JsonReader::KeySet::Clear() {
+    mCount = 0;
+    if (mUseSet) {
+        mMany.clear();
+        mUseSet = false;
+    }
+}
+
+bool JsonReader::KeySet::Insert(std::string_view key) {
+    if (mUseSet) return mMany.emplace(key).second;
+    for (size_t i = 0; i < mCount; ++i)
+        if (mFew[i] == key) return false;
+    if (mCount == KEY_SET_SWITCH) {
+        mMany.insert(mFew.begin(), mFew.end());
+        mUseSet = true;
+        return mMany.emplace(key).second;
+    }
+    if (mCount == mFew.size())
+        mFew.push_back(key);
+    else
+        mFew[mCount] = key;
+    ++mCount;
+    return true;
+}
+
+JsonReader::KeySet& JsonReader::EnterObject() {
+    if (mObjectDepth == mKeySets.size()) mKeySets.emplace_back();
+    KeySet& keys = mKeySets[mObjectDepth++];
+    keys.Clear();
+    return keys;
+}
+
+}  // namespace zelto
