@@ -20,6 +20,9 @@ struct AppStatics {
     std::string sceneToLoad;
     // The status line of the current scene; a destroyed one reads as none.
     zelto::Ref<StatusMessage> statusMessage;
+    // TouchHandler's last touch count that was 0 or 2 or more; each scene's
+    // handler starts it from 0.
+    int lastTouchCount = 0;
     // The AR camera the effects last found (VFX::ARCameraUtil); a destroyed one reads as none.
     zelto::Ref<zelto::Camera> arBehaviourCamera;
 

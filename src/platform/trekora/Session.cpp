@@ -418,6 +418,12 @@ private:
                             return;
                         }
                         break;
+                    case 'p':
+                        if (key == "planes") {
+                            ParsePlanes();
+                            return;
+                        }
+                        break;
                     default: break;
                 }
                 if (IsExtensionKind(key)) {  // a kind another part of the layer handles
@@ -505,6 +511,56 @@ private:
         op.index = static_cast<uint32_t>(mSession->illuminations.size());
         mSession->illuminations.push_back(data);
         mSession->ops.push_back(op);
+    }
+
+    // {"Floor": {"pose": [7 numbers], "extent": [width, depth]}, "Table": null}
+    // A plane's first mention needs both; null takes a plane in view away.
+    void ParsePlanes() {
+        Session& s = *mSession;
+        mReader.Object([&](std::string_view name) {
+            size_t at = mReader.offset();
+            if (name.empty()) FailAt(at, "a plane needs a name");
+            uint32_t plane = 0;
+            auto known = std::find(s.planeNames.begin(), s.planeNames.end(), name);
+            if (known == s.planeNames.end()) {
+                plane = static_cast<uint32_t>(s.planeNames.size());
+                s.planeNames.emplace_back(name);
+                mPlaneInView.push_back(0);
+            } else {
+                plane = static_cast<uint32_t>(known - s.planeNames.begin());
+            }
+            const std::string planeName(name);
+            SessionPlaneChange change;
+            change.plane = plane;
+            if (mReader.Null()) {
+                if (!mPlaneInView[plane]) FailAt(at, "plane '" + planeName + "' is not in view");
+                change.remove = true;
+                mPlaneInView[plane] = 0;
+            } else {
+                mReader.Object([&](std::string_view key) {
+                    size_t kat = mReader.offset();
+                    if (key == "pose") {
+                        change.pose = ReadPose();
+                        change.hasPose = true;
+                    } else if (key == "extent") {
+                        change.extent = Vec2("an extent [width, depth]");
+                        if (!(change.extent.x > 0) || !(change.extent.y > 0))
+                            FailAt(kat, "a plane's extent must be more than 0 both ways");
+                        change.hasExtent = true;
+                    } else {
+                        UnknownKey(key, kat, "a plane");
+                    }
+                });
+                if (!mPlaneInView[plane] && !(change.hasPose && change.hasExtent))
+                    FailAt(at, "plane '" + planeName + "' comes into view without both \"pose\" and \"extent\"");
+                mPlaneInView[plane] = 1;
+            }
+            SessionOp op;
+            op.kind = SessionOp::Kind::Plane;
+            op.index = static_cast<uint32_t>(s.planeChanges.size());
+            s.planeChanges.push_back(change);
+            s.ops.push_back(op);
+        });
     }
 
     // {"appear": [{"instance": "m1", "target": "Codetag", "id": {...}, "image": {...}}], "disappear": ["m1"]}
@@ -685,6 +741,7 @@ private:
     std::unordered_map<std::string_view, uint32_t> mTargetIndex;
     std::deque<std::string> mInstanceKeys;  // stable storage for the live map's keys
     std::unordered_map<std::string_view, uint32_t> mLiveInstances;  // key -> appearance
+    std::vector<uint8_t> mPlaneInView;  // per plane name
 };
 
 // ---------------------------------------------------------------------------

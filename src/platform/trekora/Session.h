@@ -81,16 +81,27 @@ struct SessionExtension {
     nlohmann::json payload;
 };
 
+// A detected plane appearing, changing or going: `plane` numbers the
+// session's plane names (Session::planeNames). A missing part keeps its value.
+struct SessionPlaneChange {
+    uint32_t plane = 0;
+    bool remove = false;
+    bool hasPose = false;
+    bool hasExtent = false;
+    Pose pose;
+    zelto::Vector2 extent = zelto::Vector2::zero();
+};
+
 struct SessionOp {
-    enum class Kind : uint8_t { Observe, Camera, Illumination, Appear, Disappear, Extension };
+    enum class Kind : uint8_t { Observe, Camera, Illumination, Appear, Disappear, Extension, Plane };
     Kind kind = Kind::Observe;
     bool hasStatus = false;
     bool hasInfo = false;
     bool hasPose = false;
     Status status = Status::NO_POSE;
     StatusInfo info = StatusInfo::NOT_OBSERVED;
-    // Observe: the slot; Appear/Disappear: the appearance; Illumination and
-    // Extension: the index in their list.
+    // Observe: the slot; Appear/Disappear: the appearance; Illumination,
+    // Extension and Plane: the index in their list.
     uint32_t index = 0;
     Pose pose;
 };
@@ -129,6 +140,8 @@ public:
     std::vector<CodetagAppearance> appearances;
     std::vector<LightEstimate> illuminations;
     std::vector<SessionExtension> extensions;
+    std::vector<std::string> planeNames;  // every plane the timeline names, in order of first mention
+    std::vector<SessionPlaneChange> planeChanges;
 
     static constexpr uint32_t DEVICE_SLOT = 0;
     size_t slotCount() const { return 1 + targets.size() + appearances.size(); }

@@ -52,6 +52,9 @@ void SessionPlayer::Unload() {
     mSession.reset();
     mState.assign(1, {});
     mBound.clear();
+    mDeviceFollowers.clear();
+    if (!mPlanes.empty()) mEngine->world().ClearPlanes();
+    mPlanes.clear();
     mInView.clear();
     mClones.clear();
     mClock = 0;
@@ -64,6 +67,7 @@ void SessionPlayer::Unload() {
 void SessionPlayer::ResetState() {
     mState.assign(mSession ? mSession->slotCount() : 1, {});
     mInView.assign(mSession ? mSession->appearances.size() : 0, 0);
+    mPlanes.assign(mSession ? mSession->planeNames.size() : 0, {});
     mNext = 0;
     mHasCameraPose = false;
     mIllumination = {};
@@ -157,17 +161,45 @@ void SessionPlayer::Apply(const SessionOp& op, bool report) {
             // Moments, not state: a seek does not raise them again.
             if (report) mEngine->OnSessionEvent.Invoke(mSession->extensions[op.index]);
             break;
+        case SessionOp::Kind::Plane: {
+            const SessionPlaneChange& change = mSession->planeChanges[op.index];
+            PlaneState& plane = mPlanes[change.plane];
+            plane.inView = !change.remove;
+            if (change.hasPose) plane.pose = change.pose;
+            if (change.hasExtent) plane.extent = change.extent;
+            if (!report) break;
+            if (plane.inView)
+                mEngine->world().SetPlane({mSession->planeNames[change.plane], plane.pose, plane.extent});
+            else
+                mEngine->world().RemovePlane(mSession->planeNames[change.plane]);
+            break;
+        }
     }
+}
+
+void SessionPlayer::PushPlanes() {
+    World& world = mEngine->world();
+    world.ClearPlanes();
+    for (size_t i = 0; i < mPlanes.size(); ++i)
+        if (mPlanes[i].inView) world.SetPlane({mSession->planeNames[i], mPlanes[i].pose, mPlanes[i].extent});
 }
 
 void SessionPlayer::PushAll() {
     for (uint32_t slot = 0; slot < mState.size(); ++slot) PushSlot(slot);
     PushCamera();
     mEngine->world().SetIllumination(mIllumination);
+    PushPlanes();
 }
 
 void SessionPlayer::PushSlot(uint32_t slot) {
     if (slot >= mBound.size()) return;
+    // Anchors that follow the device hear first, so that the device's own
+    // status handlers see the anchors as they now are.
+    if (slot == Session::DEVICE_SLOT)
+        for (size_t i = 0; i < mDeviceFollowers.size(); ++i) {
+            Observer* o = mDeviceFollowers[i].get();
+            if (o && o->activeAndEnabled()) o->ReportStatus(mState[slot].status);
+        }
     // By index: a status handler may bring observers into the list's slot.
     for (size_t i = 0; i < mBound[slot].size(); ++i) {
         Observer* o = mBound[slot][i].get();
@@ -191,6 +223,12 @@ void SessionPlayer::Sync(Observer* observer) {
     if (mBindingsDirty) Rebind();
     int slot = SlotOf(*observer);
     if (slot >= 0) PushTo(observer, mState[static_cast<size_t>(slot)]);
+    else if (FollowsDevice(*observer)) observer->ReportStatus(mState[Session::DEVICE_SLOT].status);
+}
+
+bool SessionPlayer::FollowsDevice(const Observer& observer) const {
+    return observer.kind() == ObserverKind::Anchor && !observer.TargetName.empty() &&
+           mSession->TargetSlot(observer.TargetName) < 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -226,12 +264,14 @@ int SessionPlayer::SlotOf(const Observer& observer) const {
 void SessionPlayer::Rebind() {
     mBindingsDirty = false;
     for (auto& list : mBound) list.clear();
+    mDeviceFollowers.clear();
     if (!mSession) return;
     for (const auto& ref : mEngine->observers()) {
         Observer* o = ref.get();
         if (!o) continue;
         int slot = SlotOf(*o);
         if (slot >= 0) mBound[static_cast<size_t>(slot)].emplace_back(o);
+        else if (FollowsDevice(*o)) mDeviceFollowers.emplace_back(o);
     }
     // Instances in view whose clone went with a scene get a clone in the new one.
     for (uint32_t a = 0; a < mInView.size(); ++a)

@@ -7,6 +7,10 @@
 // engine first starts with the session and advances by the scaled frame time
 // while the engine runs and the player is not paused.
 //
+// Detected planes are state like statuses: the world holds the planes in view.
+// An anchor whose name the session does not record follows the device's own
+// status: its tracking is only as good as the device's.
+//
 // Seek rebuilds the state at a time from the start of the timeline and then
 // reports only what differs from what the observers hold, so seeking (and
 // looping, which seeks to the start) raises no flicker of lost and found.
@@ -74,12 +78,14 @@ private:
     void PushSlot(uint32_t slot);
     void PushTo(Observer* observer, const SlotState& state);
     void PushCamera();
+    void PushPlanes();
     void Rebind();
     void BringIntoView(uint32_t appearance);
     void TakeOutOfView(uint32_t appearance);
     CodetagBehaviour* FindTemplate(uint32_t targetSlot) const;
     void ApplyUpTo(double time, bool report);
     int SlotOf(const Observer& observer) const;
+    bool FollowsDevice(const Observer& observer) const;
 
     ArEngine* mEngine;
     std::shared_ptr<const Session> mSession;
@@ -91,6 +97,13 @@ private:
 
     std::vector<SlotState> mState;                          // per slot
     std::vector<std::vector<zelto::Ref<Observer>>> mBound;  // per slot
+    std::vector<zelto::Ref<Observer>> mDeviceFollowers;     // anchors the session does not record
+    struct PlaneState {
+        bool inView = false;
+        Pose pose;
+        zelto::Vector2 extent = zelto::Vector2::zero();
+    };
+    std::vector<PlaneState> mPlanes;  // per plane name
     std::vector<uint8_t> mInView;                            // per appearance
     std::vector<zelto::Ref<CodetagBehaviour>> mClones;       // per appearance
     Pose mCameraPose;
