@@ -5,18 +5,28 @@
 // one set per engine, so that two engines in one process never see each
 // other's, and Reset() clears them all at once (tests start from it).
 
+#include <map>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "zelto/Engine.h"
 #include "zelto/Object.h"
 
 class StatusMessage;
+namespace zelto {
+class PixelTexture;
+}
 
 struct AppStatics {
     // The experience scene the loading screen loads next ("" for none).
     std::string sceneToLoad;
     // The status line of the current scene; a destroyed one reads as none.
     zelto::Ref<StatusMessage> statusMessage;
+    // Instance-image textures of coded markers made so far, by the ID's data
+    // type and text (two types may share a text, not a texture); renewed by
+    // every start of a CodetagHandler.
+    std::map<std::pair<int, std::string>, std::shared_ptr<zelto::PixelTexture>> codetagInstanceTextures;
 
     void Reset() { *this = AppStatics{}; }
 

@@ -23,6 +23,7 @@
 
 #include "trekora/ArTypes.h"
 #include "trekora/CameraDevice.h"
+#include "trekora/CloudTypes.h"
 #include "trekora/CodetagBehaviour.h"
 #include "trekora/Observer.h"
 #include "trekora/TargetStatus.h"
@@ -82,15 +83,15 @@ struct SessionExtension {
 };
 
 struct SessionOp {
-    enum class Kind : uint8_t { Observe, Camera, Illumination, Appear, Disappear, Extension };
+    enum class Kind : uint8_t { Observe, Camera, Illumination, Appear, Disappear, Extension, Cloud };
     Kind kind = Kind::Observe;
     bool hasStatus = false;
     bool hasInfo = false;
     bool hasPose = false;
     Status status = Status::NO_POSE;
     StatusInfo info = StatusInfo::NOT_OBSERVED;
-    // Observe: the slot; Appear/Disappear: the appearance; Illumination and
-    // Extension: the index in their list.
+    // Observe: the slot; Appear/Disappear: the appearance; Illumination,
+    // Extension and Cloud: the index in their list.
     uint32_t index = 0;
     Pose pose;
 };
@@ -129,6 +130,7 @@ public:
     std::vector<CodetagAppearance> appearances;
     std::vector<LightEstimate> illuminations;
     std::vector<SessionExtension> extensions;
+    std::vector<CloudObservation> cloud;
 
     static constexpr uint32_t DEVICE_SLOT = 0;
     size_t slotCount() const { return 1 + targets.size() + appearances.size(); }

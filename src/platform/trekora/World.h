@@ -11,6 +11,7 @@
 namespace trekora {
 
 class ArEngine;
+class CodetagBehaviour;
 
 class World {
 public:
@@ -29,9 +30,15 @@ public:
     }
     std::vector<Observer*> AllObservers() const;
 
-    // How many image-based targets (images, Codetags) are tracked at once.
+    // How many image-based targets (images, Codetag instances) are tracked at
+    // once. Beyond it the session player reports no pose for the targets that
+    // came last; a raised limit lets waiting ones in at once.
     int maxImageTargets() const { return mMaxImages; }
-    void SetMaxImageTargets(int count) { mMaxImages = count < 0 ? 0 : count; }
+    void SetMaxImageTargets(int count);
+
+    // The Codetag instances the engine tracks now (status other than no
+    // pose), in the engine's order: the order they registered in.
+    std::vector<CodetagBehaviour*> TrackedCodetags() const;
 
     // --- set by the engine and its session ---
     void SetAnchorsSupported(bool supported) { mAnchorsSupported = supported; }
