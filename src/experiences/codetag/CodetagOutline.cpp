@@ -36,6 +36,7 @@ void CodetagOutline::SetupCodetagBorderOutline() {
     if (!line) return;
     line->SetEnabled(false);
     line->shadowMode = zelto::ShadowMode::Off;
+    line->takesShadows = false;
     auto shader = zelto::Shader::Find(zelto::AssetStore::Of(engine()), "Unlit/Color");
     if (auto material = line->material()) material->SetShader(shader);
     else line->SetMaterial(std::make_shared<zelto::Material>(shader));
