@@ -128,9 +128,10 @@ void CloudRecognizer::ClearObservers(bool destroyObjects) {
             engine().Destroy(&observer->sceneObject());
             continue;
         }
+        // Reported under its name, then no longer observed.
+        observer->ReportStatus(TargetStatus::NotObserved());
         observer->TargetName.clear();
         ar.ObserverRenamed();
-        observer->ReportStatus(TargetStatus::NotObserved());
     }
 }
 
