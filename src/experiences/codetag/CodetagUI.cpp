@@ -53,7 +53,8 @@ void CodetagUI::UpdateClosestTarget() {
     mClosestCodetag.reset();
     const zelto::Vector3 cameraPosition = camera->transform().position();
     float best = std::numeric_limits<float>::infinity();
-    for (trekora::CodetagBehaviour* marker : ar.world().TrackedCodetags()) {
+    ar.world().TrackedCodetags(mTracked);
+    for (trekora::CodetagBehaviour* marker : mTracked) {
         const float d = Distance(marker->transform().position(), cameraPosition);
         // Strictly nearer: among equally near markers the engine's first stays.
         if (d < best) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "zelto/Component.h"
 #include "zelto/Object.h"
@@ -40,4 +41,5 @@ private:
     zelto::Ref<PanelShowHide> mNearestCodetagScreenPanel;
     // The panel waiting to be shown; a newer closest marker (or none) cancels it.
     std::optional<zelto::RoutineHandle> mPendingPanel;
+    std::vector<trekora::CodetagBehaviour*> mTracked;  // kept between frames: no allocation per frame
 };

@@ -21,11 +21,16 @@ void World::SetMaxImageTargets(int count) {
 
 std::vector<CodetagBehaviour*> World::TrackedCodetags() const {
     std::vector<CodetagBehaviour*> out;
+    TrackedCodetags(out);
+    return out;
+}
+
+void World::TrackedCodetags(std::vector<CodetagBehaviour*>& out) const {
+    out.clear();
     for (const auto& ref : mEngine->observers()) {
         auto* c = dynamic_cast<CodetagBehaviour*>(ref.get());
         if (c && c->isInstance() && c->targetStatus().Status != Status::NO_POSE) out.push_back(c);
     }
-    return out;
 }
 
 }  // namespace trekora

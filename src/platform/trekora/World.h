@@ -39,6 +39,8 @@ public:
     // The Codetag instances the engine tracks now (status other than no
     // pose), in the engine's order: the order they registered in.
     std::vector<CodetagBehaviour*> TrackedCodetags() const;
+    // The same into a list the caller keeps, so a per-frame caller allocates nothing.
+    void TrackedCodetags(std::vector<CodetagBehaviour*>& out) const;
 
     // --- set by the engine and its session ---
     void SetAnchorsSupported(bool supported) { mAnchorsSupported = supported; }
