@@ -87,8 +87,10 @@ TEST_F(CodetagPanelsTest, TheClosestMarkerShowsHalfASecondAfterItChanged) {
     EXPECT_EQ(ui->closestCodetag(), MarkerWithId(21));
     PlayTo(1.2);  // back to 12 before 21's panel showed: 21's wait is dropped
     EXPECT_EQ(ui->closestCodetag(), MarkerWithId(12));
+    PlayTo(1.6);  // 21's panel would have come at 1.5
+    EXPECT_EQ(PanelInfo(), PanelText("12", "Oxygen Tank")) << "the panel never showed 21";
     PlayTo(2.5);
-    EXPECT_EQ(PanelInfo(), PanelText("12", "Oxygen Tank")) << "the panel never showed 21, nor 12 again late";
+    EXPECT_EQ(PanelInfo(), PanelText("12", "Oxygen Tank"));
 
     PlayTo(3.0);
     PlayTo(3.5);
@@ -101,6 +103,17 @@ TEST_F(CodetagPanelsTest, TheClosestMarkerShowsHalfASecondAfterItChanged) {
     panel->PanelAnimator->SetTrigger(PanelShowHide::ANIMATION_SHOW_PANEL);
     Frames(1, DT);
     EXPECT_FALSE(TriggerSet(panel->PanelAnimator.get(), PanelShowHide::ANIMATION_SHOW_PANEL));
+}
+
+TEST_F(CodetagPanelsTest, AMarkerThatGoesWithinHalfASecondNeverReachesThePanel) {
+    ASSERT_TRUE(Open("3-Codetags", TARGETS, R"(
+        {"t": 0, "camera": [0, 0, 0, 0, 0, 0, 1], "codetags": {"appear": [
+          {"instance": "a", "target": "Codetag", "id": {"type": "numeric", "value": 12}}]},
+         "observers": {"a": {"status": "TRACKED", "pose": [0, 0, 0.4, 0, 0, 0, 1]}}},
+        {"t": 0.2, "codetags": {"disappear": ["a"]}},
+        {"t": 2.0})"));
+    PlayTo(2.0);
+    EXPECT_EQ(PanelInfo(), "");
 }
 
 TEST_F(CodetagPanelsTest, AmongEquallyNearMarkersTheEnginesFirstIsTheClosest) {
