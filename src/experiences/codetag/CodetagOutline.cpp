@@ -38,8 +38,13 @@ void CodetagOutline::SetupCodetagBorderOutline() {
     line->shadowMode = zelto::ShadowMode::Off;
     line->takesShadows = false;
     auto shader = zelto::Shader::Find(zelto::AssetStore::Of(engine()), "Unlit/Color");
-    if (auto material = line->material()) material->SetShader(shader);
-    else line->SetMaterial(std::make_shared<zelto::Material>(shader));
+    if (auto material = line->material()) {
+        material->SetShader(shader);
+    } else {
+        auto own = std::make_shared<zelto::Material>(shader);
+        own->name = "CodetagOutline";
+        line->SetMaterial(std::move(own));
+    }
     if (auto material = line->material()) material->SetColor(zelto::Color{0, 0, 0, 0});
     line->SetPointCount(4);
     line->loop = true;
