@@ -411,6 +411,10 @@ private:
                             ParseCodetags();
                             return;
                         }
+                        if (key == "cloud") {
+                            ParseCloud();
+                            return;
+                        }
                         break;
                     case 'i':
                         if (key == "illumination") {
@@ -723,6 +727,71 @@ private:
             FailAt(start, "the image has " + std::to_string(image.Pixels.size()) + " bytes, not width * height * 4 = " +
                               std::to_string(size_t(image.Width) * size_t(image.Height) * 4));
         return image;
+    }
+
+    // {"inView": [{"name": "A", "uniqueId": "...", "metadata": "..." | null, "rating": 0..255}],
+    //  "initError": code or name, "updateError": code or name}
+    void ParseCloud() {
+        CloudObservation c;
+        mReader.Object([&](std::string_view key) {
+            size_t at = mReader.offset();
+            if (key == "inView") {
+                c.hasView = true;
+                mReader.Array([&](size_t) { c.inView.push_back(ParseCloudTarget()); });
+            } else if (key == "initError") {
+                if (mReader.Peek() == '"') {
+                    std::string_view n = Str();
+                    CloudInitError code;
+                    if (!ParseCloudInitError(n, code)) FailAt(at, "unknown cloud init error '" + std::string(n) + "'");
+                    c.initError = static_cast<int>(code);
+                } else {
+                    c.initError = Int();
+                }
+            } else if (key == "updateError") {
+                if (mReader.Peek() == '"') {
+                    std::string_view n = Str();
+                    CloudUpdateError code;
+                    if (!ParseCloudUpdateError(n, code))
+                        FailAt(at, "unknown cloud update error '" + std::string(n) + "'");
+                    c.updateError = static_cast<int>(code);
+                } else {
+                    c.updateError = Int();
+                }
+            } else {
+                UnknownKey(key, at, "cloud");
+            }
+        });
+        SessionOp op;
+        op.kind = SessionOp::Kind::Cloud;
+        op.index = static_cast<uint32_t>(mSession->cloud.size());
+        mSession->cloud.push_back(std::move(c));
+        mSession->ops.push_back(op);
+    }
+
+    CloudSearchResult ParseCloudTarget() {
+        size_t start = mReader.offset();
+        CloudSearchResult r;
+        bool hasName = false;
+        mReader.Object([&](std::string_view key) {
+            size_t at = mReader.offset();
+            if (key == "name") {
+                r.TargetName = Str();
+                hasName = true;
+            } else if (key == "uniqueId") {
+                r.UniqueTargetId = Str();
+            } else if (key == "metadata") {
+                if (mReader.Null()) r.MetaData.reset();
+                else r.MetaData = std::string(Str());
+            } else if (key == "rating") {
+                int v = Int();
+                if (v < 0 || v > 255) FailAt(at, "a tracking rating must be 0..255");
+                r.TrackingRating = static_cast<uint8_t>(v);
+            } else {
+                UnknownKey(key, at, "a cloud target");
+            }
+        });
+        if (!hasName || r.TargetName.empty()) FailAt(start, "the cloud target has no name");
+        return r;
     }
 
     bool IsExtensionKind(std::string_view key) const {

@@ -23,6 +23,7 @@
 
 #include "trekora/ArTypes.h"
 #include "trekora/CameraDevice.h"
+#include "trekora/CloudTypes.h"
 #include "trekora/CodetagBehaviour.h"
 #include "trekora/Observer.h"
 #include "trekora/TargetStatus.h"
@@ -93,7 +94,7 @@ struct SessionPlaneChange {
 };
 
 struct SessionOp {
-    enum class Kind : uint8_t { Observe, Camera, Illumination, Appear, Disappear, Extension, Plane };
+    enum class Kind : uint8_t { Observe, Camera, Illumination, Appear, Disappear, Extension, Plane, Cloud };
     Kind kind = Kind::Observe;
     bool hasStatus = false;
     bool hasInfo = false;
@@ -101,7 +102,7 @@ struct SessionOp {
     Status status = Status::NO_POSE;
     StatusInfo info = StatusInfo::NOT_OBSERVED;
     // Observe: the slot; Appear/Disappear: the appearance; Illumination,
-    // Extension and Plane: the index in their list.
+    // Extension, Plane and Cloud: the index in their list.
     uint32_t index = 0;
     Pose pose;
 };
@@ -142,6 +143,7 @@ public:
     std::vector<SessionExtension> extensions;
     std::vector<std::string> planeNames;  // every plane the timeline names, in order of first mention
     std::vector<SessionPlaneChange> planeChanges;
+    std::vector<CloudObservation> cloud;
 
     static constexpr uint32_t DEVICE_SLOT = 0;
     size_t slotCount() const { return 1 + targets.size() + appearances.size(); }

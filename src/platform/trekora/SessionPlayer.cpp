@@ -30,6 +30,24 @@ const TargetStatus* SessionPlayer::StatusOf(std::string_view target) const {
     return slot < 0 ? nullptr : &mState[static_cast<size_t>(slot)].status;
 }
 
+const std::vector<CloudSearchResult>& SessionPlayer::cloudView() const {
+    static const std::vector<CloudSearchResult> NONE;
+    if (!mSession || mCloudView < 0) return NONE;
+    return mSession->cloud[static_cast<size_t>(mCloudView)].inView;
+}
+
+namespace {
+bool TakeFirst(std::vector<int>& codes, int& code) {
+    if (codes.empty()) return false;
+    code = codes.front();
+    codes.erase(codes.begin());
+    return true;
+}
+}  // namespace
+
+bool SessionPlayer::TakeCloudInitError(int& code) { return TakeFirst(mCloudInitErrors, code); }
+bool SessionPlayer::TakeCloudUpdateError(int& code) { return TakeFirst(mCloudUpdateErrors, code); }
+
 // ---------------------------------------------------------------------------
 // Loading
 // ---------------------------------------------------------------------------
@@ -42,6 +60,17 @@ void SessionPlayer::Load(std::shared_ptr<const Session> session) {
     mPaused = false;
     mBound.resize(mSession->slotCount());
     mClones.resize(mSession->appearances.size());
+    mIsImageSlot.assign(mSession->slotCount(), 0);
+    mImageSlots.clear();
+    for (uint32_t slot = 1; slot < mSession->slotCount(); ++slot) {
+        const bool image = slot > mSession->targets.size() || mSession->TargetOfSlot(slot).kind == ObserverKind::Image;
+        mIsImageSlot[slot] = image ? 1 : 0;
+        if (image) mImageSlots.push_back(slot);
+    }
+    // Room for every image slot, so admissions do not allocate while playing.
+    mHolders.reserve(mImageSlots.size());
+    mChanged.reserve(mImageSlots.size());
+    mPushing.reserve(mImageSlots.size());
     ResetState();
     mBindingsDirty = true;
 }
@@ -57,6 +86,13 @@ void SessionPlayer::Unload() {
     mPlanes.clear();
     mInView.clear();
     mClones.clear();
+    mIsImageSlot.clear();
+    mImageSlots.clear();
+    mAdmitted.assign(1, 0);
+    mHolders.clear();
+    mCloudView = -1;
+    mCloudInitErrors.clear();
+    mCloudUpdateErrors.clear();
     mClock = 0;
     mNext = 0;
     mHasCameraPose = false;
@@ -66,6 +102,9 @@ void SessionPlayer::Unload() {
 
 void SessionPlayer::ResetState() {
     mState.assign(mSession ? mSession->slotCount() : 1, {});
+    mAdmitted.assign(mState.size(), 0);
+    mHolders.clear();
+    mCloudView = -1;
     mInView.assign(mSession ? mSession->appearances.size() : 0, 0);
     mPlanes.assign(mSession ? mSession->planeNames.size() : 0, {});
     mNext = 0;
@@ -129,6 +168,7 @@ void SessionPlayer::Apply(const SessionOp& op, bool report) {
                 s.pose = op.pose;
                 s.hasPose = true;
             }
+            if (mIsImageSlot[op.index]) Readmit(report);
             if (report) PushSlot(op.index);
             break;
         }
@@ -144,6 +184,7 @@ void SessionPlayer::Apply(const SessionOp& op, bool report) {
         case SessionOp::Kind::Appear: {
             mInView[op.index] = 1;
             mState[mSession->appearances[op.index].slot] = {};
+            Readmit(report);
             if (report) BringIntoView(op.index);
             break;
         }
@@ -151,10 +192,19 @@ void SessionPlayer::Apply(const SessionOp& op, bool report) {
             mInView[op.index] = 0;
             uint32_t slot = mSession->appearances[op.index].slot;
             mState[slot] = {};
+            Readmit(report);
             if (report) {
                 PushSlot(slot);
                 TakeOutOfView(op.index);
             }
+            break;
+        }
+        case SessionOp::Kind::Cloud: {
+            const CloudObservation& c = mSession->cloud[op.index];
+            if (c.hasView) mCloudView = static_cast<int>(op.index);
+            // Errors are moments, as extensions are.
+            if (report && c.initError != 0) mCloudInitErrors.push_back(c.initError);
+            if (report && c.updateError != 0) mCloudUpdateErrors.push_back(c.updateError);
             break;
         }
         case SessionOp::Kind::Extension:
@@ -203,8 +253,52 @@ void SessionPlayer::PushSlot(uint32_t slot) {
     // By index: a status handler may bring observers into the list's slot.
     for (size_t i = 0; i < mBound[slot].size(); ++i) {
         Observer* o = mBound[slot][i].get();
-        if (o && o->activeAndEnabled()) PushTo(o, mState[slot]);
+        if (o && o->activeAndEnabled()) PushTo(o, Effective(slot));
     }
+}
+
+SessionPlayer::SlotState SessionPlayer::Effective(uint32_t slot) const {
+    if (slot < mIsImageSlot.size() && mIsImageSlot[slot] && !mAdmitted[slot]) return {};
+    return mState[slot];
+}
+
+void SessionPlayer::ImageLimitChanged() {
+    if (mSession) Readmit(mEngine->IsRunning());
+}
+
+void SessionPlayer::Readmit(bool report) {
+    const size_t limit = static_cast<size_t>(std::max(0, mEngine->world().maxImageTargets()));
+    mChanged.clear();
+    std::erase_if(mHolders, [this](uint32_t slot) {
+        if (mState[slot].status.Status != Status::NO_POSE) return false;
+        mAdmitted[slot] = 0;
+        return true;
+    });
+    while (mHolders.size() > limit) {
+        const uint32_t slot = mHolders.back();
+        mHolders.pop_back();
+        mAdmitted[slot] = 0;
+        mChanged.push_back(slot);
+    }
+    for (uint32_t slot : mImageSlots) {
+        if (mHolders.size() >= limit) break;
+        if (mAdmitted[slot] || mState[slot].status.Status == Status::NO_POSE) continue;
+        mAdmitted[slot] = 1;
+        mHolders.push_back(slot);
+        mChanged.push_back(slot);
+    }
+    if (!report || mChanged.empty()) return;
+    // Pushed from a copy: a status handler may change the limit again, which
+    // runs this anew (then with a copy of its own).
+    if (mReadmitDepth > 0) {
+        const std::vector<uint32_t> changed(mChanged);
+        for (uint32_t slot : changed) PushSlot(slot);
+        return;
+    }
+    mPushing.assign(mChanged.begin(), mChanged.end());
+    ++mReadmitDepth;
+    for (uint32_t slot : mPushing) PushSlot(slot);
+    --mReadmitDepth;
 }
 
 void SessionPlayer::PushTo(Observer* observer, const SlotState& state) {
@@ -222,7 +316,7 @@ void SessionPlayer::Sync(Observer* observer) {
     if (!mSession || !observer->activeAndEnabled()) return;
     if (mBindingsDirty) Rebind();
     int slot = SlotOf(*observer);
-    if (slot >= 0) PushTo(observer, mState[static_cast<size_t>(slot)]);
+    if (slot >= 0) PushTo(observer, Effective(static_cast<uint32_t>(slot)));
     else if (FollowsDevice(*observer)) observer->ReportStatus(mState[Session::DEVICE_SLOT].status);
 }
 
@@ -300,10 +394,13 @@ void SessionPlayer::BringIntoView(uint32_t a) {
     clone->mInstanceSlot = static_cast<int32_t>(appearance.slot);
     clone->InstanceId = appearance.id;
     clone->InstanceImage = appearance.image;
+    // The printed marker's size is the recording's, where it gives one.
+    const zelto::Vector2 printed = mSession->TargetOfSlot(appearance.target).printedSize;
+    if (printed.x > 0 && printed.y > 0) clone->PrintedSize = printed;
     clone->sceneObject().SetName(original->sceneObject().name() + " " + appearance.key);
     mClones[a] = clone;
     mBound[appearance.slot].assign(1, zelto::Ref<Observer>(clone));
-    if (clone->activeAndEnabled()) PushTo(clone, mState[appearance.slot]);
+    if (clone->activeAndEnabled()) PushTo(clone, Effective(appearance.slot));
 }
 
 void SessionPlayer::TakeOutOfView(uint32_t a) {

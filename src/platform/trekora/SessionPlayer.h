@@ -55,6 +55,13 @@ public:
     const TargetStatus* StatusOf(std::string_view target) const;
     const TargetStatus& deviceStatus() const { return mState[0].status; }
 
+    // --- what the cloud recognition service sees ---
+    // The database targets in view now (empty before the session says).
+    const std::vector<CloudSearchResult>& cloudView() const;
+    // The oldest error code the session reported and nobody took yet.
+    bool TakeCloudInitError(int& code);
+    bool TakeCloudUpdateError(int& code);
+
     // --- driven by the engine ---
     void Load(std::shared_ptr<const Session> session);
     void Unload();
@@ -64,6 +71,8 @@ public:
     void MarkUnbound() { mBindingsDirty = true; }
     // An observer came (back) into use: give it the current state.
     void Sync(Observer* observer);
+    // The world's limit of tracked images changed: admit or drop image targets.
+    void ImageLimitChanged();
 
 private:
     struct SlotState {
@@ -86,6 +95,14 @@ private:
     void ApplyUpTo(double time, bool report);
     int SlotOf(const Observer& observer) const;
     bool FollowsDevice(const Observer& observer) const;
+    // What observers of a slot are told: an image target without a tracking
+    // place reports no pose, whatever the recording holds.
+    SlotState Effective(uint32_t slot) const;
+    // Gives tracking places to image targets in view, up to the world's limit:
+    // those holding one keep it, waiting ones get freed places in slot order,
+    // and a lowered limit drops the latest comers. With `report` the slots
+    // whose place changed are pushed.
+    void Readmit(bool report);
 
     ArEngine* mEngine;
     std::shared_ptr<const Session> mSession;
@@ -106,6 +123,16 @@ private:
     std::vector<PlaneState> mPlanes;  // per plane name
     std::vector<uint8_t> mInView;                            // per appearance
     std::vector<zelto::Ref<CodetagBehaviour>> mClones;       // per appearance
+    std::vector<uint8_t> mIsImageSlot;  // per slot: images and Codetag instances
+    std::vector<uint32_t> mImageSlots;  // those slots, in order
+    std::vector<uint8_t> mAdmitted;     // per slot: holds a tracking place
+    std::vector<uint32_t> mHolders;     // slots holding a place, oldest first
+    std::vector<uint32_t> mChanged;     // scratch of Readmit
+    std::vector<uint32_t> mPushing;     // the slots Readmit pushes
+    int mReadmitDepth = 0;
+    int mCloudView = -1;  // the cloud observation giving the view, or -1
+    std::vector<int> mCloudInitErrors;
+    std::vector<int> mCloudUpdateErrors;
     Pose mCameraPose;
     bool mHasCameraPose = false;
     LightEstimate mIllumination;

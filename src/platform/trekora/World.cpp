@@ -1,6 +1,7 @@
 #include "trekora/World.h"
 
 #include "trekora/ArEngine.h"
+#include "trekora/CodetagBehaviour.h"
 
 namespace trekora {
 
@@ -52,6 +53,27 @@ bool World::HitTest(const zelto::Ray& ray, SurfaceHit& hit) const {
     hit.position = ray.PointAt(best);
     hit.rotation = mPlanes[static_cast<size_t>(hit.plane)].plane.pose.rotation;
     return true;
+}
+
+void World::SetMaxImageTargets(int count) {
+    const int limit = count < 0 ? 0 : count;
+    if (limit == mMaxImages) return;
+    mMaxImages = limit;
+    mEngine->player().ImageLimitChanged();
+}
+
+std::vector<CodetagBehaviour*> World::TrackedCodetags() const {
+    std::vector<CodetagBehaviour*> out;
+    TrackedCodetags(out);
+    return out;
+}
+
+void World::TrackedCodetags(std::vector<CodetagBehaviour*>& out) const {
+    out.clear();
+    for (const auto& ref : mEngine->observers()) {
+        auto* c = dynamic_cast<CodetagBehaviour*>(ref.get());
+        if (c && c->isInstance() && c->targetStatus().Status != Status::NO_POSE) out.push_back(c);
+    }
 }
 
 }  // namespace trekora

@@ -15,6 +15,7 @@
 namespace trekora {
 
 class ArEngine;
+class CodetagBehaviour;
 
 // A flat surface the engine has detected: a rectangle of `extent` (width
 // along the pose's x axis, depth along its z axis) centred on the pose, its
@@ -50,9 +51,17 @@ public:
     }
     std::vector<Observer*> AllObservers() const;
 
-    // How many image-based targets (images, Codetags) are tracked at once.
+    // How many image-based targets (images, Codetag instances) are tracked at
+    // once. Beyond it the session player reports no pose for the targets that
+    // came last; a raised limit lets waiting ones in at once.
     int maxImageTargets() const { return mMaxImages; }
-    void SetMaxImageTargets(int count) { mMaxImages = count < 0 ? 0 : count; }
+    void SetMaxImageTargets(int count);
+
+    // The Codetag instances the engine tracks now (status other than no
+    // pose), in the engine's order: the order they registered in.
+    std::vector<CodetagBehaviour*> TrackedCodetags() const;
+    // The same into a list the caller keeps, so a per-frame caller allocates nothing.
+    void TrackedCodetags(std::vector<CodetagBehaviour*>& out) const;
 
     // --- detected planes ---
     size_t planeCount() const { return mPlanes.size(); }
