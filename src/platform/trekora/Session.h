@@ -74,6 +74,12 @@ struct CodetagAppearance {
     std::optional<CodetagImage> image;
 };
 
+// A virtual button seen pressed or released ("virtualButtons" entries).
+struct VirtualButtonEvent {
+    std::string button;  // the button's name
+    bool pressed = false;
+};
+
 // An entry kind that another part of the layer handles (hit tests, cloud
 // results, virtual buttons, recorder states...), kept as written.
 struct SessionExtension {
@@ -82,7 +88,7 @@ struct SessionExtension {
 };
 
 struct SessionOp {
-    enum class Kind : uint8_t { Observe, Camera, Illumination, Appear, Disappear, Extension };
+    enum class Kind : uint8_t { Observe, Camera, Illumination, Appear, Disappear, Extension, VirtualButton };
     Kind kind = Kind::Observe;
     bool hasStatus = false;
     bool hasInfo = false;
@@ -90,7 +96,7 @@ struct SessionOp {
     Status status = Status::NO_POSE;
     StatusInfo info = StatusInfo::NOT_OBSERVED;
     // Observe: the slot; Appear/Disappear: the appearance; Illumination and
-    // Extension: the index in their list.
+    // Extension and VirtualButton: the index in their list.
     uint32_t index = 0;
     Pose pose;
 };
@@ -129,6 +135,7 @@ public:
     std::vector<CodetagAppearance> appearances;
     std::vector<LightEstimate> illuminations;
     std::vector<SessionExtension> extensions;
+    std::vector<VirtualButtonEvent> buttonEvents;
 
     static constexpr uint32_t DEVICE_SLOT = 0;
     size_t slotCount() const { return 1 + targets.size() + appearances.size(); }

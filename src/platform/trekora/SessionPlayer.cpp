@@ -8,6 +8,7 @@
 #include "trekora/ArEngine.h"
 #include "trekora/CodetagBehaviour.h"
 #include "trekora/Observer.h"
+#include "trekora/VirtualButton.h"
 #include "zelto/Engine.h"
 #include "zelto/Duplicate.h"
 #include "zelto/Log.h"
@@ -157,7 +158,17 @@ void SessionPlayer::Apply(const SessionOp& op, bool report) {
             // Moments, not state: a seek does not raise them again.
             if (report) mEngine->OnSessionEvent.Invoke(mSession->extensions[op.index]);
             break;
+        case SessionOp::Kind::VirtualButton:
+            // A moment as well; the buttons keep their own held state.
+            if (report) PressButtons(mSession->buttonEvents[op.index]);
+            break;
     }
+}
+
+void SessionPlayer::PressButtons(const VirtualButtonEvent& event) {
+    // Looked up when they are needed: presses are rare, and buttons come and go with scenes.
+    for (VirtualButton* button : mEngine->engine().FindAll<VirtualButton>())
+        if (button->Name == event.button) button->ReportPressed(event.pressed);
 }
 
 void SessionPlayer::PushAll() {
