@@ -140,6 +140,7 @@ void VideoPlayer::Play() {
         if (!ShowFrame(0)) return;
     }
     mPlaying = true;
+    mStartFrame = engine().frame();
     SetSources(true);
     OnBegan.Invoke(this);
 }
@@ -161,7 +162,8 @@ void VideoPlayer::SeekToFrame(int64_t frame) {
 
 void VideoPlayer::OnUpdate() {
     RaisePending();
-    if (!mPlaying || !mDecoder) return;
+    // Time starts to count in the frame after the one that started playback.
+    if (!mPlaying || !mDecoder || engine().frame() == mStartFrame) return;
     const double dt = engine().time().frameTime();
     for (auto& ref : TrackOutputs)
         if (AudioSource* s = ref.get()) s->Advance(dt);

@@ -98,6 +98,7 @@ private:
     bool mPlaying = false;
     double mPlayed = 0;  // seconds into the clip
     int64_t mFrame = 0;
+    int64_t mStartFrame = -1;  // the engine frame in which playback last started
 };
 
 }  // namespace zelto
