@@ -8,11 +8,36 @@ extern "C" {
 }
 
 #include <cstring>
+#include <mutex>
+#include <string_view>
 #include <vector>
 
+#include "zelto/Log.h"
 #include "zelto/render/Texture.h"
 
 namespace zelto {
+
+namespace {
+
+// The library's own messages go to the engine's log instead of stderr: its
+// errors as warnings (the error event carries the failure itself), the rest
+// dropped, as they are the library's chatter.
+void ForwardLibraryLog(void* context, int level, const char* format, va_list args) {
+    if (level > AV_LOG_ERROR) return;
+    char line[1024];
+    int prefix = 1;
+    av_log_format_line2(context, level, format, args, line, sizeof line, &prefix);
+    std::string_view text(line);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+    if (!text.empty()) Log::Warning("video decoder: " + std::string(text));
+}
+
+void RouteLibraryLog() {
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_callback(ForwardLibraryLog); });
+}
+
+}  // namespace
 
 std::string VideoErrorText(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -39,7 +64,7 @@ struct VideoDecoder::State {
     }
 };
 
-VideoDecoder::VideoDecoder() = default;
+VideoDecoder::VideoDecoder() { RouteLibraryLog(); }
 VideoDecoder::~VideoDecoder() = default;
 
 bool VideoDecoder::isOpen() const { return mState != nullptr; }
