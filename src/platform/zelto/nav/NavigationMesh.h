@@ -24,7 +24,7 @@ struct NavigationSettings {
     float maxClimb = 0.2f;      // highest step the agent takes
     float maxSlope = 45.0f;     // degrees
     // How far from the mesh a point may lie and still be taken as on it.
-    Vector3 searchExtent{0.5f, 1.0f, 0.5f};
+    Vector3 searchExtent{0.5f, 2.0f, 0.5f};  // a camera at eye height still finds the floor
 };
 
 // Builds stop at this many triangles or grid cells, so a huge model cannot exhaust memory.
