@@ -199,7 +199,7 @@ std::optional<zelto::MeshData> ParseTriangleBytes(std::string_view b, const std:
         m.positions[i] = {f[0], f[1], f[2]};
     }
     m.indices.resize(triangles * 3);
-    std::memcpy(m.indices.data(), b.data() + at, triangles * 12);
+    if (triangles > 0) std::memcpy(m.indices.data(), b.data() + at, triangles * 12);
     for (size_t i = 0; i < m.indices.size(); ++i)
         if (m.indices[i] >= vertices)
             return fail(fmt::format("index {} is {}, past the {} vertices", i, m.indices[i], vertices));
