@@ -151,8 +151,10 @@ int DirectoryScanner::InstallDatasets(zelto::Engine& engine, const fs::path& fro
     }
     int count = 0;
     std::vector<fs::path> sources;
-    for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_directory()) sources.push_back(it->path());
+    for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code dirEc;
+        if (it->is_directory(dirEc)) sources.push_back(it->path());
+    }
     if (ec) {
         zelto::Log::Error(fmt::format("{}: cannot read the sample datasets: {}", from.string(), ec.message()));
         return -1;

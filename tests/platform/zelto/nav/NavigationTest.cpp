@@ -137,6 +137,29 @@ TEST_F(PathAgentTest, DestinationOffTheMeshGivesNoCornersAndOneWarning) {
     EXPECT_EQ(log->Count(LogLevel::Warning), 2u);
 }
 
+TEST_F(PathAgentTest, WalkableAreaBuildsFromAModelOfTheAssetsOrSaysWhyNot) {
+    auto* go = engine.CreateSceneObject("Area");
+    go->SetActive(false);
+    auto* area = go->Attach<WalkableArea>();
+    area->modelFile = "datasets/Studio/Studio.glb";
+    go->SetActive(true);
+    ASSERT_TRUE(NavigationWorld::Of(engine).mesh);
+    Vector3 onMesh;
+    EXPECT_TRUE(NavigationWorld::Of(engine).mesh->NearestPoint({-2, 0, 0}, onMesh));
+    EXPECT_EQ(log->Count(LogLevel::Error), 0u);
+
+    area->modelFile = "datasets/Studio/Missing.glb";
+    EXPECT_FALSE(area->Build());
+    ASSERT_EQ(log->Count(LogLevel::Error), 1u);
+    EXPECT_NE(log->Texts(LogLevel::Error)[0].find("Missing.glb: cannot read the model: no such file"), std::string::npos);
+    EXPECT_TRUE(NavigationWorld::Of(engine).mesh);  // the mesh built before stays
+
+    auto* bare = engine.CreateSceneObject("Bare")->Attach<WalkableArea>();  // no meshes under it
+    EXPECT_EQ(log->Texts(LogLevel::Error).back(),
+              "WalkableArea Bare: no navigation mesh from the meshes under Bare: no triangles to walk on");
+    (void)bare;
+}
+
 TEST_F(PathAgentTest, WithoutAMeshTheAgentWarnsOnce) {
     auto* agent = engine.CreateSceneObject("Agent")->Attach<PathAgent>();
     agent->GoTo({1, 0, 0});
