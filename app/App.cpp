@@ -13,6 +13,7 @@
 #include "trekora/ArTypes.h"
 #include "trekora/Install.h"
 #include "TraceFeeds.h"
+#include "experiences/area/DirectoryScanner.h"
 #include "zelto/Application.h"
 #include "zelto/DataFile.h"
 #include "zelto/Engine.h"
@@ -175,6 +176,9 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
                    "(the default), rect, animator or material; repeatable")
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    app.add_flag("--install-datasets", o.installDatasets,
+                 "Copy the sample area datasets (assets/datasets) into the area-target storage root, then run "
+                 "(see docs/area-dataset-format.md)");
     bool version = false;
     app.add_flag("--version", version, "Print the app, Zelto and Trekora versions and exit");
     try {
@@ -216,6 +220,9 @@ int StartUp(zelto::Engine& engine, const AppOptions& o) {
     } catch (const zelto::LoadError& e) {
         return Fail(EXIT_BAD_DATA, e.what());
     }
+
+    if (o.installDatasets && DirectoryScanner::InstallDatasets(engine, assets / "datasets") < 0)
+        return Fail(EXIT_BAD_DATA, "the sample area datasets could not be installed (see the log)");
 
     // The recording play mode with the session of --session, or the bundled demo.
     trekora::InstallOptions ar;

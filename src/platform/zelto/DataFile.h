@@ -27,6 +27,12 @@ inline constexpr uint64_t kSessionFileBytes = 1ull << 30;
 inline constexpr uint64_t kInputScriptBytes = 64ull << 20;
 // Video clips; the decoder reads them itself, a frame at a time.
 inline constexpr uint64_t kVideoFileBytes = 512ull << 20;
+// Models (glTF 2.0 binary) and triangle meshes of area datasets: a scanned room is large.
+inline constexpr uint64_t kModelFileBytes = 256ull << 20;
+// Area dataset descriptions (XML): a few lines.
+inline constexpr uint64_t kDatasetDescriptionBytes = 1ull << 20;
+// Area dataset data files (.dat).
+inline constexpr uint64_t kDatasetDataBytes = 512ull << 20;
 }  // namespace limits
 
 // Reads a whole data file into memory. `kind` names it in messages ("the
