@@ -13,6 +13,17 @@
 
 namespace testsupport {
 
+// A folder of the running test's own under the temporary folder's `area`,
+// which outlives the call (for runs whose files a test reads afterwards);
+// emptied first unless `keep`.
+inline std::filesystem::path TestFolder(std::string_view area, bool keep = false) {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    auto dir = std::filesystem::temp_directory_path() / std::string(area) / (info ? info->name() : "none");
+    if (!keep) std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
 class ScratchDir {
 public:
     explicit ScratchDir(std::string_view tag = "") {

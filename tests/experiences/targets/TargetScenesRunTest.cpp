@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "support/Program.h"
+#include "support/ScratchDir.h"
 #include "support/ReadFile.h"
 #include "support/TraceFile.h"
 
@@ -26,13 +27,7 @@ namespace {
 
 const std::string SESSION = std::string(KORVAMO_SOURCE_DIR) + "/assets/sessions/targets.json";
 
-std::filesystem::path Scratch() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    auto dir = std::filesystem::temp_directory_path() / "korvamo-targets-run" / (info ? info->name() : "none");
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
+std::filesystem::path Scratch() { return testsupport::TestFolder("korvamo-targets-run"); }
 
 // Runs a scene with the session and returns its trace.
 std::vector<json> RunScene(const std::filesystem::path& dir, std::vector<std::string> args) {

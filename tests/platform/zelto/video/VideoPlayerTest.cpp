@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ScratchDir.h"
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -25,13 +27,7 @@ const std::filesystem::path SOURCE = KORVAMO_SOURCE_DIR;
 const std::filesystem::path CLIP = SOURCE / "assets/video/korvamo-demo.mkv";
 const std::filesystem::path CORRUPT = SOURCE / "tests/data/video/corrupt.mkv";
 
-std::filesystem::path Scratch() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    auto dir = std::filesystem::temp_directory_path() / "korvamo-video" / (info ? info->name() : "none");
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
+std::filesystem::path Scratch() { return testsupport::TestFolder("korvamo-video"); }
 
 TEST(VideoDecoder, ReadsTheClipsFactsFromTheFile) {
     zelto::VideoDecoder d;
