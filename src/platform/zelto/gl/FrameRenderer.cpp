@@ -372,7 +372,9 @@ void FrameRenderer::DrawMeshes(Camera& camera, const Matrix4& viewProjection) {
     for (MeshRenderer* r : mEngine.FindAll<MeshRenderer>()) {
         if (!r->activeAndEnabled()) continue;
         if ((camera.visibleLayers & (1 << (r->sceneObject().layer & 31))) == 0) continue;
+        // A model not loaded (yet) shows as a box of its size, so its place and pose can be seen.
         const MeshData* mesh = mMeshes.Find(r->mesh);
+        if (!mesh && !r->mesh.empty()) mesh = mMeshes.Find("Box");
         const auto material = r->slotMaterial();
         if (!mesh || !material) continue;
         const Matrix4 model = r->transform().toWorldMatrix();
