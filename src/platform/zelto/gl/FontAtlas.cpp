@@ -123,6 +123,7 @@ float FontAtlas::Shape(const uint32_t* codepoints, int count, float pixelSize, s
         const Slot* slot = Rasterise(info[i].codepoint, px);
         ShapedGlyph g;
         g.cluster = int(info[i].cluster);
+        g.glyph = info[i].codepoint;
         g.advance = float(pos[i].x_advance) / 64.0f * scale;
         if (slot) {
             g.x = pen + (float(pos[i].x_offset) / 64.0f + slot->x) * scale;

@@ -19,6 +19,7 @@ struct ShapedGlyph {
     float u0 = 0, v0 = 0, u1 = 0, v1 = 0;  // atlas coordinates (v down the atlas)
     float advance = 0;
     int cluster = 0;  // index of the code point this glyph came from
+    uint32_t glyph = 0;  // the font's glyph id (0: the font has none for it)
 };
 
 class FontAtlas {

@@ -1,0 +1,238 @@
+// The renderer drawing small scenes made in code into a 200 x 200 headless
+// frame: canvas order and group alpha, batching, text shaping, materials'
+// blending and queues, and texture uploads.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/zelto/ui/UiFixture.h"
+#include "zelto/AssetStore.h"
+#include "zelto/gl/FontAtlas.h"
+#include "zelto/gl/FrameRenderer.h"
+#include "zelto/gl/GlContext.h"
+#include "zelto/render/Camera.h"
+#include "zelto/render/Material.h"
+#include "zelto/render/MeshRenderer.h"
+#include "zelto/render/Shader.h"
+#include "zelto/render/Sprite.h"
+#include "zelto/render/Texture.h"
+#include "zelto/ui/CanvasGroup.h"
+#include "zelto/ui/Image.h"
+#include "zelto/ui/RawImage.h"
+#include "zelto/ui/Text.h"
+
+namespace {
+
+using namespace zelto;
+
+struct Rgba {
+    int r, g, b, a;
+};
+
+class FrameRendererTest : public testsupport::UiTest {
+protected:
+    FrameRendererTest() {
+        Screen::Of(engine).SetNaturalResolution(200, 200);
+        std::string error;
+        context = gl::MakeHeadlessContext(error);
+        if (!context) {
+            ADD_FAILURE() << "no headless GL context: " << error;
+            return;
+        }
+        renderer = gl::FrameRenderer::Create(engine, *context, error);
+        if (!renderer) ADD_FAILURE() << error;
+    }
+
+    // Draws the frame and returns the pixel at (x, y) from the top-left.
+    Rgba Draw(int x, int y) {
+        renderer->DrawFrame();
+        context->ReadPixels(pixels);
+        const size_t i = (size_t(y) * 200 + size_t(x)) * 4;
+        return {pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]};
+    }
+    Image* Box(Canvas* canvas, Vector2 centre, Vector2 size, Color color) {
+        auto* go = MakeBox("Box", &canvas->transform(), centre, size);
+        auto* image = go->Attach<Image>();
+        image->color = color;
+        return image;
+    }
+    Camera* MakeCamera(Color background) {
+        auto* go = engine.CreateSceneObject("Camera");
+        go->transform().SetPosition({0, 0, -10});
+        auto* cam = go->Attach<Camera>();
+        cam->clearMode = CameraClear::FlatColor;
+        cam->backgroundColor = background;
+        return cam;
+    }
+    std::shared_ptr<Material> MakeMaterial(const std::string& shader, Color color) {
+        auto m = std::make_shared<Material>(Shader::Find(AssetStore::Of(engine), shader));
+        m->SetColor(color);
+        return m;
+    }
+    MeshRenderer* MakeQuad(float z, std::shared_ptr<Material> material) {
+        auto* go = engine.CreateSceneObject("Quad");
+        go->transform().SetPosition({0, 0, z});
+        go->transform().localScale = {30, 30, 1};
+        auto* r = go->Attach<MeshRenderer>();
+        r->mesh = "Quad";
+        r->SetSlotMaterial(std::move(material));
+        return r;
+    }
+
+    std::unique_ptr<gl::GlContext> context;
+    std::unique_ptr<gl::FrameRenderer> renderer;
+    std::vector<uint8_t> pixels;
+};
+
+void ExpectNear(Rgba got, Rgba want, const char* what) {
+    EXPECT_NEAR(got.r, want.r, 3) << what;
+    EXPECT_NEAR(got.g, want.g, 3) << what;
+    EXPECT_NEAR(got.b, want.b, 3) << what;
+}
+
+TEST_F(FrameRendererTest, CanvasesDrawInStackOrderAndGroupsFadeTheirSubtree) {
+    ASSERT_TRUE(renderer);
+    Canvas* top = MakeCanvas("Top", 5);
+    Canvas* bottom = MakeCanvas("Bottom", 0);  // enabled later, but lower in the stack
+    Image* red = Box(top, {0, 0}, {100, 100}, Color::red());
+    Box(bottom, {0, 0}, {200, 200}, Color::green());
+    ExpectNear(Draw(100, 100), {255, 0, 0, 255}, "the higher stack order on top");
+    ExpectNear(Draw(5, 5), {0, 255, 0, 255}, "the lower canvas around it");
+
+    auto* group = red->sceneObject().Attach<CanvasGroup>();
+    group->alpha = 0.5f;
+    ExpectNear(Draw(100, 100), {128, 128, 0, 255}, "half the group's alpha");
+    red->SetRenderedAlpha(0.5f);
+    ExpectNear(Draw(100, 100), {64, 191, 0, 255}, "the renderer's alpha times the group's");
+    group->alpha = 0;
+    ExpectNear(Draw(100, 100), {0, 255, 0, 255}, "a transparent group hides its subtree");
+}
+
+TEST_F(FrameRendererTest, GraphicsSharingATextureAreOneDrawCall) {
+    ASSERT_TRUE(renderer);
+    Canvas* canvas = MakeCanvas("Canvas");
+    // Plain fills and text share the glyph atlas: one run, however many there are.
+    for (int i = 0; i < 10; ++i) {
+        Box(canvas, {float(i * 10 - 50), 0}, {8, 8}, Color::white());
+        auto* label = MakeBox("Label", &canvas->transform(), {0, float(i * 10 - 50)}, {180, 10})->Attach<Text>();
+        label->SetText("Experiências");
+        label->fontSize = 8;
+    }
+    Draw(0, 0);
+    EXPECT_EQ(renderer->lastFrame().drawCalls, 1);
+
+    // A picture of its own texture in the middle of the order splits the run in three.
+    auto texture = std::make_shared<PixelTexture>(2, 2, false);
+    texture->Fill({0, 0, 255, 255});
+    auto* pic = MakeBox("Picture", &canvas->transform(), {0, 0}, {20, 20})->Attach<Image>();
+    pic->sprite = Sprite::Create(texture, {0, 0, 2, 2});
+    pic->sceneObject().transform().SetChildIndex(5);
+    Draw(0, 0);
+    EXPECT_EQ(renderer->lastFrame().drawCalls, 3);
+}
+
+TEST(FontAtlasTest, PortugueseTextShapesWithTheFontsOwnGlyphs) {
+    std::string error;
+    auto font = gl::FontAtlas::Open("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", error);
+    ASSERT_TRUE(font) << error;
+    std::vector<gl::ShapedGlyph> out;
+    struct Case {
+        const char* what;
+        std::vector<uint32_t> text;
+        size_t glyphs;
+    };
+    const Case cases[] = {
+        {"Experiências, precomposed", {'E', 'x', 'p', 'e', 'r', 'i', 0xEA, 'n', 'c', 'i', 'a', 's'}, 12},
+        // e followed by a combining circumflex: one glyph in a font that has the composed one.
+        {"Experiências, decomposed", {'E', 'x', 'p', 'e', 'r', 'i', 'e', 0x302, 'n', 'c', 'i', 'a', 's'}, 12},
+        {"Câmera, não, Catálogo", {'C', 0xE2, 'm', 'e', 'r', 'a', ' ', 'n', 0xE3, 'o', ' ', 'C', 'a', 't', 0xE1}, 15},
+    };
+    for (const Case& c : cases) {
+        const float width = font->Shape(c.text.data(), int(c.text.size()), 32, out);
+        ASSERT_EQ(out.size(), c.glyphs) << c.what;
+        for (const auto& g : out) {
+            EXPECT_NE(g.glyph, 0u) << c.what << ": a character the font lacks";
+            EXPECT_GT(g.advance, 0) << c.what;
+        }
+        EXPECT_GT(width, 32 * 0.3f * float(c.glyphs)) << c.what;
+    }
+    // The accent sits above the x-height: ê reaches higher than e.
+    const uint32_t e[] = {'e'}, ecirc[] = {0xEA};
+    font->Shape(e, 1, 32, out);
+    const float eTop = out[0].y + out[0].height;
+    font->Shape(ecirc, 1, 32, out);
+    EXPECT_GT(out[0].y + out[0].height, eTop + 3);
+}
+
+TEST_F(FrameRendererTest, RichTextUnderlineAndColourDraw) {
+    ASSERT_TRUE(renderer);
+    Canvas* canvas = MakeCanvas("Canvas");
+    auto* text = MakeBox("Label", &canvas->transform(), {0, 0}, {200, 60})->Attach<Text>();
+    text->fontSize = 40;
+    text->color = Color::white();
+    text->alignment = TextAlign::Center;
+    auto countColoured = [&](auto pred) {
+        Draw(0, 0);
+        int n = 0;
+        for (size_t i = 0; i < pixels.size(); i += 4)
+            if (pred(pixels[i], pixels[i + 1], pixels[i + 2])) ++n;
+        return n;
+    };
+    text->SetText("__");
+    const int plainUnderscores = countColoured([](int r, int, int) { return r > 128; });
+    text->SetText("<u>  </u>");
+    EXPECT_GT(countColoured([](int r, int, int) { return r > 128; }), 20) << "an underline under spaces";
+    text->SetText("<color=#FF0000>ê</color>");
+    EXPECT_GT(countColoured([](int r, int g, int) { return r > 128 && g < 60; }), 30) << "red text";
+    EXPECT_EQ(countColoured([](int r, int g, int b) { return r > 200 && g > 200 && b > 200; }), 0);
+    EXPECT_GT(plainUnderscores, 20);
+}
+
+TEST_F(FrameRendererTest, MaterialsBlendByQueueAndTheirBlendValues) {
+    ASSERT_TRUE(renderer);
+    MakeCamera(Color::black());
+    // Listed first but blended: drawn after the opaque quad behind it.
+    auto blended = MakeMaterial("Shaded", {0, 1, 0, 0.5f});
+    blended->AddKeyword("_ALPHABLEND_ON");
+    blended->SetFloat("_SrcBlend", 5);
+    blended->SetFloat("_DstBlend", 10);
+    blended->SetFloat("_ZWrite", 0);
+    blended->SetDrawQueue(Shader::BLENDED_QUEUE);
+    MeshRenderer* front = MakeQuad(0, blended);
+    MakeQuad(5, MakeMaterial("Unlit/Color", Color::red()));
+    const Rgba mixed = Draw(100, 100);
+    EXPECT_GT(mixed.r, 90);
+    EXPECT_LT(mixed.r, 160);
+    EXPECT_GT(mixed.g, 20) << "the blended quad over the opaque one";
+    EXPECT_EQ(renderer->lastFrame().meshes, 2);
+
+    // Additive blending (one, one) adds the green onto the red.
+    blended->SetFloat("_SrcBlend", 1);
+    blended->SetFloat("_DstBlend", 1);
+    const Rgba added = Draw(100, 100);
+    EXPECT_GT(added.r, 240);
+    EXPECT_GT(added.g, mixed.g);
+
+    // A disabled renderer draws nothing.
+    front->SetEnabled(false);
+    ExpectNear(Draw(100, 100), {255, 0, 0, 255}, "only the opaque quad");
+}
+
+TEST_F(FrameRendererTest, TexturePixelsAreUploadedWhenApplied) {
+    ASSERT_TRUE(renderer);
+    Canvas* canvas = MakeCanvas("Canvas");
+    auto texture = std::make_shared<PixelTexture>(4, 4, false);
+    texture->Fill({255, 0, 0, 255});
+    auto* raw = MakeBox("Video", &canvas->transform(), {0, 0}, {200, 200})->Attach<RawImage>();
+    raw->texture = texture;
+    ExpectNear(Draw(100, 100), {255, 0, 0, 255}, "the first upload");
+    texture->Fill({0, 0, 255, 255});
+    ExpectNear(Draw(100, 100), {255, 0, 0, 255}, "new pixels wait for Apply");
+    texture->Apply();
+    ExpectNear(Draw(100, 100), {0, 0, 255, 255}, "uploaded after Apply");
+}
+
+}  // namespace
