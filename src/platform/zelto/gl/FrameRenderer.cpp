@@ -119,6 +119,14 @@ const RectTransform* AsRect(const Transform& t) {
 
 ColorBytes Bytes(Color c) { return ColorBytes::From(c); }
 
+// A stable sort that needs no buffer (std::stable_sort allocates one): the
+// lists sorted per frame are short, and steady frames allocate nothing.
+template <class It, class Less>
+void StableSortInPlace(It first, It last, Less less) {
+    for (It i = first; i != last; ++i)
+        for (It j = i; j != first && less(*j, *(j - 1)); --j) std::iter_swap(j, j - 1);
+}
+
 int PropertyInt(const Material& m, int id, int fallback) {
     return m.shader() && m.shader()->FindPropertyIndex(id) >= 0 ? int(std::lround(m.GetFloat(id))) : fallback;
 }
@@ -273,7 +281,7 @@ void FrameRenderer::DrawFrame() {
     mCameras.clear();
     for (Camera* c : Camera::enabledCameras(mEngine))
         if (c->activeAndEnabled()) mCameras.push_back(c);
-    std::stable_sort(mCameras.begin(), mCameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    StableSortInPlace(mCameras.begin(), mCameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
 
     GatherCanvases();
     mVertices.clear();
@@ -318,7 +326,7 @@ void FrameRenderer::GatherCanvases() {
         mEntries.push_back(e);
     }
     // Back to front: lower stack orders first; ties in the order the canvases were enabled.
-    std::stable_sort(mEntries.begin(), mEntries.end(), [](const CanvasEntry& a, const CanvasEntry& b) {
+    StableSortInPlace(mEntries.begin(), mEntries.end(), [](const CanvasEntry& a, const CanvasEntry& b) {
         if (a.cameraRank != b.cameraRank) return a.cameraRank < b.cameraRank;
         if (a.order != b.order) return a.order < b.order;
         return a.rank < b.rank;
@@ -369,7 +377,10 @@ void FrameRenderer::DrawCamera(Camera& camera, int cameraRank, bool first) {
 void FrameRenderer::DrawMeshes(Camera& camera, const Matrix4& viewProjection) {
     mMeshDraws.clear();
     const Vector3 eye = camera.transform().position();
-    for (MeshRenderer* r : mEngine.FindAll<MeshRenderer>()) {
+    mMeshRenderers.clear();
+    mEngine.activeScene().FindAll<MeshRenderer>(mMeshRenderers, false);
+    mEngine.persistentScene().FindAll<MeshRenderer>(mMeshRenderers, false);
+    for (MeshRenderer* r : mMeshRenderers) {
         if (!r->activeAndEnabled()) continue;
         if ((camera.visibleLayers & (1 << (r->sceneObject().layer & 31))) == 0) continue;
         // A model not loaded (yet) shows as a box of its size, so its place and pose can be seen.
@@ -379,12 +390,15 @@ void FrameRenderer::DrawMeshes(Camera& camera, const Matrix4& viewProjection) {
         if (!mesh || !material) continue;
         const Matrix4 model = r->transform().toWorldMatrix();
         const Vector3 at = model.GetPosition();
-        mMeshDraws.push_back({mesh, material.get(), model, material->drawQueue(), (at - eye).length()});
+        mMeshDraws.push_back(
+            {mesh, material.get(), model, material->drawQueue(), (at - eye).length(), int(mMeshDraws.size())});
     }
     // Opaque queues near to far (fewer covered pixels shaded), blended ones far to near.
-    std::stable_sort(mMeshDraws.begin(), mMeshDraws.end(), [](const MeshDraw& a, const MeshDraw& b) {
+    std::sort(mMeshDraws.begin(), mMeshDraws.end(), [](const MeshDraw& a, const MeshDraw& b) {
         if (a.queue != b.queue) return a.queue < b.queue;
-        return a.queue >= Shader::BLENDED_QUEUE ? a.distance > b.distance : a.distance < b.distance;
+        if (a.distance != b.distance)
+            return a.queue >= Shader::BLENDED_QUEUE ? a.distance > b.distance : a.distance < b.distance;
+        return a.order < b.order;
     });
     if (mMeshDraws.empty()) return;
 
@@ -397,7 +411,10 @@ void FrameRenderer::DrawMeshes(Camera& camera, const Matrix4& viewProjection) {
     glUniform3f(glGetUniformLocation(mSurfaceProgram, "uAmbient"), amb.r * ai, amb.g * ai, amb.b * ai);
     float dirs[12] = {}, cols[12] = {};
     int lights = 0;
-    for (Light* l : mEngine.FindAll<Light>()) {
+    mLights.clear();
+    mEngine.activeScene().FindAll<Light>(mLights, false);
+    mEngine.persistentScene().FindAll<Light>(mLights, false);
+    for (Light* l : mLights) {
         if (!l->activeAndEnabled() || l->type != LightKind::Directional || lights == 4) continue;
         // Towards the light: against the way it shines.
         const Vector3 d = -l->transform().forward();

@@ -25,6 +25,8 @@ class Texture;
 class Transform;
 class TextGraphic;
 class Graphic;
+class Light;
+class MeshRenderer;
 }  // namespace zelto
 
 namespace zelto::gl {
@@ -154,9 +156,12 @@ private:
         Matrix4 model;
         int queue;
         float distance;
+        int order;  // scene order, the last tie-break
     };
     std::vector<MeshDraw> mMeshDraws;
     std::vector<Camera*> mCameras;
+    std::vector<MeshRenderer*> mMeshRenderers;
+    std::vector<Light*> mLights;
 };
 
 }  // namespace zelto::gl
