@@ -189,6 +189,9 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     app.add_option("--frames-out", o.framesOut, "Write a PNG of every N-th frame (see --every) into this folder");
     app.add_option("--every", o.every, "With --frames-out: a PNG every N frames (default 1)")
         ->check(CLI::Range(1, 1 << 30));
+    app.add_flag("--window", o.window,
+                 "Show the app in a window (SDL2), paced to the wall clock; mouse, touch and keys are its input, "
+                 "escape is the back key");
     bool version = false;
     app.add_flag("--version", version, "Print the app, Zelto and Trekora versions and exit");
     try {
@@ -327,10 +330,12 @@ int RunApp(int argc, char** argv) {
     }
     shots.framesOut = o.framesOut;
     shots.every = o.every;
-    if (shots.any()) {
+    if (shots.any() || o.window) {
         std::string error;
-        capture = Capture::StartHeadless(engine, shots, error);
+        capture = Capture::Start(engine, shots, o.window, error);
         if (!capture) return Fail(EXIT_INTERNAL, error);
+        // A window is watched by a person: its frames follow the clock on the wall.
+        if (o.window) run.realtime = true;
     }
     const int code = zelto::RunHeadless(engine, run);
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wallStart;

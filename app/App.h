@@ -60,6 +60,7 @@ struct AppOptions {
     std::vector<std::string> screenshots;  // T=FILE: the frame at game time T as a PNG
     std::string framesOut;                 // a folder for a PNG every `every` frames
     int every = 1;
+    bool window = false;  // draw into a window, paced to the wall clock, its events as input
 };
 
 struct ParsedCommandLine {

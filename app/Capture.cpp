@@ -12,6 +12,8 @@
 #include "zelto/gl/FrameRenderer.h"
 #include "zelto/gl/GlContext.h"
 #include "zelto/gl/PngImage.h"
+#include "zelto/gl/Window.h"
+#include "zelto/Screen.h"
 
 namespace korvamo {
 
@@ -60,6 +62,7 @@ struct Capture::Impl {
         ++written;
     }
     void Drawn() {
+        if (!Wanted()) return;
         context->ReadPixels(pixels);
         const double now = engine.time().time();
         for (size_t i = 0; i < options.screenshots.size(); ++i)
@@ -77,8 +80,8 @@ Capture::~Capture() = default;
 const std::string& Capture::writeError() const { return mImpl->error; }
 int Capture::written() const { return mImpl->written; }
 
-std::unique_ptr<Capture> Capture::StartHeadless(zelto::Engine& engine, const CaptureOptions& options,
-                                                std::string& error) {
+std::unique_ptr<Capture> Capture::Start(zelto::Engine& engine, const CaptureOptions& options, bool window,
+                                        std::string& error) {
     auto impl = std::unique_ptr<Impl>(new Impl{engine, options, nullptr, nullptr, {}, {}, {}, 0, 0});
     impl->taken.assign(options.screenshots.size(), false);
     if (!options.framesOut.empty()) {
@@ -89,15 +92,30 @@ std::unique_ptr<Capture> Capture::StartHeadless(zelto::Engine& engine, const Cap
             return nullptr;
         }
     }
-    impl->context = zelto::gl::MakeHeadlessContext(error);
-    if (!impl->context) {
-        error = "no headless GL context: " + error;
-        return nullptr;
+    zelto::gl::Window* shown = nullptr;
+    if (window) {
+        const zelto::Screen& screen = zelto::Screen::Of(engine);
+        // A phone screen is taller than most displays: the window shows it scaled to fit.
+        auto w = zelto::gl::Window::Open("Korvamo AR", screen.width(), screen.height(), 900, error);
+        if (!w) return nullptr;
+        shown = w.get();
+        impl->context = std::move(w);
+    } else {
+        impl->context = zelto::gl::MakeHeadlessContext(error);
+        if (!impl->context) {
+            error = "no headless GL context: " + error;
+            return nullptr;
+        }
     }
     impl->renderer = zelto::gl::FrameRenderer::Create(engine, *impl->context, error);
     if (!impl->renderer) return nullptr;
     Impl* p = impl.get();
-    impl->renderer->Attach([p] { return p->Wanted(); }, [p] { p->Drawn(); });
+    if (shown) {
+        shown->ConnectInput(engine);
+        impl->renderer->Attach({}, [p] { p->Drawn(); });
+    } else {
+        impl->renderer->Attach([p] { return p->Wanted(); }, [p] { p->Drawn(); });
+    }
     return std::unique_ptr<Capture>(new Capture(std::move(impl)));
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// What a run shows: the renderer attached to a headless GL context (or a
-// window), PNG screenshots at given game times and PNG frames every N frames.
+// What a run shows: the renderer attached to a headless GL context or a
+// window, PNG screenshots at given game times and PNG frames every N frames.
 
 #include <memory>
 #include <string>
@@ -29,10 +29,12 @@ std::string ParseScreenshot(const std::string& text, ScreenshotRequest& out);
 
 class Capture {
 public:
-    // Makes a headless context and the renderer and attaches it; null with
-    // the cause in `error` when no GL context or renderer can be had.
-    static std::unique_ptr<Capture> StartHeadless(zelto::Engine& engine, const CaptureOptions& options,
-                                                  std::string& error);
+    // Makes a headless context (or a window, which then also feeds the
+    // engine's input) and the renderer, and attaches it; null with the cause
+    // in `error` when no GL context or renderer can be had. A window draws
+    // every frame; headless, only the frames that are written are drawn.
+    static std::unique_ptr<Capture> Start(zelto::Engine& engine, const CaptureOptions& options, bool window,
+                                          std::string& error);
     ~Capture();
     // The first file that could not be written ("" when none).
     const std::string& writeError() const;

@@ -220,6 +220,7 @@ void FrameRenderer::Attach(std::function<bool()> wanted, std::function<void()> d
     mHook = mEngine.AddHook(FramePhase::Render, [this] {
         if (mWanted && !mWanted()) return;
         DrawFrame();
+        mContext.Resolve();
         if (mDrawn) mDrawn();
         mContext.Present();
     });

@@ -8,6 +8,7 @@
 namespace zelto::gl {
 
 void GlContext::ReadPixels(std::vector<uint8_t>& out) {
+    const int mWidth = mReadWidth, mHeight = mReadHeight;
     const size_t row = size_t(mWidth) * 4;
     out.resize(row * size_t(mHeight));
     if (out.empty()) return;
@@ -111,8 +112,8 @@ public:
 
     void MakeCurrent() override { eglMakeCurrent(mDisplay, mSurface, mSurface, mContext); }
     void BindTarget(int width, int height) override {
-        mWidth = width;
-        mHeight = height;
+        mReadWidth = width;
+        mReadHeight = height;
         mTarget->Bind(width, height);
     }
 

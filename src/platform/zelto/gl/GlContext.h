@@ -17,16 +17,20 @@ public:
     virtual void MakeCurrent() = 0;
     // Binds the frame buffer the frame is drawn into, sized width x height.
     virtual void BindTarget(int width, int height) = 0;
-    // After a frame: shows it (a window) or nothing (headless).
+    // After a frame is drawn: a window scales it onto its own surface, which
+    // is then what ReadPixels reads; headless, nothing to do.
+    virtual void Resolve() {}
+    // Shows the frame (a window) or nothing (headless).
     virtual void Present() {}
-    int width() const { return mWidth; }
-    int height() const { return mHeight; }
-    // The pixels of the last frame drawn, RGBA, rows from the top, reusing `out`.
+    // The size of what ReadPixels reads.
+    int width() const { return mReadWidth; }
+    int height() const { return mReadHeight; }
+    // The pixels of the last frame, RGBA, rows from the top, reusing `out`.
     void ReadPixels(std::vector<uint8_t>& out);
 
 protected:
-    int mWidth = 0;
-    int mHeight = 0;
+    int mReadWidth = 0;
+    int mReadHeight = 0;
 };
 
 // Mesa's EGL on the surfaceless platform, falling back to the default display
