@@ -5,6 +5,13 @@
 
 #include <cstring>
 
+// The leak checker of sanitizer builds: Mesa's drivers and the X libraries
+// keep allocations for the life of the process. Only their modules are excused.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:swrast_dri.so\nleak:libgallium\nleak:libLLVM\nleak:libEGL_mesa\nleak:libGLX_mesa\n"
+           "leak:libglapi\nleak:libdrm\nleak:libX11\nleak:libxcb\nleak:libdbus\nleak:libSDL2\n";
+}
+
 namespace zelto::gl {
 
 void GlContext::ReadPixels(std::vector<uint8_t>& out) {
@@ -61,7 +68,8 @@ public:
             eglMakeCurrent(mDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
             if (mContext != EGL_NO_CONTEXT) eglDestroyContext(mDisplay, mContext);
             if (mSurface != EGL_NO_SURFACE) eglDestroySurface(mDisplay, mSurface);
-            eglTerminate(mDisplay);
+            // The display stays initialised: terminating it unloads Mesa's driver, whose
+            // own leftovers the leak checker then cannot even name (see below).
         }
     }
 

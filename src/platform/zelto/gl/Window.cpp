@@ -117,6 +117,9 @@ std::unique_ptr<Window> Window::Open(const std::string& title, int width, int he
         error = std::string("no window: ") + SDL_GetError();
         return nullptr;
     }
+    // Held for the life of the process, like the headless display: unloading
+    // the GL driver leaves its leftovers nameless to the leak checker.
+    SDL_GL_LoadLibrary(nullptr);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -156,7 +159,6 @@ Window::~Window() {
     mTarget.reset();
     SDL_GL_DeleteContext(mImpl->context);
     SDL_DestroyWindow(mImpl->window);
-    SDL_Quit();
 }
 
 void Window::MakeCurrent() { SDL_GL_MakeCurrent(mImpl->window, mImpl->context); }
