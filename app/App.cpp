@@ -342,6 +342,8 @@ int RunApp(int argc, char** argv) {
     std::cerr << RunSummary(engine, wall.count()) << std::endl;
     // An image that could not be written fails the run, though the run itself went on.
     if (capture && !capture->writeError().empty()) return Fail(EXIT_BAD_ARGUMENTS, capture->writeError());
+    // A screenshot asked for and never taken is a failure, not a quiet success.
+    if (capture && !capture->Missed().empty()) return Fail(EXIT_BAD_ARGUMENTS, capture->Missed());
     return code;
 }
 

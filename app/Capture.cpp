@@ -80,6 +80,16 @@ Capture::~Capture() = default;
 const std::string& Capture::writeError() const { return mImpl->error; }
 int Capture::written() const { return mImpl->written; }
 
+std::string Capture::Missed() const {
+    for (size_t i = 0; i < mImpl->taken.size(); ++i)
+        if (!mImpl->taken[i]) {
+            const auto& s = mImpl->options.screenshots[i];
+            return fmt::format("--screenshot {}={}: the run ended at game time {:.3f} s, before it", s.time, s.file,
+                               mImpl->engine.time().time());
+        }
+    return {};
+}
+
 std::unique_ptr<Capture> Capture::Start(zelto::Engine& engine, const CaptureOptions& options, bool window,
                                         std::string& error) {
     auto impl = std::unique_ptr<Impl>(new Impl{engine, options, nullptr, nullptr, {}, {}, {}, 0, 0});

@@ -39,6 +39,8 @@ public:
     // The first file that could not be written ("" when none).
     const std::string& writeError() const;
     int written() const;
+    // Why a screenshot was not taken: the run ended before its time ("" when all were).
+    std::string Missed() const;
 
     struct Impl;
 
