@@ -82,6 +82,12 @@ protected:
         return r;
     }
 
+    bool LoggedError() const {
+        for (const auto& e : log->entries())
+            if (e.level == LogLevel::Error) return true;
+        return false;
+    }
+
     std::unique_ptr<gl::GlContext> context;
     std::unique_ptr<gl::FrameRenderer> renderer;
     std::vector<uint8_t> pixels;
@@ -233,6 +239,50 @@ TEST_F(FrameRendererTest, TexturePixelsAreUploadedWhenApplied) {
     ExpectNear(Draw(100, 100), {255, 0, 0, 255}, "new pixels wait for Apply");
     texture->Apply();
     ExpectNear(Draw(100, 100), {0, 0, 255, 255}, "uploaded after Apply");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameRendererTest, EffectShadersCompileAndDrawFromTheirMaterialsValues) {
+    ASSERT_TRUE(renderer);
+    MakeCamera(Color::black());
+    auto dissolve = MakeMaterial("Effects/Dissolve", {0, 0, 1, 1});
+    dissolve->SetDrawQueue(Shader::OPAQUE_QUEUE);
+    MakeQuad(0, dissolve);
+    dissolve->SetFloat("_Progress", 0);
+    ExpectNear(Draw(100, 100), {0, 0, 255, 255}, "not dissolved: the material's colour");
+    dissolve->SetFloat("_Progress", 1.01f);
+    ExpectNear(Draw(100, 100), {0, 0, 0, 255}, "dissolved away");
+    EXPECT_FALSE(LoggedError());
+
+    // The scan's band sits where its progress puts it along the box.
+    auto scan = MakeMaterial("Effects/TargetScan", {1, 1, 1, 1});
+    scan->SetVector("_Center", {0, 0, 0, 0});
+    scan->SetVector("_AxisZ", {0, 1, 0, 0});  // sweeps up the screen
+    scan->SetVector("_Scale", {10, 10, 10, 0});
+    scan->SetFloat("_Width", 0.05f);
+    scan->SetFloat("_Progress", 0.5f);
+    dissolve->SetFloat("_Progress", 1.01f);
+    MakeQuad(-1, scan);
+    const Rgba centre = Draw(100, 100), top = Draw(100, 5);
+    EXPECT_GT(centre.r, 200) << "the band at the middle";
+    EXPECT_LT(top.r, 30) << "nothing far from the band";
+    EXPECT_FALSE(LoggedError());
+
+    // A canvas graphic with the detail material: its own program, its own run.
+    Canvas* canvas = MakeCanvas("Canvas");
+    auto* image = MakeBox("Detailed", &canvas->transform(), {0, 0}, {200, 200})->Attach<Image>();
+    image->material = MakeMaterial("Canvas/Detail", Color::white());
+    image->material->SetFloat("_DetailMix", 0);
+    ExpectNear(Draw(100, 100), {255, 255, 255, 255}, "no detail mixed in");
+    auto black = std::make_shared<PixelTexture>(2, 2, false);
+    black->Fill({0, 0, 0, 255});
+    image->material->SetTexture("_DetailTex", black);
+    image->material->SetFloat("_DetailMix", 0.5f);
+    ExpectNear(Draw(100, 100), {128, 128, 128, 255}, "half the black detail");
+    EXPECT_FALSE(LoggedError());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <typeinfo>
 
 #include "zelto/AssetStore.h"
@@ -58,8 +59,9 @@ unsigned Compile(GLenum stage, const std::string& source, const std::string& fil
     return s;
 }
 
-// A program from one GLSL file holding both stages.
-unsigned LoadProgram(const std::filesystem::path& file, std::string& error) {
+// A program from one GLSL file holding both stages, with `defines` (one
+// "#define NAME" line each) in front of the file's text.
+unsigned LoadProgram(const std::filesystem::path& file, std::string& error, const std::string& defines = {}) {
     std::string body;
     try {
         body = ReadDataFile(file, "the shader", kShaderFileBytes);
@@ -67,7 +69,7 @@ unsigned LoadProgram(const std::filesystem::path& file, std::string& error) {
         error = e.what();
         return 0;
     }
-    const std::string head = "#version 330 core\n";
+    const std::string head = "#version 330 core\n" + defines;
     const unsigned vs = Compile(GL_VERTEX_SHADER, head + "#define STAGE_VERTEX\n" + body, file.string(), error);
     if (!vs) return 0;
     const unsigned fs = Compile(GL_FRAGMENT_SHADER, head + "#define STAGE_FRAGMENT\n" + body, file.string(), error);
@@ -266,6 +268,63 @@ unsigned FrameRenderer::TextureFor(const std::shared_ptr<Texture>& texture) {
 
 unsigned FrameRenderer::AtlasTexture() { return mAtlasTexture; }
 
+unsigned FrameRenderer::EffectProgram(const Material& material, bool canvas) {
+    const Shader* shader = material.shader().get();
+    if (!shader || shader->name().empty()) return 0;
+    // The key: the shader, the kind of program and the keywords on, hashed without allocating.
+    uint64_t key = std::hash<const void*>()(shader) * 31 + (canvas ? 1 : 0);
+    for (const std::string& k : material.keywordsOn()) key = key * 1099511628211ull ^ std::hash<std::string>()(k);
+    auto it = mEffects.find(key);
+    if (it != mEffects.end()) return it->second;
+    unsigned program = 0;
+    const auto file = AssetStore::Of(mEngine).root() / "shaders" / (shader->name() + ".glsl");
+    if (!NothingAt(file)) {
+        std::string defines = canvas ? "#define CANVAS\n" : "#define SURFACE\n";
+        for (const std::string& k : material.keywordsOn())
+            if (shader->HasKeyword(k)) defines += "#define " + k + "\n";
+        std::string error;
+        program = LoadProgram(file, error, defines);
+        if (!program) Log::Error(error);
+    }
+    mEffects.emplace(key, program);
+    return program;
+}
+
+void FrameRenderer::SetMaterialValues(unsigned program, const Material& material) {
+    int unit = 1;  // unit 0 holds the base texture
+    for (const ShaderProperty& p : material.shader()->properties()) {
+        const GLint at = glGetUniformLocation(program, p.name.c_str());
+        switch (p.type) {
+            case ShaderValueType::Float: glUniform1f(at, material.GetFloat(p.id)); break;
+            case ShaderValueType::Int: glUniform1i(at, material.GetInt(p.id)); break;
+            case ShaderValueType::Color: {
+                const Color c = material.GetColor(p.id);
+                glUniform4f(at, c.r, c.g, c.b, c.a);
+                break;
+            }
+            case ShaderValueType::Vector: {
+                const Vector4 v = material.GetVector(p.id);
+                glUniform4f(at, v.x, v.y, v.z, v.w);
+                break;
+            }
+            case ShaderValueType::Texture: {
+                if (at >= 0 && unit < 8) {
+                    glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+                    glBindTexture(GL_TEXTURE_2D, TextureFor(material.GetTexture(p.id)));
+                    glUniform1i(at, unit++);
+                    glActiveTexture(GL_TEXTURE0);
+                }
+                const Vector2 scale = material.GetTextureTiling(p.id), shift = material.GetTextureShift(p.id);
+                // NAME_TS: scale in xy, offset in zw.
+                char name[96];
+                std::snprintf(name, sizeof name, "%s_TS", p.name.c_str());
+                glUniform4f(glGetUniformLocation(program, name), scale.x, scale.y, shift.x, shift.y);
+                break;
+            }
+        }
+    }
+}
+
 void FrameRenderer::DrawFrame() {
     mContext.MakeCurrent();
     Screen& screen = Screen::Of(mEngine);
@@ -403,13 +462,9 @@ void FrameRenderer::DrawMeshes(Camera& camera, const Matrix4& viewProjection) {
     });
     if (mMeshDraws.empty()) return;
 
-    glUseProgram(mSurfaceProgram);
-    glUniformMatrix4fv(glGetUniformLocation(mSurfaceProgram, "uViewProjection"), 1, GL_FALSE, viewProjection.m);
-    glUniform1i(glGetUniformLocation(mSurfaceProgram, "uTexture"), 0);
     const SceneLighting& lighting = SceneLighting::Of(mEngine);
     const Color amb = lighting.ambientColor;
     const float ai = lighting.ambientIntensity;
-    glUniform3f(glGetUniformLocation(mSurfaceProgram, "uAmbient"), amb.r * ai, amb.g * ai, amb.b * ai);
     float dirs[12] = {}, cols[12] = {};
     int lights = 0;
     mLights.clear();
@@ -424,13 +479,24 @@ void FrameRenderer::DrawMeshes(Camera& camera, const Matrix4& viewProjection) {
                     cols[lights * 3 + 2] = l->color.b * l->intensity;
         ++lights;
     }
-    glUniform1i(glGetUniformLocation(mSurfaceProgram, "uLightCount"), lights);
-    glUniform3fv(glGetUniformLocation(mSurfaceProgram, "uLightDirection"), 4, dirs);
-    glUniform3fv(glGetUniformLocation(mSurfaceProgram, "uLightColor"), 4, cols);
-    const GLint uModel = glGetUniformLocation(mSurfaceProgram, "uModel");
-    const GLint uColor = glGetUniformLocation(mSurfaceProgram, "uColor");
-    const GLint uTiling = glGetUniformLocation(mSurfaceProgram, "uTiling");
-    const GLint uLit = glGetUniformLocation(mSurfaceProgram, "uLit");
+    unsigned bound = 0;
+    GLint uModel = -1, uColor = -1, uTiling = -1, uLit = -1;
+    // The frame's values of a surface program, each time another one is taken up.
+    auto use = [&](unsigned program) {
+        if (program == bound) return;
+        bound = program;
+        glUseProgram(program);
+        glUniformMatrix4fv(glGetUniformLocation(program, "uViewProjection"), 1, GL_FALSE, viewProjection.m);
+        glUniform1i(glGetUniformLocation(program, "uTexture"), 0);
+        glUniform3f(glGetUniformLocation(program, "uAmbient"), amb.r * ai, amb.g * ai, amb.b * ai);
+        glUniform1i(glGetUniformLocation(program, "uLightCount"), lights);
+        glUniform3fv(glGetUniformLocation(program, "uLightDirection"), 4, dirs);
+        glUniform3fv(glGetUniformLocation(program, "uLightColor"), 4, cols);
+        uModel = glGetUniformLocation(program, "uModel");
+        uColor = glGetUniformLocation(program, "uColor");
+        uTiling = glGetUniformLocation(program, "uTiling");
+        uLit = glGetUniformLocation(program, "uLit");
+    };
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glActiveTexture(GL_TEXTURE0);
@@ -459,6 +525,9 @@ void FrameRenderer::DrawMeshes(Camera& camera, const Matrix4& viewProjection) {
             g.version = d.mesh->version;
         }
         const Material& m = *d.material;
+        const unsigned effect = EffectProgram(m, false);
+        use(effect ? effect : mSurfaceProgram);
+        if (effect) SetMaterialValues(effect, m);
         const bool blended = d.queue >= Shader::BLENDED_QUEUE || m.KeywordOn("_ALPHABLEND_ON");
         if (blended) {
             glEnable(GL_BLEND);
@@ -474,6 +543,7 @@ void FrameRenderer::DrawMeshes(Camera& camera, const Matrix4& viewProjection) {
         glUniform4f(uTiling, scale.x, scale.y, shift.x, shift.y);
         glUniform1i(uLit, m.shader() && m.shader()->name() == "Shaded" ? 1 : 0);
         glUniformMatrix4fv(uModel, 1, GL_FALSE, d.model.m);
+        glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, TextureFor(m.GetTexture(kBaseTextureId)));
         glBindVertexArray(g.vao);
         glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
@@ -743,9 +813,8 @@ void FrameRenderer::FlushCanvases(size_t firstBatch) {
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mCanvasIboBytes), nullptr, GL_STREAM_DRAW);
     }
     glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(ibytes), mIndices.data());
-    glUseProgram(mCanvasProgram);
-    glUniform1i(glGetUniformLocation(mCanvasProgram, "uTexture"), 0);
-    const GLint uVp = glGetUniformLocation(mCanvasProgram, "uViewProjection");
+    unsigned program = 0;
+    GLint uVp = -1;
     glEnable(GL_BLEND);
     // Premultiplied-free alpha blending; the alpha channel keeps the coverage for PNGs.
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -753,6 +822,16 @@ void FrameRenderer::FlushCanvases(size_t firstBatch) {
     int boundMatrix = -1;
     for (size_t i = firstBatch; i < mBatches.size(); ++i) {
         const Batch& b = mBatches[i];
+        const unsigned effect = b.material ? EffectProgram(*b.material, true) : 0;
+        const unsigned wanted = effect ? effect : mCanvasProgram;
+        if (wanted != program) {
+            program = wanted;
+            glUseProgram(program);
+            glUniform1i(glGetUniformLocation(program, "uTexture"), 0);
+            uVp = glGetUniformLocation(program, "uViewProjection");
+            boundMatrix = -1;
+        }
+        if (effect) SetMaterialValues(effect, *b.material);
         if (b.matrix != boundMatrix) {
             glUniformMatrix4fv(uVp, 1, GL_FALSE, mMatrices[size_t(b.matrix)].m);
             boundMatrix = b.matrix;

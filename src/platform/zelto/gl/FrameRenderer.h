@@ -108,6 +108,12 @@ private:
     void Push(unsigned texture, const Material* m, int matrix, uint32_t firstVertex, int quads);
     void FlushCanvases(size_t firstBatch);
     unsigned TextureFor(const std::shared_ptr<Texture>& texture);
+    // The program of a material's own shader file (assets/shaders/NAME.glsl) with
+    // its keywords on, built once; 0 when the shader has no file (the built-in
+    // programs draw it) or it does not compile (logged once).
+    unsigned EffectProgram(const Material& material, bool canvas);
+    // The material's property values as the program's uniforms of the same names.
+    void SetMaterialValues(unsigned program, const Material& material);
     unsigned AtlasTexture();
 
     Engine& mEngine;
@@ -135,6 +141,7 @@ private:
         bool seen = false;
     };
     std::unordered_map<const Texture*, GpuTexture> mTextures;
+    std::unordered_map<uint64_t, unsigned> mEffects;  // by shader and keywords; 0: none
     unsigned mAtlasTexture = 0;
     unsigned mWhiteTexture = 0;
     std::unique_ptr<FontAtlas> mFont;
