@@ -14,6 +14,8 @@
 #include "zelto/gl/FrameRenderer.h"
 #include "zelto/gl/GlContext.h"
 #include "zelto/render/Camera.h"
+#include "zelto/render/LineRenderer.h"
+#include "zelto/render/ParticleEmitter.h"
 #include "zelto/render/Material.h"
 #include "zelto/render/MeshRenderer.h"
 #include "zelto/render/Shader.h"
@@ -283,6 +285,44 @@ TEST_F(FrameRendererTest, EffectShadersCompileAndDrawFromTheirMaterialsValues) {
     image->material->SetFloat("_DetailMix", 0.5f);
     ExpectNear(Draw(100, 100), {128, 128, 128, 255}, "half the black detail");
     EXPECT_FALSE(LoggedError());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameRendererTest, LinesAndParticlesDrawFacingTheCamera) {
+    ASSERT_TRUE(renderer);
+    MakeCamera(Color::black());
+    // A horizontal line across the middle, red to blue, two units wide.
+    auto* lineGo = engine.CreateSceneObject("Line");
+    auto* line = lineGo->Attach<LineRenderer>();
+    const Vector3 points[] = {{-20, 0, 0}, {20, 0, 0}};
+    line->AssignPositions(points, 2);
+    line->widthScale = 2;
+    line->startColor = Color::red();
+    line->endColor = Color::blue();
+    const Rgba left = Draw(10, 100), right = Draw(190, 100), above = Draw(100, 60);
+    EXPECT_GT(left.r, 150);
+    EXPECT_LT(left.b, 100);
+    EXPECT_GT(right.b, 150) << "the colour runs from start to end";
+    EXPECT_LT(right.r, 100);
+    ExpectNear(above, {0, 0, 0, 255}, "nothing beside the line");
+    line->SetEnabled(false);
+
+    // Particles at rest where they are born: a large one covers the middle.
+    auto* emitterGo = engine.CreateSceneObject("Emitter");
+    auto* emitter = emitterGo->Attach<ParticleEmitter>();
+    emitter->main.initialSpeed = 0;
+    emitter->main.initialSize = 3;
+    emitter->main.startColor = Color::green();
+    emitter->emission.ratePerSecond = 30;
+    Frames(10);
+    ASSERT_GT(emitter->liveCount(), 0);
+    ExpectNear(Draw(100, 100), {0, 255, 0, 255}, "the particles");
+    ExpectNear(Draw(5, 5), {0, 0, 0, 255}, "nothing far away");
+    emitter->Clear();
+    ExpectNear(Draw(100, 100), {0, 0, 0, 255}, "none live");
 }
 
 }  // namespace

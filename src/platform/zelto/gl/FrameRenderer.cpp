@@ -16,6 +16,8 @@
 #include "zelto/gl/GlContext.h"
 #include "zelto/render/Camera.h"
 #include "zelto/render/Light.h"
+#include "zelto/render/LineRenderer.h"
+#include "zelto/render/ParticleEmitter.h"
 #include "zelto/render/Material.h"
 #include "zelto/render/MeshRenderer.h"
 #include "zelto/render/Shader.h"
@@ -425,6 +427,8 @@ void FrameRenderer::DrawCamera(Camera& camera, int cameraRank, bool first) {
     const size_t firstBatch = mBatches.size();
     mMatrices.push_back(viewProjection);
     const int matrix = int(mMatrices.size()) - 1;
+    EmitLines(camera, matrix);
+    EmitParticles(camera, matrix);
     for (const CanvasEntry& e : mEntries)
         if (e.camera == &camera && e.cameraRank == cameraRank) BuildCanvas(e, matrix);
     glEnable(GL_DEPTH_TEST);
@@ -553,6 +557,104 @@ void FrameRenderer::DrawMeshes(Camera& camera, const Matrix4& viewProjection) {
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+}
+
+void FrameRenderer::CornerQuad(const Vector3 p[4], const Vector2 uv[4], ColorBytes from, ColorBytes to,
+                               unsigned texture, int matrix) {
+    const uint32_t base = uint32_t(mVertices.size());
+    const ColorBytes c[4] = {from, to, to, from};
+    for (int i = 0; i < 4; ++i)
+        mVertices.push_back({p[i].x, p[i].y, p[i].z, uv[i].x, uv[i].y, c[i].r, c[i].g, c[i].b, c[i].a});
+    Push(texture, nullptr, matrix, base, 1);
+}
+
+void FrameRenderer::EmitLines(Camera& camera, int matrix) {
+    mLines.clear();
+    mEngine.activeScene().FindAll<LineRenderer>(mLines, false);
+    mEngine.persistentScene().FindAll<LineRenderer>(mLines, false);
+    const Vector3 eye = camera.transform().position();
+    for (LineRenderer* line : mLines) {
+        if (!line->activeAndEnabled() || line->pointCount() < 2) continue;
+        if ((camera.visibleLayers & (1 << (line->sceneObject().layer & 31))) == 0) continue;
+        const auto material = line->slotMaterial();
+        Color tint = Color::white();
+        unsigned texture = mAtlasTexture;
+        Vector2 scale{0, 0}, shift{0.5f / FontAtlas::kSize, 0.5f / FontAtlas::kSize};
+        if (material) {
+            if (material->shader() && material->shader()->FindPropertyIndex(kColorId) >= 0)
+                tint = material->GetColor(kColorId);
+            if (auto t = material->GetTexture(kBaseTextureId)) {
+                texture = TextureFor(t);
+                scale = material->GetTextureTiling(kBaseTextureId);
+                shift = material->GetTextureShift(kBaseTextureId);
+            }
+        }
+        const int n = line->pointCount();
+        const int segments = line->loop ? n : n - 1;
+        float total = 0;
+        for (int i = 0; i < segments; ++i)
+            total += (line->WorldPosition((i + 1) % n) - line->WorldPosition(i)).length();
+        if (total <= 0) continue;
+        float along = 0;
+        for (int i = 0; i < segments; ++i) {
+            const Vector3 a = line->WorldPosition(i), b = line->WorldPosition((i + 1) % n);
+            const float length = (b - a).length();
+            if (length <= 0) continue;
+            const float t0 = along / total, t1 = (along + length) / total;
+            const float w0 = line->widthProfile.Evaluate(t0) * line->widthScale * 0.5f;
+            const float w1 = line->widthProfile.Evaluate(t1) * line->widthScale * 0.5f;
+            // Across the segment, facing the camera.
+            Vector3 side = Vector3::Cross(b - a, eye - (a + b) * 0.5f).normalized();
+            const Vector3 p[4] = {a - side * w0, b - side * w1, b + side * w1, a + side * w0};
+            // Stretched: the texture once over the whole line; tiled: once per width of length.
+            const float width = std::max(1e-4f, line->widthScale);
+            const float u0 = line->textureLayout == LineTextureLayout::Stretch ? t0 : along / width;
+            const float u1 = line->textureLayout == LineTextureLayout::Stretch ? t1 : (along + length) / width;
+            const Vector2 uv[4] = {{u0 * scale.x + shift.x, shift.y},
+                                   {u1 * scale.x + shift.x, shift.y},
+                                   {u1 * scale.x + shift.x, scale.y + shift.y},
+                                   {u0 * scale.x + shift.x, scale.y + shift.y}};
+            const Color c0 = Color::Lerp(line->startColor, line->endColor, t0) * tint;
+            const Color c1 = Color::Lerp(line->startColor, line->endColor, t1) * tint;
+            CornerQuad(p, uv, Bytes(c0), Bytes(c1), texture, matrix);
+            along += length;
+        }
+    }
+}
+
+void FrameRenderer::EmitParticles(Camera& camera, int matrix) {
+    mEmitters.clear();
+    mEngine.activeScene().FindAll<ParticleEmitter>(mEmitters, false);
+    mEngine.persistentScene().FindAll<ParticleEmitter>(mEmitters, false);
+    const Vector3 right = camera.transform().right(), up = camera.transform().up();
+    const float solid = 0.5f / FontAtlas::kSize;
+    const Vector2 uv[4] = {{solid, solid}, {solid, solid}, {solid, solid}, {solid, solid}};
+    for (ParticleEmitter* e : mEmitters) {
+        if (!e->sceneObject().activeInTree() || e->liveCount() == 0) continue;
+        if ((camera.visibleLayers & (1 << (e->sceneObject().layer & 31))) == 0) continue;
+        const Vector3 origin = e->transform().position();
+        const Vector3 ahead = e->transform().forward();
+        const float half = e->main.initialSize * 0.5f;
+        for (int i = 0; i < e->liveCount(); ++i) {
+            const float age = e->ParticleAge(i);
+            // The simulation keeps ages only: a particle's way out is drawn from the
+            // moment it was born, so it keeps its place from frame to frame.
+            const float born = e->time() - age;
+            uint32_t h = uint32_t(int64_t(std::llround(double(born) * 1000.0)) * 2654435761u);
+            auto next = [&h] {
+                h ^= h << 13, h ^= h >> 17, h ^= h << 5;
+                return float(h & 0xFFFF) / 65535.0f * 2.0f - 1.0f;
+            };
+            // Out in a cone of about 25 degrees round the emitter's forward axis.
+            const Vector3 spread = Vector3{next(), next(), next()} * 0.45f;
+            const Vector3 dir = (ahead + spread).normalized();
+            const Vector3 at = origin + dir * (e->main.initialSpeed * age);
+            const Vector3 p[4] = {at - right * half - up * half, at + right * half - up * half,
+                                  at + right * half + up * half, at - right * half + up * half};
+            const ColorBytes c = Bytes(e->ParticleColor(i));
+            CornerQuad(p, uv, c, c, mAtlasTexture, matrix);
+        }
+    }
 }
 
 void FrameRenderer::BuildCanvas(const CanvasEntry& entry, int matrix) {

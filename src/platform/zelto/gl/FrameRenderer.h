@@ -26,7 +26,9 @@ class Transform;
 class TextGraphic;
 class Graphic;
 class Light;
+class LineRenderer;
 class MeshRenderer;
+class ParticleEmitter;
 }  // namespace zelto
 
 namespace zelto::gl {
@@ -105,6 +107,11 @@ private:
     void EmitGraphic(Graphic& g, const Affine& world, Rect r, float alpha, int matrix);
     void EmitText(const TextGraphic& text, const Affine& world, Rect r, Color tint, int matrix);
     void Quad(const Affine& w, Rect r, Rect uv, ColorBytes c, unsigned texture, const Material* m, int matrix);
+    // Camera-facing strips of the line renderers and quads of the particles, into the camera's run.
+    void EmitLines(Camera& camera, int matrix);
+    void EmitParticles(Camera& camera, int matrix);
+    void CornerQuad(const Vector3 p[4], const Vector2 uv[4], ColorBytes from, ColorBytes to, unsigned texture,
+                    int matrix);
     void Push(unsigned texture, const Material* m, int matrix, uint32_t firstVertex, int quads);
     void FlushCanvases(size_t firstBatch);
     unsigned TextureFor(const std::shared_ptr<Texture>& texture);
@@ -169,6 +176,8 @@ private:
     std::vector<Camera*> mCameras;
     std::vector<MeshRenderer*> mMeshRenderers;
     std::vector<Light*> mLights;
+    std::vector<LineRenderer*> mLines;
+    std::vector<ParticleEmitter*> mEmitters;
 };
 
 }  // namespace zelto::gl
