@@ -117,6 +117,14 @@ std::unique_ptr<Window> Window::Open(const std::string& title, int width, int he
         error = std::string("no window: ") + SDL_GetError();
         return nullptr;
     }
+    // Without a display SDL falls back to drivers that show nothing: that is no window.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string name = driver ? driver : "";
+    if (name == "offscreen" || name == "dummy" || name.empty()) {
+        error = "no display to open a window on (set DISPLAY, or run under xvfb-run)";
+        SDL_Quit();
+        return nullptr;
+    }
     // Held for the life of the process, like the headless display: unloading
     // the GL driver leaves its leftovers nameless to the leak checker.
     SDL_GL_LoadLibrary(nullptr);
