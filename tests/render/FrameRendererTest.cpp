@@ -326,3 +326,24 @@ TEST_F(FrameRendererTest, LinesAndParticlesDrawFacingTheCamera) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FrameRendererTest, TheFirstCameraClearsToItsColourOrShowsTheBackdrop) {
+    ASSERT_TRUE(renderer);
+    Camera* cam = MakeCamera({0, 0, 1, 1});
+    ExpectNear(Draw(100, 100), {0, 0, 255, 255}, "a flat colour");
+    cam->clearMode = CameraClear::Backdrop;
+    cam->backgroundColor = {0, 1, 0, 1};
+    ExpectNear(Draw(100, 100), {0, 255, 0, 255}, "no backdrop yet: the background colour");
+    // A video frame as the backdrop: red in the bottom half, white in the top half.
+    auto frame = std::make_shared<PixelTexture>(1, 2, false);
+    frame->SetColorAt(0, 0, Color::red());
+    frame->SetColorAt(0, 1, Color::white());
+    frame->wrapMode = TextureWrap::Clamp;
+    renderer->SetBackdrop(frame);
+    ExpectNear(Draw(100, 190), {255, 0, 0, 255}, "the frame's bottom row at the bottom");
+    ExpectNear(Draw(100, 10), {255, 255, 255, 255}, "its top row at the top");
+}
+
+}  // namespace
