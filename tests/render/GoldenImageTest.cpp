@@ -45,7 +45,7 @@ TEST_P(GoldenImageTest, MatchesItsGolden) {
     fs::create_directories(dir);
     const fs::path shot = dir / (std::string(c.name) + ".png");
     std::vector<std::string> args = c.args;
-    for (const std::string& a : std::vector<std::string>{"--profile", (kData / "phone-small.json").string(), "--seconds",
+    for (const std::string& a : std::vector<std::string>{"--profile", (kData / "phone-fixed.json").string(), "--seconds",
                                 std::to_string(c.time + 0.1), "--screenshot",
                                 std::to_string(c.time) + "=" + shot.string()})
         args.push_back(a);
