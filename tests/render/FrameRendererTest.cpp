@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -166,6 +167,18 @@ TEST(FontAtlasTest, PortugueseTextShapesWithTheFontsOwnGlyphs) {
             EXPECT_GT(g.advance, 0) << c.what;
         }
         EXPECT_GT(width, 32 * 0.3f * float(c.glyphs)) << c.what;
+    }
+    // Sizes past what is rasterised scale the glyphs up; sizes that are no size draw nothing.
+    const uint32_t word[] = {'A', 'R'};
+    const float at200 = font->Shape(word, 2, 200, out);
+    const float huge = font->Shape(word, 2, 200000, out);
+    EXPECT_NEAR(huge / at200, 1000.0f, 20.0f);
+    // A capital A of DejaVu Sans is about 0.68 of the size wide.
+    EXPECT_GT(out[0].width, 200000 * 0.5f);
+    EXPECT_LT(out[0].width, 200000 * 0.8f);
+    for (float none : {0.0f, -5.0f, std::nanf("")}) {
+        EXPECT_EQ(font->Shape(word, 2, none, out), 0.0f);
+        EXPECT_TRUE(out.empty());
     }
     // The accent sits above the x-height: ê reaches higher than e.
     const uint32_t e[] = {'e'}, ecirc[] = {0xEA};

@@ -106,7 +106,10 @@ const FontAtlas::Slot* FontAtlas::Rasterise(uint32_t glyph, int pixelSize) {
 
 float FontAtlas::Shape(const uint32_t* codepoints, int count, float pixelSize, std::vector<ShapedGlyph>& out) {
     out.clear();
-    const int px = std::max(1, int(std::lround(pixelSize)));
+    // Rasterised at most this large and scaled up beyond: a huge size must not fill the atlas with one glyph.
+    constexpr float kLargestRasterised = 256.0f;
+    if (!(pixelSize > 0)) return 0;
+    const int px = std::max(1, int(std::lround(std::min(pixelSize, kLargestRasterised))));
     if (count <= 0) return 0;
     SetSize(px);
     hb_buffer_t* buf = static_cast<hb_buffer_t*>(mHbBuffer);
