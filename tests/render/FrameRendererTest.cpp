@@ -360,3 +360,31 @@ TEST_F(FrameRendererTest, TheFirstCameraClearsToItsColourOrShowsTheBackdrop) {
 }
 
 }  // namespace
+
+namespace {
+
+// The layout measures glyphs narrower than the font draws them: wrapped lines
+// are narrowed to their rectangle, never drawn past it.
+TEST_F(FrameRendererTest, WrappedTextStaysInsideItsRectangle) {
+    ASSERT_TRUE(renderer);
+    Canvas* canvas = MakeCanvas("Canvas");
+    for (TextAlign align : {TextAlign::TopLeft, TextAlign::Center, TextAlign::TopRight}) {
+        auto* go = MakeBox("Label", &canvas->transform(), {0, 0}, {100, 200});
+        auto* text = go->Attach<Text>();
+        text->fontSize = 16;
+        text->alignment = align;
+        text->SetText("Mmmmmmmmmmmm Wwwwwwwwwwww Experiências Mmmmmmmmmmmm");
+        Draw(0, 0);
+        int inside = 0, outside = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 200; ++x) {
+                if (pixels[(size_t(y) * 200 + size_t(x)) * 4] < 100) continue;
+                (x >= 49 && x <= 151 ? inside : outside)++;
+            }
+        EXPECT_GT(inside, 200) << int(align);
+        EXPECT_EQ(outside, 0) << int(align);
+        engine.DestroyNow(go);
+    }
+}
+
+}  // namespace

@@ -801,6 +801,7 @@ void FrameRenderer::EmitText(const TextGraphic& text, const Affine& world, Rect 
         // The pieces of one line that share a run, shaped together.
         float pen = 0;
         const size_t lineFirstVertex = mVertices.size();
+        mLineX.clear();
         const size_t lineFirstBatch = mBatches.size();
         float lineWidth = 0;
         float baseline = 0;
@@ -834,29 +835,40 @@ void FrameRenderer::EmitText(const TextGraphic& text, const Affine& world, Rect 
                 const Rect box{x0, y0, g.width / pixelsPerUnit, g.height / pixelsPerUnit};
                 // The bitmap's rows run down the atlas.
                 Quad(world, box, {g.u0, g.v1, g.u1 - g.u0, g.v0 - g.v1}, cb, mAtlasTexture, nullptr, matrix);
+                for (float x : {box.x, box.x + box.width, box.x + box.width, box.x}) mLineX.push_back(x);
             }
             const float width = advance / pixelsPerUnit;
             if (tr && tr->underline) {
                 const float thick = std::max(size * 0.06f, 1.0f / pixelsPerUnit);
                 Quad(world, {pen, baseline - size * 0.12f, width, thick}, {white, white, 0, 0}, cb, mAtlasTexture,
                      nullptr, matrix);
+                for (float x : {pen, pen + width, pen + width, pen}) mLineX.push_back(x);
             }
             pen += width;
             lineWidth = pen;
             gi = k;
         }
+        // The layout breaks lines by its own measure of glyphs, narrower than the
+        // font's: a wrapped line that comes out wider than its rectangle is drawn
+        // narrowed to fit, keeping the layout's breaks (which hit tests use).
+        float narrow = 1.0f;
+        if (text.wrapWords && r.width > 0 && lineWidth > r.width) {
+            narrow = r.width / lineWidth;
+            lineWidth = r.width;
+        }
         // Aligned by the shaped width, which differs from the layout's.
         float shift = r.x;
         if (centre) shift = r.x + (r.width - lineWidth) / 2;
         if (right) shift = r.x + r.width - lineWidth;
-        if (shift != 0) {
-            const Vector3 d = world.c0 * shift;
-            for (size_t v = lineFirstVertex; v < mVertices.size(); ++v) {
+        if (shift != 0 || narrow != 1.0f) {
+            for (size_t v = lineFirstVertex, i = 0; v < mVertices.size() && i < mLineX.size(); ++v, ++i) {
+                const Vector3 d = world.c0 * (mLineX[i] * (narrow - 1.0f) + shift);
                 mVertices[v].x += d.x;
                 mVertices[v].y += d.y;
                 mVertices[v].z += d.z;
             }
         }
+        mLineX.clear();
         (void)lineFirstBatch;
     }
 }

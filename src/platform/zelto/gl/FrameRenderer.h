@@ -162,6 +162,7 @@ private:
     std::vector<Batch> mBatches;
     std::vector<Matrix4> mMatrices;
     std::vector<uint32_t> mCodepoints;
+    std::vector<float> mLineX;  // the local x of each vertex of the text line being built
     struct ShapedGlyphs;
     std::unique_ptr<ShapedGlyphs> mShaped;
     struct MeshDraw {
