@@ -210,6 +210,12 @@ TEST_F(FrameRendererTest, RichTextUnderlineAndColourDraw) {
     EXPECT_GT(countColoured([](int r, int g, int) { return r > 128 && g < 60; }), 30) << "red text";
     EXPECT_EQ(countColoured([](int r, int g, int b) { return r > 200 && g > 200 && b > 200; }), 0);
     EXPECT_GT(plainUnderscores, 20);
+    // <size> draws its run at its own size: four times the size, many times the ink.
+    text->fontSize = 10;
+    text->SetText("M");
+    const int small = countColoured([](int r, int, int) { return r > 128; });
+    text->SetText("<size=40>M</size>");
+    EXPECT_GT(countColoured([](int r, int, int) { return r > 128; }), small * 8);
 }
 
 TEST_F(FrameRendererTest, MaterialsBlendByQueueAndTheirBlendValues) {

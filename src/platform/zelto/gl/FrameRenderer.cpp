@@ -350,6 +350,7 @@ void FrameRenderer::DrawFrame() {
     mIndices.clear();
     mBatches.clear();
     mMatrices.clear();
+    mUploadedVertexBytes = mUploadedIndexBytes = 0;
 
     for (size_t i = 0; i < mCameras.size(); ++i) DrawCamera(*mCameras[i], int(i), i == 0);
 
@@ -914,19 +915,26 @@ void FrameRenderer::FlushCanvases(size_t firstBatch) {
     }
     glBindVertexArray(mCanvasVao);
     glBindBuffer(GL_ARRAY_BUFFER, mCanvasVbo);
+    // Only what this frame added since the last flush goes up, unless the buffer had to grow.
     const size_t vbytes = mVertices.size() * sizeof(CanvasVertex);
     if (vbytes > mCanvasVboBytes) {
         mCanvasVboBytes = std::max(vbytes, mCanvasVboBytes * 2);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mCanvasVboBytes), nullptr, GL_STREAM_DRAW);
+        mUploadedVertexBytes = 0;
     }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(vbytes), mVertices.data());
+    glBufferSubData(GL_ARRAY_BUFFER, GLintptr(mUploadedVertexBytes), GLsizeiptr(vbytes - mUploadedVertexBytes),
+                    reinterpret_cast<const uint8_t*>(mVertices.data()) + mUploadedVertexBytes);
+    mUploadedVertexBytes = vbytes;
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mCanvasIbo);
     const size_t ibytes = mIndices.size() * sizeof(uint32_t);
     if (ibytes > mCanvasIboBytes) {
         mCanvasIboBytes = std::max(ibytes, mCanvasIboBytes * 2);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(mCanvasIboBytes), nullptr, GL_STREAM_DRAW);
+        mUploadedIndexBytes = 0;
     }
-    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(ibytes), mIndices.data());
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, GLintptr(mUploadedIndexBytes), GLsizeiptr(ibytes - mUploadedIndexBytes),
+                    reinterpret_cast<const uint8_t*>(mIndices.data()) + mUploadedIndexBytes);
+    mUploadedIndexBytes = ibytes;
     unsigned program = 0;
     GLint uVp = -1;
     glEnable(GL_BLEND);

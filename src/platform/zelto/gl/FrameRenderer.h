@@ -134,6 +134,7 @@ private:
     unsigned mCanvasProgram = 0, mSurfaceProgram = 0;
     unsigned mCanvasVao = 0, mCanvasVbo = 0, mCanvasIbo = 0;
     size_t mCanvasVboBytes = 0, mCanvasIboBytes = 0;
+    size_t mUploadedVertexBytes = 0, mUploadedIndexBytes = 0;  // of this frame, by earlier flushes
     struct GpuMesh {
         unsigned vao = 0, vbo = 0, ibo = 0;
         int count = 0;
