@@ -15,6 +15,7 @@
 #include "zelto/gl/FrameRenderer.h"
 #include "zelto/gl/GlContext.h"
 #include "zelto/render/Camera.h"
+#include "zelto/render/Light.h"
 #include "zelto/render/LineRenderer.h"
 #include "zelto/render/ParticleEmitter.h"
 #include "zelto/render/Material.h"
@@ -391,6 +392,35 @@ TEST_F(FrameRendererTest, WrappedTextStaysInsideItsRectangle) {
         EXPECT_EQ(outside, 0) << int(align);
         engine.DestroyNow(go);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameRendererTest, ShadedSurfacesTakeTheAmbientAndDirectionalLights) {
+    ASSERT_TRUE(renderer);
+    MakeCamera(Color::black());
+    MakeQuad(0, MakeMaterial("Shaded", Color::white()));
+    SceneLighting& lighting = SceneLighting::Of(engine);
+    lighting.ambientColor = {0.2f, 0.4f, 0.6f, 1};
+    lighting.ambientIntensity = 1;
+    ExpectNear(Draw(100, 100), {51, 102, 153, 255}, "the ambient light alone");
+    lighting.ambientIntensity = 0.5f;
+    ExpectNear(Draw(100, 100), {26, 51, 77, 255}, "times its intensity");
+
+    // A light shining straight at the quad's face, then from behind it.
+    auto* lightGo = engine.CreateSceneObject("Sun");
+    auto* light = lightGo->Attach<Light>();
+    light->color = {0.5f, 0.5f, 0.5f, 1};
+    light->intensity = 1;
+    lightGo->transform().LookAt(Vector3{0, 0, 1});
+    ExpectNear(Draw(100, 100), {26 + 128, 51 + 128, 77 + 128, 255}, "ambient plus the light on the face");
+    lightGo->transform().LookAt(Vector3{0, 0, -1});
+    ExpectNear(Draw(100, 100), {26, 51, 77, 255}, "a light from behind adds nothing");
+    // Unlit shaders ignore both.
+    MakeQuad(-1, MakeMaterial("Unlit/Color", Color::white()));
+    ExpectNear(Draw(100, 100), {255, 255, 255, 255}, "unlit");
 }
 
 }  // namespace
