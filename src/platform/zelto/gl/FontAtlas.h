@@ -30,8 +30,13 @@ public:
     static std::unique_ptr<FontAtlas> Open(const std::filesystem::path& fontFile, std::string& error);
     ~FontAtlas();
 
+    // A bold face for bold runs; without one they use the regular face. "" or why not.
+    std::string AddBoldFace(const std::filesystem::path& fontFile);
+    bool hasBold() const { return mFaces[1].face != nullptr; }
+
     // Shapes code points at a pixel size into `out` (cleared); returns the advance.
-    float Shape(const uint32_t* codepoints, int count, float pixelSize, std::vector<ShapedGlyph>& out);
+    float Shape(const uint32_t* codepoints, int count, float pixelSize, std::vector<ShapedGlyph>& out,
+                bool bold = false);
     float ascender(float pixelSize) const { return mAscender * pixelSize; }
     float descender(float pixelSize) const { return mDescender * pixelSize; }
 
@@ -46,15 +51,19 @@ private:
         float x = 0, y = 0, width = 0, height = 0;
         int px = 0, py = 0;  // place in the atlas
     };
-    const Slot* Rasterise(uint32_t glyph, int pixelSize);
-    void SetSize(int pixelSize);
+    struct Face {
+        std::string bytes;  // FreeType reads the face from here
+        void* face = nullptr;
+        void* hbFont = nullptr;
+        int currentSize = 0;
+    };
+    const Slot* Rasterise(int face, uint32_t glyph, int pixelSize);
+    void SetSize(int face, int pixelSize);
+    std::string OpenFace(int index, const std::filesystem::path& fontFile);
 
-    std::string mFontBytes;  // FreeType reads the face from here
+    Face mFaces[2];  // regular, bold
     void* mLibrary = nullptr;
-    void* mFace = nullptr;
-    void* mHbFont = nullptr;
     void* mHbBuffer = nullptr;
-    int mCurrentSize = 0;
     float mAscender = 0.8f, mDescender = -0.2f;  // per pixel of size
     std::unordered_map<uint64_t, Slot> mSlots;
     std::vector<uint8_t> mPixels;

@@ -40,8 +40,10 @@ struct FrameRenderer::ShapedGlyphs {
 
 namespace {
 
-constexpr const char* kFontFiles[] = {"fonts/DejaVuSans.ttf"};
-constexpr const char* kSystemFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+// A font shipped under assets/fonts/ wins over Debian's.
+constexpr const char* kFontFile = "fonts/DejaVuSans.ttf";
+constexpr const char* kBoldFontFile = "fonts/DejaVuSans-Bold.ttf";
+constexpr const char* kSystemFonts = "/usr/share/fonts/truetype/dejavu/";
 constexpr uint64_t kShaderFileBytes = 1ull << 20;
 
 unsigned Compile(GLenum stage, const std::string& source, const std::string& file, std::string& error) {
@@ -159,11 +161,14 @@ bool FrameRenderer::Init(std::string& error) {
     if (!mCanvasProgram) return false;
     mSurfaceProgram = LoadProgram(root / "shaders" / "gl" / "Surface.glsl", error);
     if (!mSurfaceProgram) return false;
-    std::filesystem::path font = kSystemFont;
-    for (const char* f : kFontFiles)
-        if (!NothingAt(root / f)) font = root / f;
-    mFont = FontAtlas::Open(font, error);
+    auto fontPath = [&](const char* file) {
+        const auto shipped = root / file;
+        return NothingAt(shipped) ? std::filesystem::path(kSystemFonts) / shipped.filename() : shipped;
+    };
+    mFont = FontAtlas::Open(fontPath(kFontFile), error);
     if (!mFont) return false;
+    // Bold runs without a bold face are drawn in the regular one.
+    if (std::string why = mFont->AddBoldFace(fontPath(kBoldFontFile)); !why.empty()) Log::Warning(why);
 
     glGenVertexArrays(1, &mCanvasVao);
     glGenBuffers(1, &mCanvasVbo);
@@ -829,7 +834,7 @@ void FrameRenderer::EmitText(const TextGraphic& text, const Affine& world, Rect 
             // The run's colour (the graphic's unless mark-up changed it) times the multipliers.
             const ColorBytes cb = Bytes((tr ? tr->color : text.color) * tint);
             const float advance =
-                mFont->Shape(mCodepoints.data(), int(mCodepoints.size()), size * pixelsPerUnit, shaped);
+                mFont->Shape(mCodepoints.data(), int(mCodepoints.size()), size * pixelsPerUnit, shaped, tr && tr->bold);
             for (const ShapedGlyph& g : shaped) {
                 if (g.width <= 0) continue;
                 const float x0 = pen + g.x / pixelsPerUnit, y0 = baseline + g.y / pixelsPerUnit;

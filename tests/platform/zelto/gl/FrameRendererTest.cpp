@@ -217,6 +217,12 @@ TEST_F(FrameRendererTest, RichTextUnderlineAndColourDraw) {
     const int small = countColoured([](int r, int, int) { return r > 128; });
     text->SetText("<size=40>M</size>");
     EXPECT_GT(countColoured([](int r, int, int) { return r > 128; }), small * 8);
+    // <b> takes the bold face: the same letters, more ink.
+    text->fontSize = 30;
+    text->SetText("Mmm");
+    const int regular = countColoured([](int r, int, int) { return r > 128; });
+    text->SetText("<b>Mmm</b>");
+    EXPECT_GT(countColoured([](int r, int, int) { return r > 128; }), regular * 6 / 5);
 }
 
 TEST_F(FrameRendererTest, MaterialsBlendByQueueAndTheirBlendValues) {
