@@ -83,7 +83,7 @@ private:
     [[noreturn]] void Fail(std::string what) { mReader.Fail(std::move(what)); }
     [[noreturn]] void FailAt(size_t at, std::string what) { mReader.FailAt(at, std::move(what)); }
     [[noreturn]] void UnknownKey(std::string_view key, size_t at, const char* in) {
-        FailAt(at, "unknown key '" + std::string(key) + "' in " + in);
+        FailAt(at, "unknown key '" + JsonReader::Excerpt(key) + "' in " + in);
     }
 
     // --- values ---
@@ -193,7 +193,7 @@ private:
             if (key == "format") {
                 std::string_view f = Str();
                 if (f != SESSION_FORMAT)
-                    FailAt(at, "format '" + std::string(f) + "' is not '" + SESSION_FORMAT + "'");
+                    FailAt(at, "format '" + JsonReader::Excerpt(f) + "' is not '" + SESSION_FORMAT + "'");
                 format = true;
             } else if (key == "version") {
                 int v = Int();
@@ -243,11 +243,11 @@ private:
             } else if (key == "fusionProvider") {
                 std::string_view n = Str();
                 if (!ParseFusionProvider(n, d.fusionProvider))
-                    FailAt(at, "unknown fusion provider '" + std::string(n) + "'");
+                    FailAt(at, "unknown fusion provider '" + JsonReader::Excerpt(n) + "'");
             } else if (key == "initError") {
                 if (mReader.Peek() == '"') {
                     std::string_view n = Str();
-                    if (!ParseInitError(n, d.initError)) FailAt(at, "unknown init error '" + std::string(n) + "'");
+                    if (!ParseInitError(n, d.initError)) FailAt(at, "unknown init error '" + JsonReader::Excerpt(n) + "'");
                 } else {
                     d.initError = static_cast<InitError>(Int());
                 }
@@ -266,7 +266,7 @@ private:
                     if (n == "NORMAL") m = FocusMode::NORMAL;
                     else if (n == "ONE_RUN") m = FocusMode::ONE_RUN;
                     else if (n == "CONTINUOUS") m = FocusMode::CONTINUOUS;
-                    else FailAt(mat, "unknown focus mode '" + std::string(n) + "'");
+                    else FailAt(mat, "unknown focus mode '" + JsonReader::Excerpt(n) + "'");
                     d.camera.focusModes.push_back(m);
                 });
             } else {
@@ -314,7 +314,7 @@ private:
             if (key == "kind") {
                 std::string_view k = Str();
                 if (!ParseObserverKind(k, t.kind) || t.kind == ObserverKind::DevicePose)
-                    FailAt(at, "unknown kind '" + std::string(k) + "'");
+                    FailAt(at, "unknown kind '" + JsonReader::Excerpt(k) + "'");
                 hasKind = true;
                 return;
             }
@@ -444,7 +444,7 @@ private:
                     s.ops.push_back(op);
                     return;
                 }
-                FailAt(at, "unknown entry kind '" + std::string(key) + "'");
+                FailAt(at, "unknown entry kind '" + JsonReader::Excerpt(key) + "'");
             });
             if (!hasTime) FailAt(lastAt, "the entry has no time \"t\"");
             previous = entry.time;
@@ -467,11 +467,11 @@ private:
             size_t at = mReader.offset();
             if (key == "status") {
                 std::string_view n = Str();
-                if (!ParseStatus(n, op.status)) FailAt(at, "unknown status '" + std::string(n) + "'");
+                if (!ParseStatus(n, op.status)) FailAt(at, "unknown status '" + JsonReader::Excerpt(n) + "'");
                 op.hasStatus = true;
             } else if (key == "info") {
                 std::string_view n = Str();
-                if (!ParseStatusInfo(n, op.info)) FailAt(at, "unknown status info '" + std::string(n) + "'");
+                if (!ParseStatusInfo(n, op.info)) FailAt(at, "unknown status info '" + JsonReader::Excerpt(n) + "'");
                 op.hasInfo = true;
             } else if (key == "pose") {
                 op.pose = ReadPose();
@@ -489,13 +489,13 @@ private:
             auto it = mTargetIndex.find(name);
             if (it != mTargetIndex.end()) {
                 if (mSession->TargetOfSlot(it->second).kind == ObserverKind::Codetag)
-                    FailAt(at, "Codetag target '" + std::string(name) +
+                    FailAt(at, "Codetag target '" + JsonReader::Excerpt(name) +
                                    "' is observed through its instances (see \"codetags\")");
                 op.index = it->second;
             } else if (auto live = mLiveInstances.find(name); live != mLiveInstances.end()) {
                 op.index = mSession->appearances[live->second].slot;
             } else {
-                FailAt(at, "target '" + std::string(name) + "' is not in the header");
+                FailAt(at, "target '" + JsonReader::Excerpt(name) + "' is not in the header");
             }
             ParseObservation(op);
             mSession->ops.push_back(op);
@@ -585,7 +585,7 @@ private:
                     std::string_view k = Str();
                     auto it = mLiveInstances.find(k);
                     if (it == mLiveInstances.end())
-                        FailAt(kat, "Codetag instance '" + std::string(k) + "' is not in view");
+                        FailAt(kat, "Codetag instance '" + JsonReader::Excerpt(k) + "' is not in view");
                     SessionOp op;
                     op.kind = SessionOp::Kind::Disappear;
                     op.index = it->second;
@@ -613,9 +613,9 @@ private:
             } else if (key == "target") {
                 std::string_view n = Str();
                 auto it = mTargetIndex.find(n);
-                if (it == mTargetIndex.end()) FailAt(at, "target '" + std::string(n) + "' is not in the header");
+                if (it == mTargetIndex.end()) FailAt(at, "target '" + JsonReader::Excerpt(n) + "' is not in the header");
                 if (s.TargetOfSlot(it->second).kind != ObserverKind::Codetag)
-                    FailAt(at, "target '" + std::string(n) + "' is not a Codetag target");
+                    FailAt(at, "target '" + JsonReader::Excerpt(n) + "' is not a Codetag target");
                 a.target = it->second;
                 hasTarget = true;
             } else if (key == "id") {
@@ -656,7 +656,7 @@ private:
                     if (n == "bytes") id.DataType = CodetagDataType::BYTES;
                     else if (n == "string") id.DataType = CodetagDataType::STRING;
                     else if (n == "numeric") id.DataType = CodetagDataType::NUMERIC;
-                    else FailAt(at, "unknown Codetag data type '" + std::string(n) + "'");
+                    else FailAt(at, "unknown Codetag data type '" + JsonReader::Excerpt(n) + "'");
                 } else {
                     id.DataType = static_cast<CodetagDataType>(Int());
                 }
@@ -748,7 +748,7 @@ private:
                 if (mReader.Peek() == '"') {
                     std::string_view n = Str();
                     CloudInitError code;
-                    if (!ParseCloudInitError(n, code)) FailAt(at, "unknown cloud init error '" + std::string(n) + "'");
+                    if (!ParseCloudInitError(n, code)) FailAt(at, "unknown cloud init error '" + JsonReader::Excerpt(n) + "'");
                     c.initError = static_cast<int>(code);
                 } else {
                     c.initError = Int();
@@ -758,7 +758,7 @@ private:
                     std::string_view n = Str();
                     CloudUpdateError code;
                     if (!ParseCloudUpdateError(n, code))
-                        FailAt(at, "unknown cloud update error '" + std::string(n) + "'");
+                        FailAt(at, "unknown cloud update error '" + JsonReader::Excerpt(n) + "'");
                     c.updateError = static_cast<int>(code);
                 } else {
                     c.updateError = Int();
