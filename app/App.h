@@ -31,7 +31,8 @@ enum ExitCode : int {
     EXIT_OK = 0,             // the run ended or the app quit
     EXIT_INTERNAL = 1,       // an unexpected failure inside the app
     EXIT_BAD_ARGUMENTS = 2,  // an unknown option, a bad value, an unknown scene name
-    EXIT_BAD_DATA = 3,       // a data file that is missing or bad: scene, input script, profile, settings
+    EXIT_BAD_DATA = 3,       // a data file that is missing or bad: scene, input script, profile, settings,
+                             // the live video or its camera calibration
 };
 
 // The run length without --seconds or --frames: the splash (5 s) and the
@@ -58,6 +59,8 @@ struct AppOptions {
     std::vector<std::string> watch;  // values the trace writes when they change: PATH[:pose|rect]
     uint32_t seed = zelto::Random::DEFAULT_SEED;  // the engine's random source
     bool installDatasets = false;  // copy the sample area datasets into the storage root first
+    std::string video;        // live tracking on this video file (with --calibration)
+    std::string calibration;  // the camera calibration of --video (docs/camera-calibration.md)
 };
 
 struct ParsedCommandLine {
