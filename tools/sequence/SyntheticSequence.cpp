@@ -127,13 +127,15 @@ FrameTruth TruthAt(const SequenceSpec& s, int frame) {
                                                     t.corners[size_t(i)]) && front;
         bool inside = front;
         double side = 1e9;
-        cv::Rect2d box(t.corners[0], t.corners[0]);
+        cv::Point2d low = t.corners[0], high = t.corners[0];
         for (int i = 0; i < 4; ++i) {
             const cv::Point2d& a = t.corners[size_t(i)];
             inside = inside && a.x >= 0 && a.y >= 0 && a.x <= s.width - 1 && a.y <= s.height - 1;
             side = std::min(side, cv::norm(a - t.corners[size_t((i + 1) % 4)]));
-            box |= cv::Rect2d(a, a);
+            low = {std::min(low.x, a.x), std::min(low.y, a.y)};
+            high = {std::max(high.x, a.x), std::max(high.y, a.y)};
         }
+        const cv::Rect2d box(low, high);
         t.inPicture = inside;
         t.sidePixels = front ? side : 0;
         // The quiet zone counts: a detector needs the white around the square.
