@@ -12,16 +12,20 @@ namespace trekora {
 namespace {
 // Two poses whose corner fits differ by less than this factor are ambiguous.
 constexpr double kAmbiguityRatio = 4.0;
+// Markers larger than this (pixels a side) are searched for in a scaled-down window.
+constexpr double kSearchSide = 64.0;
 }  // namespace
 
 struct MarkerTracker::Impl {
     cv::Ptr<cv::aruco::Dictionary> dictionary = cv::aruco::getPredefinedDictionary(cv::aruco::DICT_4X4_50);
     cv::Ptr<cv::aruco::DetectorParameters> full = cv::aruco::DetectorParameters::create();
     cv::Ptr<cv::aruco::DetectorParameters> local = cv::aruco::DetectorParameters::create();
+    cv::Ptr<cv::aruco::DetectorParameters> coarse;  // local, without corner refinement
     cv::Matx33d camera;
     cv::Mat distortion;
     std::vector<cv::Point3d> object;
     // Scratch, kept between frames.
+    cv::Mat window;
     std::vector<int> ids;
     std::vector<std::vector<cv::Point2f>> corners, rejected;
 };
@@ -41,6 +45,11 @@ MarkerTracker::MarkerTracker(const CameraCalibration& c, Options options)
     const double window = 1 + 2 * options.searchMargin;
     m.local->minMarkerPerimeterRate = 4.0 / window * 0.5;
     m.local->maxMarkerPerimeterRate = 4.0;
+    // One threshold pass instead of three: the window holds one marker, of a known size.
+    m.local->adaptiveThreshWinSizeMin = 13;
+    m.local->adaptiveThreshWinSizeMax = 13;
+    m.coarse = cv::makePtr<cv::aruco::DetectorParameters>(*m.local);
+    m.coarse->cornerRefinementMethod = cv::aruco::CORNER_REFINE_NONE;
 }
 
 MarkerTracker::~MarkerTracker() = default;
@@ -75,11 +84,31 @@ const std::vector<MarkerDetection>& MarkerTracker::Process(const uint8_t* gray, 
                                     cv::Rect(0, 0, width, height);
             bool seen = false;
             if (window.width > 8 && window.height > 8) {
-                cv::aruco::detectMarkers(frame(window), m.dictionary, m.corners, m.ids, m.local, m.rejected);
+                // A large marker is found as well in a smaller copy of its
+                // window; its corners are then refined in the frame itself.
+                const double scale = std::min(1.0, kSearchSide / side);
+                const cv::Mat* search = &m.window;
+                if (scale < 1) {
+                    cv::resize(frame(window), m.window, cv::Size(), scale, scale, cv::INTER_AREA);
+                } else {
+                    m.window = frame(window);
+                }
+                cv::aruco::detectMarkers(*search, m.dictionary, m.corners, m.ids, scale < 1 ? m.coarse : m.local,
+                                         m.rejected);
                 for (size_t i = 0; i < m.ids.size(); ++i) {
                     if (m.ids[i] != last.id) continue;
-                    for (auto& p : m.corners[i]) p += cv::Point2f(float(window.x), float(window.y));
-                    found.emplace_back(last.id, m.corners[i]);
+                    std::vector<cv::Point2f>& c = m.corners[i];
+                    // Pixel centres sit at whole coordinates in both pictures.
+                    for (auto& p : c)
+                        p = cv::Point2f(float((p.x + 0.5) / scale - 0.5 + window.x),
+                                        float((p.y + 0.5) / scale - 0.5 + window.y));
+                    if (scale < 1)
+                        cv::cornerSubPix(frame, c, cv::Size(m.full->cornerRefinementWinSize, m.full->cornerRefinementWinSize),
+                                         cv::Size(-1, -1),
+                                         cv::TermCriteria(cv::TermCriteria::MAX_ITER | cv::TermCriteria::EPS,
+                                                          m.full->cornerRefinementMaxIterations,
+                                                          m.full->cornerRefinementMinAccuracy));
+                    found.emplace_back(last.id, c);
                     seen = true;
                     break;
                 }
