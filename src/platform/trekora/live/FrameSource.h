@@ -48,7 +48,6 @@ public:
     // Checks the path as a data file (docs/data-files.md), opens the clip and
     // starts the worker. The cause when it cannot, naming the file.
     std::optional<std::string> Open(const std::filesystem::path& file, Options options);
-    Options DefaultOptions() const { return {}; }
     void Close();
     bool isOpen() const { return mWorker.joinable(); }
     const zelto::VideoClipFacts& facts() const { return mFacts; }
