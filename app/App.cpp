@@ -13,6 +13,7 @@
 #include "trekora/ArTypes.h"
 #include "trekora/Install.h"
 #include "Capture.h"
+#include "trekora/live/LiveSource.h"
 #include "TraceFeeds.h"
 #include "experiences/area/DirectoryScanner.h"
 #include "zelto/Application.h"
@@ -36,8 +37,8 @@ constexpr const char* kExitCodes =
     "  0  the run ended (its length was reached) or the app quit\n"
     "  1  an unexpected failure inside the app\n"
     "  2  bad arguments: an unknown option, a bad value, an unknown scene name\n"
-    "  3  a bad data file: a scene, input script, device profile, settings or build list that is missing or "
-    "invalid\n";
+    "  3  a bad data file: a scene, input script, device profile, settings, build list, live video or camera "
+    "calibration that is missing or invalid\n";
 
 int Fail(int code, const std::string& cause) {
     std::cerr << "korvamo-ar: " << cause << std::endl;
@@ -196,6 +197,14 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     app.add_flag("--window", o.window,
                  "Show the app in a window (SDL2), paced to the wall clock; mouse, touch and keys are its input, "
                  "escape is the back key");
+    auto* video = app.add_option("--video", o.video,
+                                 "Track live on the frames of this video file, seen through the camera of "
+                                 "--calibration");
+    auto* calibration = app.add_option(
+        "--calibration", o.calibration,
+        "The camera calibration of --video: a JSON file of its intrinsics (see docs/camera-calibration.md)");
+    video->needs(calibration);
+    calibration->needs(video);
     bool version = false;
     app.add_flag("--version", version, "Print the app, Zelto and Trekora versions and exit");
     try {
@@ -252,6 +261,14 @@ int StartUp(zelto::Engine& engine, const AppOptions& o) {
         } catch (const zelto::LoadError& e) {
             return Fail(EXIT_BAD_DATA, e.what());
         }
+    }
+
+    if (!o.video.empty()) {
+        trekora::LiveOptions live;
+        live.video = o.video;
+        live.calibration = o.calibration;
+        live.waitForFrames = !o.realtime;  // the simulated clock sees the same frames on any machine
+        if (auto error = trekora::StartLive(engine, live)) return Fail(EXIT_BAD_DATA, *error);
     }
 
     if (auto error = StartRunTrace(engine, o)) return Fail(EXIT_BAD_ARGUMENTS, *error);

@@ -31,7 +31,8 @@ enum ExitCode : int {
     EXIT_OK = 0,             // the run ended or the app quit
     EXIT_INTERNAL = 1,       // an unexpected failure inside the app
     EXIT_BAD_ARGUMENTS = 2,  // an unknown option, a bad value, an unknown scene name
-    EXIT_BAD_DATA = 3,       // a data file that is missing or bad: scene, input script, profile, settings
+    EXIT_BAD_DATA = 3,       // a data file that is missing or bad: scene, input script, profile, settings,
+                             // the live video or its camera calibration
 };
 
 // The run length without --seconds or --frames: the splash (5 s) and the
@@ -62,6 +63,8 @@ struct AppOptions {
     std::string framesOut;                 // a folder for a PNG every `every` frames
     int every = 1;
     bool window = false;  // draw into a window, paced to the wall clock, its events as input
+    std::string video;        // live tracking on this video file (with --calibration)
+    std::string calibration;  // the camera calibration of --video (docs/camera-calibration.md)
 };
 
 struct ParsedCommandLine {

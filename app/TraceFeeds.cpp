@@ -8,6 +8,7 @@
 #include "App.h"
 #include "trekora/ArEngine.h"
 #include "trekora/Observer.h"
+#include "trekora/live/LiveSource.h"
 #include "zelto/Application.h"
 #include "zelto/SceneManager.h"
 #include "zelto/Trace.h"
@@ -54,6 +55,39 @@ void FeedArEvents(zelto::Engine& engine, zelto::Trace& trace) {
     });
 }
 
+void FeedLiveSource(zelto::Engine& engine, zelto::Trace& trace) {
+    trekora::LiveSource* live = trekora::LiveSource::Find(engine);
+    if (!live) return;
+    const zelto::VideoClipFacts& clip = live->frames().facts();
+    trace.Write("live_source", {{"video", clip.path},
+                                {"width", clip.width},
+                                {"height", clip.height},
+                                {"frameRate", clip.frameRate},
+                                {"frames", clip.frames}});
+    // Written when frames were dropped since the last entry, and once when the clip ends.
+    struct Seen {
+        int64_t dropped = 0;
+        bool ended = false;
+    };
+    auto seen = std::make_shared<Seen>();
+    trace.AddFrameScan([&engine, seen](zelto::Trace& out) {
+        const trekora::LiveSource* source = trekora::LiveSource::Find(engine);
+        if (!source) return;
+        const trekora::VideoFrameSource& frames = source->frames();
+        const bool ended = frames.ended();
+        if (frames.dropped() == seen->dropped && ended == seen->ended) return;
+        seen->dropped = frames.dropped();
+        zelto::Trace::Fields fields{{"taken", frames.taken()}, {"dropped", frames.dropped()}};
+        if (const trekora::LiveFrame* f = source->frame()) fields["index"] = f->index;
+        if (ended && !seen->ended) {
+            const std::string error = frames.error();
+            if (!error.empty()) fields["error"] = error;
+        }
+        out.Write(ended && !seen->ended ? "live_ended" : "live_frames", fields);
+        seen->ended = ended;
+    });
+}
+
 std::optional<std::string> StartRunTrace(zelto::Engine& engine, const AppOptions& o) {
     if (o.trace.empty()) {
         if (!o.watch.empty()) return std::string("--watch needs --trace");
@@ -77,6 +111,7 @@ std::optional<std::string> StartRunTrace(zelto::Engine& engine, const AppOptions
     if (!trace) return error;
     for (auto& watch : watches) trace->AddWatch(std::move(watch));
     FeedArEvents(engine, *trace);
+    FeedLiveSource(engine, *trace);
     return std::nullopt;
 }
 

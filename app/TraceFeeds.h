@@ -23,4 +23,7 @@ std::optional<std::string> StartRunTrace(zelto::Engine& engine, const AppOptions
 // Subscribes the trace to the engine's AR layer; call after the AR layer is installed.
 void FeedArEvents(zelto::Engine& engine, zelto::Trace& trace);
 
+// Writes what the live source is, then the frames it dropped and its end; nothing without one.
+void FeedLiveSource(zelto::Engine& engine, zelto::Trace& trace);
+
 }  // namespace korvamo

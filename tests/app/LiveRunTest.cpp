@@ -1,0 +1,92 @@
+// The program with a live video: the options come together, bad files end
+// the run before its first frame with exit 3, and the trace tells what was
+// taken and dropped.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/Program.h"
+#include "support/ReadFile.h"
+#include "support/ScratchDir.h"
+#include "support/TraceFile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+const std::string kClip = std::string(KORVAMO_SOURCE_DIR) + "/assets/video/korvamo-demo.mkv";
+constexpr const char* kCalibration =
+    R"({"imageSize": [160, 120], "focalLength": [150, 150], "principalPoint": [80, 60]})";
+
+TEST(LiveRunTest, BadOptionsAndFilesEndTheRun) {
+    testsupport::ScratchDir dir;
+    const std::string good = dir.Write("camera.json", kCalibration).string();
+    const std::string wide =
+        dir.Write("wide.json", R"({"imageSize": [1280, 720], "focalLength": [900, 900], "principalPoint": [640, 360]})")
+            .string();
+    const std::string broken = dir.Write("broken.json", R"({"imageSize": [160, 120],)").string();
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        int code;
+        std::string message;
+    } cases[] = {
+        {"video alone", {"--video", kClip}, 2, "--video requires --calibration"},
+        {"calibration alone", {"--calibration", good}, 2, "--calibration requires --video"},
+        {"no calibration file", {"--video", kClip, "--calibration", (dir / "none.json").string()}, 3,
+         "none.json: cannot read the camera calibration: no such file"},
+        {"broken calibration", {"--video", kClip, "--calibration", broken}, 3, "broken.json:1:"},
+        {"calibration for another size", {"--video", kClip, "--calibration", wide}, 3,
+         "the camera calibration is for pictures of 1280 x 720, the frames are 160 x 120"},
+        {"no video", {"--video", (dir / "none.mkv").string(), "--calibration", good}, 3,
+         "none.mkv: cannot read the video: no such file"},
+        {"a damaged video",
+         {"--video", std::string(KORVAMO_SOURCE_DIR) + "/tests/data/video/corrupt.mkv", "--calibration", good}, 3,
+         "corrupt.mkv: cannot open the video"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto args = c.args;
+        args.insert(args.end(), {"--frames", "2"});
+        EXPECT_EQ(testsupport::RunProgram(args, dir.path()), c.code);
+        const std::string err = testsupport::ReadFile(dir / "err.txt");
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+        EXPECT_EQ(err.find("Run ended"), std::string::npos) << "no frame ran";
+    }
+}
+
+// Stepping at 30 frames a second through a 60 frames-a-second clip: every
+// other frame is dropped, and the trace says so; the clip's 300 frames end
+// within the run.
+TEST(LiveRunTest, TheTraceCountsDroppedFramesAndTheEnd) {
+    testsupport::ScratchDir dir;
+    const auto trace = dir / "run.jsonl";
+    ASSERT_EQ(testsupport::RunProgram({"--video", kClip, "--calibration", dir.Write("camera.json", kCalibration).string(),
+                                       "--fps", "30", "--seconds", "6", "--trace", trace.string()},
+                                      dir.path()),
+              0)
+        << testsupport::ReadFile(dir / "err.txt");
+    const auto entries = testsupport::ReadTrace(trace);
+    const auto source = testsupport::OfKind(entries, "live_source");
+    ASSERT_EQ(source.size(), 1u);
+    EXPECT_EQ(source[0]["width"], 160);
+    EXPECT_EQ(source[0]["height"], 120);
+    EXPECT_EQ(source[0]["frames"], 300);
+    EXPECT_EQ(source[0]["frameRate"], 60.0);
+
+    const auto frames = testsupport::OfKind(entries, "live_frames");
+    ASSERT_GE(frames.size(), 2u);
+    // The second AR step (frame 2) skips clip frame 1 and takes frame 2.
+    EXPECT_EQ(frames[0]["frame"], 2);
+    EXPECT_EQ(frames[0]["dropped"], 1);
+    EXPECT_EQ(frames[0]["taken"], 2);
+    EXPECT_EQ(frames[0]["index"], 2);
+    const auto ended = testsupport::OfKind(entries, "live_ended");
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_EQ(ended[0]["index"], 299);
+    EXPECT_EQ(ended[0]["taken"].get<int>() + ended[0]["dropped"].get<int>(), 300);
+    EXPECT_FALSE(ended[0].contains("error"));
+}
+
+}  // namespace

@@ -1,0 +1,87 @@
+#pragma once
+// Synthetic live-tracking sequences with known answers: coded markers (the
+// live trackers' dictionary) printed on a plane, seen by a pinhole camera
+// moving along a known path over a textured background, with sensor noise,
+// blur, a lighting change and a passing occluder. Written as a video (MJPEG
+// in AVI, which the FFmpeg decoder reads), the camera calibration
+// (docs/camera-calibration.md) and the ground truth, one JSON line a frame.
+// Everything is drawn from the spec's seed, so a spec always gives the same
+// files; tests and benchmarks make what they need in a scratch folder.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+namespace korvamo::sequence {
+
+// The dictionary every live marker comes from: 4 x 4 bits, 50 markers.
+// A Codetag's numeric instance ID is its marker ID in it.
+inline constexpr int kMarkerDictionary = 0;  // cv::aruco::DICT_4X4_50
+
+struct MarkerSpec {
+    int id = 0;
+    double size = 0.1;         // the printed black square's side, metres
+    double x = 0, y = 0;       // its centre on the plane z = 0, metres
+};
+
+struct SequenceSpec {
+    int width = 640, height = 360;
+    int frames = 60;
+    double fps = 30;
+    double focal = 600;  // pixels; the principal point is the picture's centre
+    std::vector<MarkerSpec> markers{{0, 0.1, 0, 0}};
+    // The camera looks at the plane's origin from `distance` metres, swinging
+    // on an arc of `swingDegrees` either side and rolling `rollDegrees`.
+    double distance = 0.6;
+    double swingDegrees = 25;
+    double rollDegrees = 10;
+    double noiseSigma = 2.0;     // grey levels of Gaussian sensor noise
+    double blurPixels = 0.8;     // Gaussian blur sigma; 0: none
+    double lightingSwing = 0.3;  // the picture's brightness varies by this fraction along the run
+    bool occluder = true;        // a grey bar crosses the picture in the middle third of the run
+    uint32_t seed = 1;
+};
+
+// What one frame shows of one marker.
+struct MarkerTruth {
+    int id = 0;
+    bool inPicture = false;  // all four corners inside the picture and in front of the camera
+    bool occluded = false;   // the occluder covers part of it
+    std::array<cv::Point2d, 4> corners{};  // top-left, top-right, bottom-right, bottom-left, pixels
+    double sidePixels = 0;   // the shortest side of its picture
+    cv::Matx33d rotation;    // marker frame to camera frame
+    cv::Vec3d translation;   // the marker's centre in the camera frame, metres
+};
+
+struct FrameTruth {
+    int index = 0;
+    double time = 0;
+    cv::Matx33d cameraRotation;  // world (the plane) to camera
+    cv::Vec3d cameraTranslation;
+    std::vector<MarkerTruth> markers;
+};
+
+struct Sequence {
+    SequenceSpec spec;
+    cv::Matx33d cameraMatrix;
+    std::vector<FrameTruth> truth;
+    std::filesystem::path video, calibration, groundTruth;
+};
+
+// The camera's pose at a frame and what it sees, without drawing.
+FrameTruth TruthAt(const SequenceSpec& spec, int frame);
+
+// Draws one frame (8-bit grey) as the video holds it before compression.
+cv::Mat DrawFrame(const SequenceSpec& spec, const FrameTruth& truth);
+
+// Writes `folder`/`name`.avi, `name`.calibration.json and `name`.truth.jsonl.
+// The cause when a file cannot be written.
+std::optional<std::string> Write(const SequenceSpec& spec, const std::filesystem::path& folder,
+                                 const std::string& name, Sequence& out);
+
+}  // namespace korvamo::sequence
