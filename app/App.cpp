@@ -11,7 +11,9 @@
 #include <sstream>
 
 #include "trekora/ArTypes.h"
+#include "trekora/ArEngine.h"
 #include "trekora/Install.h"
+#include "trekora/SessionRecorder.h"
 #include "TraceFeeds.h"
 #include "zelto/Application.h"
 #include "zelto/DataFile.h"
@@ -21,6 +23,7 @@
 #include "zelto/Log.h"
 #include "zelto/Runner.h"
 #include "zelto/SceneManager.h"
+#include "zelto/SceneObject.h"
 #include "zelto/Trace.h"
 #include "zelto/Time.h"
 #include "zelto/TypeRegistry.h"
@@ -175,6 +178,9 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
                    "(the default), rect, animator or material; repeatable")
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    app.add_flag("--record", o.record,
+                 "Record what the AR engine observes, from its start to the end of the run, into "
+                 "TrekoraRecordings/ of the persistent data folder (playable with --session)");
     bool version = false;
     app.add_flag("--version", version, "Print the app, Zelto and Trekora versions and exit");
     try {
@@ -221,6 +227,21 @@ int StartUp(zelto::Engine& engine, const AppOptions& o) {
     trekora::InstallOptions ar;
     ar.session = o.session;
     if (auto error = trekora::Install(engine, ar)) return Fail(EXIT_BAD_DATA, *error);
+
+    if (o.record) {
+        // Kept across scene loads, so one recording spans the whole run.
+        zelto::SceneObject* holder = engine.CreateSceneObject("Session Recorder (--record)");
+        engine.KeepAcrossLoads(holder);
+        auto* recorder = holder->Attach<trekora::SessionRecorder>();
+        zelto::Ref<trekora::SessionRecorder> ref(recorder);
+        trekora::ArEngine::Of(engine).OnStarted.Subscribe([ref] {
+            if (auto* r = ref.get(); r && !r->recording()) r->StartRecording();
+        });
+        recorder->OnRecordingStarted.AddListener([](int status) {
+            if (status != static_cast<int>(trekora::RecordingStatus::RUNNING))
+                zelto::Log::Error("--record: the recording did not start (status " + std::to_string(status) + ")");
+        });
+    }
 
     if (!o.input.empty()) {
         try {
@@ -305,6 +326,11 @@ int RunApp(int argc, char** argv) {
     else
         run.maxSeconds = o.seconds;
     const int code = zelto::RunHeadless(engine, run);
+    // The run's end ends the recording --record started, whole.
+    std::vector<trekora::SessionRecorder*> recorders;
+    engine.persistentScene().FindAll(recorders, true);
+    for (auto* recorder : recorders)
+        if (recorder->recording()) recorder->StopRecording();
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wallStart;
     std::cerr << RunSummary(engine, wall.count()) << std::endl;
     return code;

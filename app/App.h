@@ -57,6 +57,7 @@ struct AppOptions {
     std::string trace;               // JSON Lines trace of the run ("-": stdout); empty: none
     std::vector<std::string> watch;  // values the trace writes when they change: PATH[:pose|rect]
     uint32_t seed = zelto::Random::DEFAULT_SEED;  // the engine's random source
+    bool record = false;  // record the AR session from the engine's start to the run's end
 };
 
 struct ParsedCommandLine {
