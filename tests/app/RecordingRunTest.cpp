@@ -132,4 +132,38 @@ TEST(RecordingRunTest, AKilledRecordingLeavesNothingPlaybackWouldOpen) {
     EXPECT_FALSE(std::filesystem::exists(folder / ".recording-1.json.part"));
 }
 
+TEST(RecordingRunTest, TheRecordingSceneRecordsForAMinuteSharesAndCleans) {
+    const auto dir = Scratch();
+    const auto trace = dir / "trace.jsonl";
+    ASSERT_EQ(testsupport::RunProgram({"--scene", "3-SessionRecording", "--input",
+                                       kSource + "/tests/data/recording/record.jsonl", "--seconds", "72", "--trace",
+                                       trace.string(), "--persistent-data", (dir / "data").string()},
+                                      dir),
+              0)
+        << testsupport::ReadFile(dir / "err.txt");
+    const auto entries = testsupport::ReadTrace(trace);
+    const std::string timer = "RecordingCanvas/Timer", info = "RecordingCanvas/InfoPopup/InfoText";
+    json missing;
+    EXPECT_TRUE(testsupport::ContainsInOrder(
+        entries,
+        {{{"kind", "log"}, {"level", "warning"},
+          {"text", "Selecting recording sessions/groundplane.json for playback in scene 3-SessionRecording."}},
+         {{"kind", "ar_started"}},
+         {{"kind", "text_hidden"}, {"path", "RecordingCanvas/RecordButton/Label"}},
+         {{"kind", "text_shown"}, {"path", timer}, {"text", "00:00"}},
+         {{"kind", "text_shown"}, {"path", "RecordingCanvas/StopButton/Label"}},
+         {{"kind", "text_shown"}, {"path", timer}, {"text", "01:05"}},
+         {{"kind", "text_hidden"}, {"path", timer}},
+         {{"kind", "text_shown"}, {"path", info}, {"text", "Trekora session recording saved."}},
+         {{"kind", "text_shown"}, {"path", "RecordingCanvas/InfoPopup/ShareButton/Label"}},
+         {{"kind", "log"}, {"text", "SessionRecorder: shared " + (dir / "data/TrekoraRecordings/recording-1.json").string()}},
+         {{"kind", "text_hidden"}, {"path", info}},
+         {{"kind", "text_shown"}, {"path", info}, {"text", "All the existing recordings have been deleted."}}},
+        &missing))
+        << "missing " << missing.dump();
+    // Only one scene reload: the switched scene found its recording.
+    EXPECT_EQ(testsupport::OfKind(entries, "scene_activated").size(), 2u);
+    EXPECT_TRUE(FilesIn(dir / "data/TrekoraRecordings").empty());
+}
+
 }  // namespace

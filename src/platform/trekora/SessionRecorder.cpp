@@ -386,7 +386,8 @@ void SessionRecorder::Unhook() {
 
 void SessionRecorder::ShareRecording() {
     const bool ok = !mLast.empty() && zelto::Application::Of(engine()).ShareFile(mLast);
-    if (!ok) zelto::Log::Error("SessionRecorder: no saved recording could be shared");
+    if (ok) zelto::Log::Info("SessionRecorder: shared " + mLast.string());
+    else zelto::Log::Error("SessionRecorder: no saved recording could be shared");
     OnShareRequested.Invoke(ok);
 }
 
