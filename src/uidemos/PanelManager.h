@@ -9,6 +9,7 @@
 #include "zelto/Routine.h"
 #include "zelto/SceneObject.h"
 #include "zelto/anim/Animator.h"
+#include "zelto/anim/StateBehaviour.h"
 
 class PanelManager : public zelto::SwitchableComponent {
 public:
