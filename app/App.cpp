@@ -170,7 +170,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     app.add_option("--seed", o.seed,
                    "Seed of the engine's random source, which every component draws from (default 1)");
     app.add_flag("--open-urls", o.openUrls,
-                 "Hand opened addresses to the desktop's opener (xdg-open); they are always printed to stdout");
+                 "Hand opened addresses and shared files to the desktop's opener (xdg-open); addresses are always printed to stdout");
     app.add_option("--trace", o.trace, "Write a JSON Lines trace of the run to this file, - for stdout (see "
                                        "docs/trace-format.md)");
     app.add_option("--watch", o.watch,

@@ -17,6 +17,7 @@
 #include "uidemos/WindowHandles.h"
 #include "zelto/AssetStore.h"
 #include "zelto/Input.h"
+#include "zelto/SceneLoader.h"
 #include "zelto/anim/Animator.h"
 #include "zelto/anim/StateBehaviour.h"
 #include "zelto/physics/Collider.h"
@@ -319,6 +320,28 @@ TEST_F(PanelManagerTest, APanelReopenedBeforeItClosedStaysActive) {
     EXPECT_EQ(system->selection()->name(), "AOn");
 }
 
+// A scene file whose manager comes before its panels: the first panel's
+// animator has not started when the manager opens it. It is not opened, and
+// nothing breaks.
+TEST_F(UiDemosTest, AManagerThatOpensAPanelBeforeItsAnimatorStartedLeavesItClosed) {
+    auto doc = SceneDocument::Parse(R"({"objects": [
+      {"name": "Manager", "components": [{"type": "PanelManager", "fields": {"initiallyOpen": "anim"}}]},
+      {"name": "Canvas", "transform": {"type": "RectTransform"}, "components": [{"type": "Canvas"}], "children": [
+        {"name": "Panel", "active": false, "transform": {"type": "RectTransform"},
+         "components": [{"type": "Animator", "id": "anim", "fields": {"graph": "UiDemoPanel"}}]}]}
+    ]})",
+                                    "early.json");
+    for (SceneObject* root : doc->Build(engine)) root->SetHeld(false);
+    Frames(5);
+    auto* manager = engine.FindFirst<PanelManager>();
+    ASSERT_TRUE(manager);
+    EXPECT_TRUE(log->Contains(LogLevel::Warning,
+                              "Animator has not started its AnimatorGraph yet (its object was never active)"));
+    auto* panel = engine.FindFirst<Animator>(true);
+    ASSERT_TRUE(panel);
+    EXPECT_FALSE(panel->GetBool("Open"));
+}
+
 TEST_F(PanelManagerTest, TheInitiallyOpenPanelOpensOnEnableAndAGoneAnimatorEndsTheClose) {
     manager->SetEnabled(false);
     manager->initiallyOpen = Ref<Animator>(b);
@@ -396,6 +419,16 @@ TEST_F(UiDemosTest, AClickOnAnObjectCastsIntoItsColliderAndRandomisesItsColour) 
     const float r = expected.value(), g = expected.value(), b = expected.value();
     EXPECT_EQ(renderer->material()->color(), (Color{r, g, b, 1}));
     EXPECT_EQ(light->color, Color::white()) << "only the object under the pointer";
+
+    // A press over the UI clicks nothing under it.
+    Canvas* canvas = MakeCanvas("Canvas");
+    auto* cover = MakeBox("Cover", &canvas->transform(), {0, 0}, {200, 200});
+    cover->Attach<Image>();
+    const Color beforeCover = renderer->material()->color();
+    input.Tap({540, 1200});
+    Frames(2);
+    EXPECT_EQ(renderer->material()->color(), beforeCover);
+    cover->SetActive(false);
 
     // A press on one object released over empty space is no click.
     const Color before = renderer->material()->color();
