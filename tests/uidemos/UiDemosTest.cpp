@@ -205,6 +205,24 @@ TEST_F(WindowTest, ResizingClampsToItsLimitsAndDraggingDownMakesItTaller) {
     }
 }
 
+TEST_F(WindowTest, AResizeWhosePointMissesTheWindowsPlaneIsIgnored) {
+    auto* resize = handle->Attach<ResizePanel>();
+    auto* eye = engine.CreateSceneObject("Eye");
+    eye->transform().SetPosition({540, 1200, -1000});
+    auto* camera = eye->Attach<Camera>();
+    data.pressHit.castCamera = camera;
+    const Vector2 centre{540, 1200};
+    Press(*resize, centre);
+    DragTo(*resize, centre + Vector2{40, -40});
+    const Vector2 size = Rt(window).extraSize();
+    EXPECT_GT(size.x, 160.0f) << "through the camera the drag widens it";
+    EXPECT_GT(size.y, 160.0f);
+    // Turned edge-on to the camera: the ray through the centre runs along the window's plane.
+    window->transform().localRotation = Quaternion::Euler(0, 90, 0);
+    DragTo(*resize, centre);
+    EXPECT_EQ(Rt(window).extraSize(), size) << "no point on the plane: no jump";
+}
+
 TEST_F(WindowTest, AWindowDraggedPastItsContainerStopsAtTheEdge) {
     auto* dragPanel = handle->Attach<DragPanel>();
     const Vector2 press{540, 1200};
