@@ -341,6 +341,11 @@ TEST_F(SessionRecorderTest, SharingHandsTheSavedFileToTheOpenerAsOneArgument) {
     ASSERT_EQ(app.sharedFiles().size(), 1u);
     EXPECT_EQ(testsupport::ReadFile(out), "1\n" + recorder->lastRecording().string() + "\n");
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / "x"));
+
+    // An opener that cannot start is a failed share.
+    app.UseDesktopOpener((dataDir / "no-such-opener").string());
+    recorder->ShareRecording();
+    EXPECT_EQ(shared, (std::vector<bool>{false, true, false}));
 }
 
 TEST(StorageTest, FreeSpaceOfAFolderNotMadeYetIsThatOfTheFolderItGoesIn) {
