@@ -15,6 +15,7 @@
 #include "trekora/Install.h"
 #include "trekora/SessionRecorder.h"
 #include "TraceFeeds.h"
+#include "experiences/area/DirectoryScanner.h"
 #include "zelto/Application.h"
 #include "zelto/DataFile.h"
 #include "zelto/Engine.h"
@@ -181,6 +182,9 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     app.add_flag("--record", o.record,
                  "Record what the AR engine observes, from its start to the end of the run, into "
                  "TrekoraRecordings/ of the persistent data folder (playable with --session)");
+    app.add_flag("--install-datasets", o.installDatasets,
+                 "Copy the sample area datasets (assets/datasets) into the area-target storage root, then run "
+                 "(see docs/area-dataset-format.md)");
     bool version = false;
     app.add_flag("--version", version, "Print the app, Zelto and Trekora versions and exit");
     try {
@@ -222,6 +226,9 @@ int StartUp(zelto::Engine& engine, const AppOptions& o) {
     } catch (const zelto::LoadError& e) {
         return Fail(EXIT_BAD_DATA, e.what());
     }
+
+    if (o.installDatasets && DirectoryScanner::InstallDatasets(engine, assets / "datasets") < 0)
+        return Fail(EXIT_BAD_DATA, "the sample area datasets could not be installed (see the log)");
 
     // The recording play mode with the session of --session, or the bundled demo.
     trekora::InstallOptions ar;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/Program.h"
+#include "support/ScratchDir.h"
 #include "support/ReadFile.h"
 #include "support/TraceFile.h"
 
@@ -19,13 +20,7 @@ using testsupport::OfKind;
 
 namespace {
 
-std::filesystem::path Scratch() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    auto dir = std::filesystem::temp_directory_path() / "korvamo-placement-run" / (info ? info->name() : "none");
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
+std::filesystem::path Scratch() { return testsupport::TestFolder("korvamo-placement-run"); }
 
 const std::string kSource = KORVAMO_SOURCE_DIR;
 const std::string kWithPinch = "\u2022 Touch and drag to move Chair\n\u2022 Two fingers to rotate or pinch to scale";

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/Program.h"
+#include "support/ScratchDir.h"
 #include "support/ReadFile.h"
 #include "support/TraceFile.h"
 
@@ -20,13 +21,7 @@ using testsupport::OfKind;
 
 namespace {
 
-std::filesystem::path Scratch() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    auto dir = std::filesystem::temp_directory_path() / "korvamo-recognition-trace" / (info ? info->name() : "none");
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
+std::filesystem::path Scratch() { return testsupport::TestFolder("korvamo-recognition-trace"); }
 
 const std::string kSource = KORVAMO_SOURCE_DIR;
 

@@ -428,6 +428,12 @@ private:
                             return;
                         }
                         break;
+                    case 'v':
+                        if (key == "virtualButtons") {
+                            ParseVirtualButtons();
+                            return;
+                        }
+                        break;
                     default: break;
                 }
                 if (IsExtensionKind(key)) {  // a kind another part of the layer handles
@@ -792,6 +798,32 @@ private:
         });
         if (!hasName || r.TargetName.empty()) FailAt(start, "the cloud target has no name");
         return r;
+    }
+
+    // {"pressed": ["Red"], "released": ["Blue"]}: releases first, then presses,
+    // so one entry can move the press from one button to another.
+    void ParseVirtualButtons() {
+        std::vector<VirtualButtonEvent> pressed, released;
+        mReader.Object([&](std::string_view key) {
+            size_t at = mReader.offset();
+            if (key != "pressed" && key != "released") UnknownKey(key, at, "virtualButtons");
+            auto& list = key == "pressed" ? pressed : released;
+            const bool isPress = key == "pressed";
+            mReader.Array([&](size_t) {
+                size_t nat = mReader.offset();
+                std::string_view name = Str();
+                if (name.empty()) FailAt(nat, "a virtual button's name is empty");
+                list.push_back({std::string(name), isPress});
+            });
+        });
+        for (auto* list : {&released, &pressed})
+            for (auto& e : *list) {
+                SessionOp op;
+                op.kind = SessionOp::Kind::VirtualButton;
+                op.index = static_cast<uint32_t>(mSession->buttonEvents.size());
+                mSession->buttonEvents.push_back(std::move(e));
+                mSession->ops.push_back(op);
+            }
     }
 
     bool IsExtensionKind(std::string_view key) const {

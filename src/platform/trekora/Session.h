@@ -75,6 +75,12 @@ struct CodetagAppearance {
     std::optional<CodetagImage> image;
 };
 
+// A virtual button seen pressed or released ("virtualButtons" entries).
+struct VirtualButtonEvent {
+    std::string button;  // the button's name
+    bool pressed = false;
+};
+
 // An entry kind that another part of the layer handles (hit tests, cloud
 // results, virtual buttons, recorder states...), kept as written.
 struct SessionExtension {
@@ -94,7 +100,7 @@ struct SessionPlaneChange {
 };
 
 struct SessionOp {
-    enum class Kind : uint8_t { Observe, Camera, Illumination, Appear, Disappear, Extension, Plane, Cloud };
+    enum class Kind : uint8_t { Observe, Camera, Illumination, Appear, Disappear, Extension, Plane, Cloud, VirtualButton };
     Kind kind = Kind::Observe;
     bool hasStatus = false;
     bool hasInfo = false;
@@ -102,7 +108,7 @@ struct SessionOp {
     Status status = Status::NO_POSE;
     StatusInfo info = StatusInfo::NOT_OBSERVED;
     // Observe: the slot; Appear/Disappear: the appearance; Illumination,
-    // Extension, Plane and Cloud: the index in their list.
+    // Extension, Plane, Cloud and VirtualButton: the index in their list.
     uint32_t index = 0;
     Pose pose;
 };
@@ -144,6 +150,7 @@ public:
     std::vector<std::string> planeNames;  // every plane the timeline names, in order of first mention
     std::vector<SessionPlaneChange> planeChanges;
     std::vector<CloudObservation> cloud;
+    std::vector<VirtualButtonEvent> buttonEvents;
 
     static constexpr uint32_t DEVICE_SLOT = 0;
     size_t slotCount() const { return 1 + targets.size() + appearances.size(); }

@@ -8,6 +8,7 @@
 #include "trekora/ArEngine.h"
 #include "trekora/CodetagBehaviour.h"
 #include "trekora/Observer.h"
+#include "trekora/VirtualButton.h"
 #include "zelto/Engine.h"
 #include "zelto/Duplicate.h"
 #include "zelto/Log.h"
@@ -224,6 +225,10 @@ void SessionPlayer::Apply(const SessionOp& op, bool report) {
                 mEngine->world().RemovePlane(mSession->planeNames[change.plane]);
             break;
         }
+        case SessionOp::Kind::VirtualButton:
+            // A moment as well; the buttons keep their own held state.
+            if (report) PressButtons(mSession->buttonEvents[op.index]);
+            break;
     }
 }
 
@@ -232,6 +237,12 @@ void SessionPlayer::PushPlanes() {
     world.ClearPlanes();
     for (size_t i = 0; i < mPlanes.size(); ++i)
         if (mPlanes[i].inView) world.SetPlane({mSession->planeNames[i], mPlanes[i].pose, mPlanes[i].extent});
+}
+
+void SessionPlayer::PressButtons(const VirtualButtonEvent& event) {
+    // Looked up when they are needed: presses are rare, and buttons come and go with scenes.
+    for (VirtualButton* button : mEngine->engine().FindAll<VirtualButton>())
+        if (button->Name == event.button) button->ReportPressed(event.pressed);
 }
 
 void SessionPlayer::PushAll() {

@@ -109,6 +109,7 @@ private:
     // Applies one operation to the state; with `report`, to the observers too.
     void Apply(const SessionOp& op, bool report);
     void PushAll();
+    void PressButtons(const VirtualButtonEvent& event);
     void PushSlot(uint32_t slot);
     void PushTo(Observer* observer, const SlotState& state);
     void PushCamera();
