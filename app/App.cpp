@@ -11,9 +11,11 @@
 #include <sstream>
 
 #include "trekora/ArTypes.h"
+#include "trekora/ArEngine.h"
 #include "trekora/Install.h"
 #include "Capture.h"
 #include "trekora/live/LiveSource.h"
+#include "trekora/SessionRecorder.h"
 #include "TraceFeeds.h"
 #include "experiences/area/DirectoryScanner.h"
 #include "zelto/Application.h"
@@ -24,6 +26,7 @@
 #include "zelto/Log.h"
 #include "zelto/Runner.h"
 #include "zelto/SceneManager.h"
+#include "zelto/SceneObject.h"
 #include "zelto/Trace.h"
 #include "zelto/Time.h"
 #include "zelto/TypeRegistry.h"
@@ -170,7 +173,7 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     app.add_option("--seed", o.seed,
                    "Seed of the engine's random source, which every component draws from (default 1)");
     app.add_flag("--open-urls", o.openUrls,
-                 "Hand opened addresses to the desktop's opener (xdg-open); they are always printed to stdout");
+                 "Hand opened addresses and shared files to the desktop's opener (xdg-open); addresses are always printed to stdout");
     app.add_option("--trace", o.trace, "Write a JSON Lines trace of the run to this file, - for stdout (see "
                                        "docs/trace-format.md)");
     app.add_option("--watch", o.watch,
@@ -178,6 +181,9 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
                    "(the default), rect, animator or material; repeatable")
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    app.add_flag("--record", o.record,
+                 "Record what the AR engine observes, from its start to the end of the run, into "
+                 "TrekoraRecordings/ of the persistent data folder (playable with --session)");
     app.add_flag("--install-datasets", o.installDatasets,
                  "Copy the sample area datasets (assets/datasets) into the area-target storage root, then run "
                  "(see docs/area-dataset-format.md)");
@@ -254,6 +260,21 @@ int StartUp(zelto::Engine& engine, const AppOptions& o) {
     trekora::InstallOptions ar;
     ar.session = o.session;
     if (auto error = trekora::Install(engine, ar)) return Fail(EXIT_BAD_DATA, *error);
+
+    if (o.record) {
+        // Kept across scene loads, so one recording spans the whole run.
+        zelto::SceneObject* holder = engine.CreateSceneObject("Session Recorder (--record)");
+        engine.KeepAcrossLoads(holder);
+        auto* recorder = holder->Attach<trekora::SessionRecorder>();
+        zelto::Ref<trekora::SessionRecorder> ref(recorder);
+        trekora::ArEngine::Of(engine).OnStarted.Subscribe([ref] {
+            if (auto* r = ref.get(); r && !r->recording()) r->StartRecording();
+        });
+        recorder->OnRecordingStarted.AddListener([](int status) {
+            if (status != static_cast<int>(trekora::RecordingStatus::RUNNING))
+                zelto::Log::Error("--record: the recording did not start (status " + std::to_string(status) + ")");
+        });
+    }
 
     if (!o.input.empty()) {
         try {
@@ -362,6 +383,11 @@ int RunApp(int argc, char** argv) {
         if (o.window) run.realtime = true;
     }
     const int code = zelto::RunHeadless(engine, run);
+    // The run's end ends the recording --record started, whole.
+    std::vector<trekora::SessionRecorder*> recorders;
+    engine.persistentScene().FindAll(recorders, true);
+    for (auto* recorder : recorders)
+        if (recorder->recording()) recorder->StopRecording();
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wallStart;
     std::cerr << RunSummary(engine, wall.count()) << std::endl;
     // An image that could not be written fails the run, though the run itself went on.

@@ -34,6 +34,14 @@ struct AppStatics {
     // every start of a CodetagHandler.
     std::map<std::pair<int, std::string>, std::shared_ptr<zelto::PixelTexture>> codetagInstanceTextures;
 
+    // The play-mode configuration EditorRecordingPlayer saved before it first
+    // switched recordings (for the whole app, across scene loads).
+    struct SavedPlayMode {
+        bool saved = false;
+        int playModeType = 0;  // trekora::PlayMode
+        std::string sequencePath;
+    } recordingPlayerOriginal;
+
     void Reset() { *this = AppStatics{}; }
 
     // The engine's set, made on first use.

@@ -62,6 +62,31 @@ public:
     bool TakeCloudInitError(int& code);
     bool TakeCloudUpdateError(int& code);
 
+    // --- what the player holds now, for the session recorder ---
+    // Per slot (Session's numbering): the recorded status and the last pose, before the image limit.
+    size_t slotCount() const { return mState.size(); }
+    const TargetStatus& SlotStatus(uint32_t slot) const { return mState[slot].status; }
+    bool SlotPose(uint32_t slot, Pose& pose) const {
+        pose = mState[slot].pose;
+        return mState[slot].hasPose;
+    }
+    bool CameraPose(Pose& pose) const {
+        pose = mCameraPose;
+        return mHasCameraPose;
+    }
+    const LightEstimate& illumination() const { return mIllumination; }
+    // Per plane name of the session.
+    bool PlaneInView(size_t plane, Pose& pose, zelto::Vector2& extent) const {
+        if (plane >= mPlanes.size()) return false;
+        pose = mPlanes[plane].pose;
+        extent = mPlanes[plane].extent;
+        return mPlanes[plane].inView;
+    }
+    // Per Codetag appearance of the session.
+    bool AppearanceInView(uint32_t appearance) const {
+        return appearance < mInView.size() && mInView[appearance] != 0;
+    }
+
     // --- driven by the engine ---
     void Load(std::shared_ptr<const Session> session);
     void Unload();

@@ -252,7 +252,18 @@ pid_t Application::SpawnOpener(const std::string& program, const std::string& ur
 
 void Application::UseDesktopOpener(std::string program) {
     // The service owns the opener, so the opener may hold the service.
-    mOpener = [this, program = std::move(program)](const std::string& url) { return SpawnOpener(program, url) > 0; };
+    mOpener = [this, program](const std::string& url) { return SpawnOpener(program, url) > 0; };
+    mFileOpener = [this, program = std::move(program)](const std::string& file) { return SpawnOpener(program, file) > 0; };
+}
+
+bool Application::ShareFile(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return false;
+    // Absolute, so the one argument starts with '/' and no opener reads it as an option.
+    auto absolute = std::filesystem::absolute(file, ec);
+    const std::string path = (ec ? file : absolute).lexically_normal().string();
+    mSharedFiles.push_back(path);
+    return mFileOpener ? mFileOpener(path) : true;
 }
 
 void Application::WaitForOpeners() { Reap(true); }

@@ -118,6 +118,12 @@ public:
     // The desktop opener: runs `program url` directly, without a shell, its
     // output sent to stderr.
     void UseDesktopOpener(std::string program = "xdg-open");
+    // Shares a file through the desktop's file opener: the program runs with
+    // the file's absolute path as its one argument, never through a shell.
+    // Without a desktop opener the file is only recorded (sharedFiles). False
+    // when the file does not exist or the opener could not start.
+    bool ShareFile(const std::filesystem::path& file);
+    const std::vector<std::string>& sharedFiles() const { return mSharedFiles; }
     // Waits for the opener programs started so far (tests); otherwise those
     // that have ended are reaped as later ones start and when the engine goes.
     void WaitForOpeners();
@@ -141,6 +147,8 @@ private:
     std::filesystem::path mAppDataFolder;
     bool mPrintUrls = false;
     Opener mOpener;
+    Opener mFileOpener;
+    std::vector<std::string> mSharedFiles;
     std::vector<std::string> mOpenedUrls;
     int mQuitCalls = 0;
     std::vector<pid_t> mChildren;  // the desktop opener's, not yet reaped

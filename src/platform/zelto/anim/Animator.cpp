@@ -109,6 +109,12 @@ int Animator::ParamIndex(int id, GraphParameterType type) const {
         Log::Warning("Animator is not playing an AnimatorGraph");
         return -1;
     }
+    // A graph read from a scene file is bound at the creation step: before it
+    // (an object not yet active) there are no parameter values to touch.
+    if (mBound != mGraph.get()) {
+        Log::Warning("Animator has not started its AnimatorGraph yet (its object was never active)");
+        return -1;
+    }
     int i = mGraph->FindParameter(id);
     if (i < 0 || mGraph->parameters[i].type != type) {
         // Only the hash is known here: the name was never stored for an unknown parameter.
