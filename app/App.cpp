@@ -117,6 +117,20 @@ const CLI::Validator kFiniteNumber(
     },
     "FINITE");
 
+// Range checks that print their limit plainly (the library's own print the
+// largest double in full).
+CLI::Validator AtLeast(double lowest, bool inclusive) {
+    return CLI::Validator(
+        [=](std::string& text) -> std::string {
+            char* end = nullptr;
+            const double value = std::strtod(text.c_str(), &end);
+            if (end == text.c_str()) return {};
+            if (inclusive ? value >= lowest : value > lowest) return {};
+            return fmt::format("must be {} {}, got {}", inclusive ? "at least" : "more than", lowest, text);
+        },
+        inclusive ? ">=" + fmt::format("{}", lowest) : ">" + fmt::format("{}", lowest));
+}
+
 ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     ParsedCommandLine result;
     AppOptions o;
@@ -133,13 +147,13 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
                                    "Run length in seconds of simulated time, the frame that lands on its end "
                                    "included (default 8: the splash, the loading bar and the main menu)")
                         ->check(kFiniteNumber)
-                        ->check(CLI::NonNegativeNumber);
+                        ->check(AtLeast(0, true));
     auto* frames =
-        app.add_option("--frames", o.frames, "Run length in frames, instead of seconds")->check(CLI::NonNegativeNumber);
+        app.add_option("--frames", o.frames, "Run length in frames, instead of seconds")->check(AtLeast(0, true));
     seconds->excludes(frames);
     app.add_option("--fps", o.fps, "Frames per second of the fixed step (default 60)")
         ->check(kFiniteNumber)
-        ->check(CLI::PositiveNumber);
+        ->check(AtLeast(0, false));
     app.add_flag("--realtime", o.realtime, "Pace frames to the wall clock (default: as fast as possible)");
     app.add_flag("--editor", o.editor, "Behave as inside the engine's editor (quitting does nothing)");
     app.add_option("--log-level", o.logLevel, "Lowest level logged: info, warning or error (default info)")

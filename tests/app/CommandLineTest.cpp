@@ -70,9 +70,9 @@ TEST(CommandLine, BadArgumentsExitWithTwoAndNameTheCause) {
         const char* cause;
     };
     for (const Case& c : {Case{{"--bogus"}, "--bogus"},
-                          Case{{"--seconds", "-1"}, "--seconds"},
+                          Case{{"--seconds", "-1"}, "--seconds: must be at least 0, got -1\n"},
                           Case{{"--seconds", "ten"}, "--seconds"},
-                          Case{{"--fps", "0"}, "--fps"},
+                          Case{{"--fps", "0"}, "--fps: must be more than 0, got 0\n"},
                           Case{{"--seconds", "nan"}, "finite"},
                           Case{{"--fps", "nan"}, "finite"},
                           Case{{"--seconds", "inf"}, "finite"},

@@ -107,7 +107,7 @@ AppSettings AppSettings::Load(const std::filesystem::path& file) {
             if (!v.is_array()) throw LoadError(f + ": urlSchemes: expected an array of scheme names");
             for (const Json& scheme : v) {
                 if (!scheme.is_string() || !IsSchemeName(scheme.get<std::string>()))
-                    throw LoadError(f + ": urlSchemes: " + scheme.dump() + " is not a scheme name");
+                    throw LoadError(f + ": urlSchemes: " + ValueExcerpt(scheme) + " is not a scheme name");
                 std::string name = Lower(scheme.get<std::string>());
                 if (std::find(s.urlSchemes.begin(), s.urlSchemes.end(), name) == s.urlSchemes.end())
                     s.urlSchemes.push_back(name);
@@ -294,6 +294,7 @@ void InstallServices(Engine& engine, const ServiceOptions& options) {
     if (!engine.Get<SceneManager>()) engine.Set(std::make_shared<SceneManager>(engine));
     SceneManager& scenes = *engine.Get<SceneManager>();
     const auto buildFile = options.buildList.empty() ? root / "build.json" : options.buildList;
+    scenes.SetBuildListFile(buildFile);
     if (!options.buildList.empty() || !NothingAt(buildFile)) scenes.LoadBuildList(buildFile);
 }
 

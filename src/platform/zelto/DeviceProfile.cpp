@@ -1,7 +1,5 @@
 #include "zelto/DeviceProfile.h"
 
-#include <fstream>
-
 #include "zelto/DataFile.h"
 #include "zelto/Input.h"
 
@@ -15,7 +13,7 @@ namespace {
 
 int PositiveInt(const Json& v, const std::string& file, const std::string& key) {
     if (!v.is_number_integer() || v.get<int64_t>() <= 0 || v.get<int64_t>() > 100000)
-        Bad(file, key, "expected a positive integer, got " + v.dump());
+        Bad(file, key, "expected a positive integer, got " + ValueExcerpt(v));
     return v.get<int>();
 }
 
@@ -23,19 +21,19 @@ template <class E>
 E EnumValue(const Json& v, const std::string& file, const std::string& key) {
     const EnumInfo* info = TypeRegistry::Instance().FindEnum(typeid(E));
     int value = 0;
-    if (!info || !v.is_string() || !ParseEnum(*info, v, value)) Bad(file, key, "unknown value " + v.dump());
+    if (!info || !v.is_string() || !ParseEnum(*info, v, value)) Bad(file, key, "unknown value " + ValueExcerpt(v));
     return static_cast<E>(value);
 }
 
 // Reads one device fact override into the facts, checking its kind.
 void ApplyFact(DeviceInfo::Facts& f, const std::string& key, const Json& v, const std::string& file) {
     auto text = [&](std::string& out) {
-        if (!v.is_string()) Bad(file, "system." + key, "expected a string, got " + v.dump());
+        if (!v.is_string()) Bad(file, "system." + key, "expected a string, got " + ValueExcerpt(v));
         out = v.get<std::string>();
     };
     auto number = [&](int& out) {
         if (!v.is_number_integer() || v.get<int64_t>() < 0 || v.get<int64_t>() > INT32_MAX)
-            Bad(file, "system." + key, "expected a whole number, got " + v.dump());
+            Bad(file, "system." + key, "expected a whole number, got " + ValueExcerpt(v));
         out = v.get<int>();
     };
     if (key == "deviceName") text(f.deviceName);
@@ -87,14 +85,15 @@ DeviceProfile DeviceProfile::Parse(const Json& j, const std::string& file) {
                 if (s.key() == "width") p.width = PositiveInt(*s, file, key);
                 else if (s.key() == "height") p.height = PositiveInt(*s, file, key);
                 else if (s.key() == "dpi") {
-                    if (!s->is_number() || s->get<double>() <= 0) Bad(file, key, "expected a positive number");
-                    p.dpi = s->get<float>();
+                    if (std::string e = ReadFloat(*s, p.dpi); !e.empty()) Bad(file, key, e);
+                    if (!(p.dpi > 0)) Bad(file, key, "expected a positive number");
                 } else if (s.key() == "safeArea") {
                     if (!s->is_array() || s->size() != 4) Bad(file, key, "expected [x, y, width, height]");
-                    for (const Json& n : *s)
-                        if (!n.is_number()) Bad(file, key, "expected [x, y, width, height]");
-                    p.safeArea = Rect{(*s)[0].get<float>(), (*s)[1].get<float>(), (*s)[2].get<float>(),
-                                      (*s)[3].get<float>()};
+                    float r[4] = {};
+                    for (size_t i = 0; i < 4; ++i)
+                        if (std::string e = ReadFloat((*s)[i], r[i]); !e.empty())
+                            Bad(file, key, "expected [x, y, width, height]: " + e);
+                    p.safeArea = Rect{r[0], r[1], r[2], r[3]};
                     safeAreaGiven = true;
                 } else if (s.key() == "orientation") {
                     p.orientation = EnumValue<ScreenOrientation>(*s, file, key);

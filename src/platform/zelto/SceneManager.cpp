@@ -52,14 +52,13 @@ SceneManager::~SceneManager() {
 SceneManager& SceneManager::Install(Engine& engine) {
     if (SceneManager* existing = engine.Get<SceneManager>()) return *existing;
     SceneManager& sm = engine.Set(std::make_shared<SceneManager>(engine));
-    sm.mBuildListFile = AssetStore::Of(engine).root() / "build.json";
+    const auto file = AssetStore::Of(engine).root() / "build.json";
     try {
-        sm.LoadBuildList(sm.mBuildListFile);
+        sm.LoadBuildList(file);
     } catch (const LoadError& e) {
         // A folder of scenes without a build list is a test's or a tool's;
         // anything else wrong with the file is worth saying.
-        std::error_code ec;
-        if (std::filesystem::symlink_status(sm.mBuildListFile, ec).type() != std::filesystem::file_type::not_found) {
+        if (!NothingAt(file)) {
             sm.mBuildListError = e.what();
             Log::Error(e.what());
         }
@@ -71,6 +70,7 @@ SceneManager& SceneManager::Install(Engine& engine) {
 // --- the build list ---
 
 void SceneManager::LoadBuildList(const std::filesystem::path& file) {
+    mBuildListFile = file;
     const Json j = ReadJsonFile(file, "the build list");
     const std::string f = file.string();
     if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array())

@@ -106,6 +106,7 @@ public:
     // The build list file of the assets folder, and why it could not be
     // read (empty when it was, or when there is none).
     const std::filesystem::path& buildListFile() const { return mBuildListFile; }
+    void SetBuildListFile(std::filesystem::path file) { mBuildListFile = std::move(file); }
     const std::string& buildListError() const { return mBuildListError; }
     int buildSceneCount() const { return static_cast<int>(mBuild.size()); }
     // The file of the scene at a build index ("" when out of range).
