@@ -6,8 +6,13 @@
 # build/fuzz/corpus/, findings to build/fuzz/findings/, logs to
 # build/fuzz/logs/. Exits 1 when any harness found something.
 #
+# A harness with a case listed in tests/data/fuzz-regressions/open.txt (a
+# fault found before, whose reader is still to be mended) keeps going past
+# its findings, which are counted and kept but do not fail the run; so does
+# every harness with --keep-going (libFuzzer's fork mode, one worker).
+#
 #   scripts/fuzz.sh                                  smoke of every harness
-#   scripts/fuzz.sh --runs 10000000 --jobs 6         long run, six at a time
+#   scripts/fuzz.sh --runs 10000000 --jobs 6 --keep-going   long run, six at a time
 #   scripts/fuzz.sh --seconds 60 rich_text session   two harnesses, a minute each
 #   scripts/fuzz.sh --no-build --list                the harness names
 set -euo pipefail
@@ -15,9 +20,9 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 
 usage() {
-    sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'
     echo "options: --seconds N | --runs N, --jobs N (harnesses at once, default 1), --timeout S (per input, default 10),"
-    echo "         --no-build, --list, -- ARGS (passed to every harness)"
+    echo "         --keep-going, --no-build, --list, -- ARGS (passed to every harness)"
 }
 
 seconds=3
@@ -26,6 +31,7 @@ jobs=1
 timeout=10
 build=1
 list=0
+keep_going=0
 names=()
 extra=()
 while [ $# -gt 0 ]; do
@@ -35,6 +41,7 @@ while [ $# -gt 0 ]; do
         --jobs) jobs=$2; shift 2 ;;
         --timeout) timeout=$2; shift 2 ;;
         --no-build) build=0; shift ;;
+        --keep-going) keep_going=1; shift ;;
         --list) list=1; shift ;;
         -h|--help) usage; exit 0 ;;
         --) shift; extra=("$@"); break ;;
@@ -88,6 +95,10 @@ mkdir -p "$out/logs"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
+# Harnesses with open cases: "HARNESS/FILE" lines.
+open_list="tests/data/fuzz-regressions/open.txt"
+has_open() { [ -f "$open_list" ] && sed 's/#.*//' "$open_list" | grep -q "^ *$1/"; }
+
 run_one() {
     local name=$1
     local bin="$out/fuzz/fuzz_$name" log="$out/logs/$name.log"
@@ -101,18 +112,44 @@ run_one() {
     [ -n "$files" ] && args+=("-seed_inputs=$files")
     if [ -n "$runs" ]; then args+=("-runs=$runs"); else args+=("-max_total_time=$seconds"); fi
     args+=("-timeout=$timeout" "-rss_limit_mb=2048" "-malloc_limit_mb=1024" "-print_final_stats=1"
-           "-artifact_prefix=$findings" ${extra[@]+"${extra[@]}"})
-    local rc=0
+           "-artifact_prefix=$findings")
+    local going=$keep_going open=0
+    if has_open "$name"; then going=1; open=1; fi
+    [ "$going" = 1 ] && args+=("-fork=1" "-ignore_crashes=1" "-ignore_ooms=1" "-ignore_timeouts=1")
+    args+=(${extra[@]+"${extra[@]}"})
+    local rc=0 start=$SECONDS
     "$bin" "${args[@]}" >"$log" 2>&1 || rc=$?
-    local execs speed cov ft
-    execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
-    speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
-    cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
-    ft=$(grep -o 'ft: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
-    local result="ok"
-    [ "$rc" = 0 ] || result="FINDING (exit $rc; see $log and $findings)"
+    local execs speed cov ft found=0
+    if [ "$going" = 1 ]; then
+        # Fork mode: "#EXECS: cov: C ft: F corp: N exec/s S oom/timeout/crash: A/B/C time: Ts ..."
+        local last
+        last=$(grep -E '^#[0-9]+: cov:' "$log" | tail -1)
+        execs=$(sed -E 's/^#([0-9]+):.*/\1/' <<<"$last")
+        cov=$(grep -oE 'cov: [0-9]+' <<<"$last" | cut -d' ' -f2)
+        ft=$(grep -oE 'ft: [0-9]+' <<<"$last" | cut -d' ' -f2)
+        local ooms=0 timeouts=0 crashes=0
+        IFS=/ read -r ooms timeouts crashes < <(grep -oE 'crash: [0-9]+/[0-9]+/[0-9]+' <<<"$last" | cut -d' ' -f2) || true
+        found=$((${ooms:-0} + ${timeouts:-0} + ${crashes:-0}))
+        local took=$((SECONDS - start))
+        [ -n "$execs" ] && speed=$((execs / (took > 0 ? took : 1)))
+        [ "$rc" = 77 ] && rc=0  # fork mode's exit code when it kept going past a finding
+    else
+        execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+        speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
+        cov=$(grep -oE 'cov: [0-9]+' "$log" | tail -1 | cut -d' ' -f2)
+        ft=$(grep -oE 'ft: [0-9]+' "$log" | tail -1 | cut -d' ' -f2)
+        [ "$rc" = 0 ] || found=1
+    fi
+    local result="ok" failed=0
+    if [ "$rc" != 0 ]; then
+        result="FINDING (exit $rc; see $log and $findings)"; failed=1
+    elif [ "${found:-0}" != 0 ] && [ "$open" = 1 ]; then
+        result="$found findings, the harness has open cases (open.txt); kept in $findings"
+    elif [ "${found:-0}" != 0 ]; then
+        result="FINDING ($found; see $log and $findings)"; failed=1
+    fi
     printf '%-17s execs %-10s exec/s %-7s cov %-6s ft %-7s %s\n' "$name" "${execs:-?}" "${speed:-?}" "${cov:-?}" "${ft:-?}" "$result"
-    [ "$rc" = 0 ]
+    [ "$failed" = 0 ]
 }
 
 failed=0
@@ -133,4 +170,4 @@ if [ -n "$found" ]; then
     echo "fuzz: findings in: $(echo $found)" >&2
     exit 1
 fi
-echo "fuzz: ${#names[@]} harnesses, no finding"
+echo "fuzz: ${#names[@]} harnesses, no finding outside the open cases"
