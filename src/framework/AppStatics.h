@@ -11,12 +11,17 @@
 #include "zelto/Object.h"
 
 class StatusMessage;
+namespace zelto {
+class Camera;
+}
 
 struct AppStatics {
     // The experience scene the loading screen loads next ("" for none).
     std::string sceneToLoad;
     // The status line of the current scene; a destroyed one reads as none.
     zelto::Ref<StatusMessage> statusMessage;
+    // The AR camera the effects last found (VFX::ARCameraUtil); a destroyed one reads as none.
+    zelto::Ref<zelto::Camera> arBehaviourCamera;
 
     void Reset() { *this = AppStatics{}; }
 

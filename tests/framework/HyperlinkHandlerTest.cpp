@@ -68,11 +68,23 @@ TEST_F(HyperlinkHandlerTest, TappingALinkOpensItsAddressAndPlainTextOpensNothing
         std::vector<std::string> opened;
     };
     const std::string sneaky = "<link=file:///etc/passwd><color=blue><u>Local file</u></color></link>";
+    // Many links: the last one is still found, and opens its own address.
+    std::string many;
+    for (int k = 0; k < 1000; ++k) {
+        const std::string n = std::to_string(10000 + k);
+        many += AboutScreenInfo::LinkEntry("https://www.korvamo.com.br/" + n, "Item " + n) + " ";
+    }
+    // A sequence cut in two by a tag is two bad characters to the mark-up and
+    // to the layout alike, so the tap lands on the link's own glyphs.
+    const std::string damaged =
+        "\xE2\x82<b>\xAC</b> \xF0\x9F " + AboutScreenInfo::LinkEntry("https://www.korvamo.com.br/d", "Damaged");
     const Case cases[] = {
         {"privacy policy entry", info.GetDescription("ImageTargets"), "Privacy Policy", {facts.links.privacyPolicy}},
         {"target sheets", info.GetDescription("ImageTargets"), "Target PDFs", {AboutScreenInfo::TARGET_PDFS_URL}},
         {"plain text", info.GetDescription("ImageTargets"), "Description:", {}},
         {"a link that is no web address is refused", "See " + sneaky, "Local file", {}},
+        {"the last of a thousand links", many, "Item 10999", {"https://www.korvamo.com.br/10999"}},
+        {"a link after invalid UTF-8", damaged, "Damaged", {"https://www.korvamo.com.br/d"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

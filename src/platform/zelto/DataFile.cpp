@@ -66,6 +66,12 @@ std::string ReadInt(const nlohmann::json& value, int& out, long long lowest, lon
     } else if (value.is_number_integer()) {
         const int64_t v = value.get<int64_t>();
         if (v < lowest || v > highest) return ValueExcerpt(value) + " is out of range" + range;
+    } else if (value.is_number_float() && value.get<double>() == std::floor(value.get<double>())) {
+        // Written with an exponent ("3e2") or too long for an integer type.
+        const double d = value.get<double>();
+        if (!(d >= double(lowest) && d <= double(highest))) return ValueExcerpt(value) + " is out of range" + range;
+        out = static_cast<int>(d);
+        return {};
     } else {
         return "expected a whole number, got " + ValueExcerpt(value);
     }

@@ -55,6 +55,7 @@ std::string ValueExcerpt(const nlohmann::json& value, size_t limit = 60);
 // before they are converted. Each returns an empty text when `out` was set,
 // else why not, for example "1e+39 is out of range for a float (at most
 // about 3.4e38)" or "3000000000 is out of range (-2147483648 to 2147483647)".
+// Integers may be written with an exponent ("3e2"); fractions are refused.
 std::string ReadFloat(const nlohmann::json& value, float& out);
 std::string ReadDouble(const nlohmann::json& value, double& out);
 std::string ReadInt(const nlohmann::json& value, int& out, long long lowest = INT_MIN, long long highest = INT_MAX);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "zelto/Utf8.h"
+
 namespace zelto {
 
 namespace {
@@ -21,45 +23,11 @@ std::string Describe(char c) {
 }
 
 // The length of the well-formed UTF-8 sequence at text[at], or 0 when it is
-// not one (stray continuation bytes, overlong forms, surrogates, code
-// points past U+10FFFF, cut sequences).
+// not one; the shared decoder reads every bad subpart as U+FFFD.
 size_t Utf8Length(std::string_view text, size_t at) {
-    const auto byte = [&](size_t i) { return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0u; };
-    const unsigned b0 = byte(0);
-    const auto cont = [&](size_t i) { return (byte(i) & 0xC0u) == 0x80u; };
-    if (b0 < 0x80) return 1;
-    if (b0 >= 0xC2 && b0 <= 0xDF) return cont(1) ? 2 : 0;
-    if (b0 >= 0xE0 && b0 <= 0xEF) {
-        const unsigned b1 = byte(1);
-        if (b0 == 0xE0 && b1 < 0xA0) return 0;   // overlong
-        if (b0 == 0xED && b1 >= 0xA0) return 0;  // surrogates
-        return cont(1) && cont(2) ? 3 : 0;
-    }
-    if (b0 >= 0xF0 && b0 <= 0xF4) {
-        const unsigned b1 = byte(1);
-        if (b0 == 0xF0 && b1 < 0x90) return 0;   // overlong
-        if (b0 == 0xF4 && b1 >= 0x90) return 0;  // past U+10FFFF
-        return cont(1) && cont(2) && cont(3) ? 4 : 0;
-    }
-    return 0;
-}
-
-void AppendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
+    size_t next = at;
+    if (NextCodePoint(text, next) == kReplacementCharacter && text.substr(at, 3) != "\xEF\xBF\xBD") return 0;
+    return next - at;
 }
 
 }  // namespace
@@ -359,9 +327,9 @@ bool JsonReader::KeySet::Insert(std::string_view key) {
         return mMany.emplace(key).second;
     }
     if (mCount == mFew.size())
-        mFew.emplace_back(key);
+        mFew.push_back(key);
     else
-        mFew[mCount].assign(key);
+        mFew[mCount] = key;
     ++mCount;
     return true;
 }

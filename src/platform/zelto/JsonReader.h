@@ -69,9 +69,10 @@ public:
         KeySet& keys = EnterObject();
         std::string scratch;
         for (;;) {
+            Peek();
             const size_t keyAt = mPos;
             std::string_view key = String(scratch);
-            if (!keys.Insert(key)) FailAt(keyAt, "key '" + Excerpt(key) + "' appears twice in one object");
+            if (!keys.Insert(Stable(key))) FailAt(keyAt, "key '" + Excerpt(key) + "' appears twice in one object");
             Expect(':');
             Peek();  // so that offset() names the value
             onKey(key);
@@ -111,17 +112,23 @@ private:
     // The keys seen so far in one open object: a short list scanned in
     // place, switched to a hash set once it grows, so that neither small
     // objects allocate per key nor wide ones cost the square of their size.
+    // Keys are views that outlive the object: into the text, or into
+    // mEscapedKeys for the rare key that had escapes.
     class KeySet {
     public:
         void Clear();
         bool Insert(std::string_view key);
 
     private:
-        std::vector<std::string> mFew;  // the first mCount are in use
+        std::vector<std::string_view> mFew;  // the first mCount are in use
         size_t mCount = 0;
-        std::unordered_set<std::string> mMany;
+        std::unordered_set<std::string_view> mMany;
         bool mUseSet = false;
     };
+    std::string_view Stable(std::string_view key) {
+        if (key.data() >= mText.data() && key.data() <= mText.data() + mText.size()) return key;
+        return mEscapedKeys.emplace_back(key);
+    }
     KeySet& EnterObject();
     void SkipSpace() {
         while (mPos < mText.size()) {
@@ -139,6 +146,7 @@ private:
     // same depth.
     std::deque<KeySet> mKeySets;  // a deque: an open object keeps its set while inner ones are added
     size_t mObjectDepth = 0;
+    std::deque<std::string> mEscapedKeys;
 };
 
 }  // namespace zelto

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "zelto/Engine.h"
+#include "zelto/Utf8.h"
 
 namespace zelto {
 
@@ -139,11 +140,7 @@ bool AppendNumber(std::string& out, T v, std::string_view formatSpec, const Cult
     return true;
 }
 
-size_t CodePoints(std::string_view s) {
-    return static_cast<size_t>(std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
-}
-
-// Reads up to six decimal digits at s[i]; indexes and widths stay below a million, so a bad pattern cannot ask for a huge pad.
+// Reads up to six decimal digits at s[i]; indexes stay below a million.
 bool ParseNumber(std::string_view s, size_t& i, int& value) {
     const size_t start = i;
     value = 0;
@@ -310,6 +307,7 @@ bool AppendDouble(std::string& out, double v, std::string_view formatSpec, const
 std::string FormatImpl(const Culture& culture, std::string_view pattern, std::span<const FormatArg> args) {
     std::string out;
     out.reserve(pattern.size() + 16 * args.size());
+    size_t added = 0;  // bytes the placeholders put in, padding included
     size_t i = 0;
     while (i < pattern.size()) {
         const char c = pattern[i];
@@ -345,7 +343,7 @@ std::string FormatImpl(const Culture& culture, std::string_view pattern, std::sp
                     leftAlign = true;
                     ++j;
                 }
-                ok = ParseNumber(pattern, j, width);
+                ok = ParseNumber(pattern, j, width) && width <= kMaxFormatWidth;
                 SkipSpaces(pattern, j);
             }
         }
@@ -377,8 +375,15 @@ std::string FormatImpl(const Culture& culture, std::string_view pattern, std::sp
             out += placeholder;
             continue;
         }
-        const size_t length = CodePoints(value);
+        const size_t length = static_cast<size_t>(CountCodePoints(value));
         const size_t pad = static_cast<size_t>(width) > length ? static_cast<size_t>(width) - length : 0;
+        // What placeholders add is bounded, so the output stays within the
+        // pattern's own length plus the limit, whatever the pattern repeats.
+        if (added + value.size() + pad > kMaxFormatExpansion) {
+            out += placeholder;
+            continue;
+        }
+        added += value.size() + pad;
         if (!leftAlign) out.append(pad, ' ');
         out += value;
         if (leftAlign) out.append(pad, ' ');

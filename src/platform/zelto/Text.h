@@ -124,11 +124,24 @@ bool AppendValue(std::string& out, const void* p, std::string_view formatSpec, c
 
 }  // namespace detail
 
+// The widest pad a placeholder may ask for, in characters: "{0,1000}" pads,
+// "{0,1001}" is a bad placeholder and stays as written. Texts on screen and in
+// log lines need a few dozen at most.
+inline constexpr int kMaxFormatWidth = 1000;
+// The most that all of a pattern's placeholders together may add to the
+// output, values and padding included (4 MiB). A placeholder that would pass
+// it stays as written, so Format's output is never longer than its pattern
+// plus this limit, however often the pattern repeats a wide placeholder.
+inline constexpr size_t kMaxFormatExpansion = size_t(4) << 20;
+
 // Composite formatting: "{0}" is argument 0, "{0:F2}" fixed point (F0..F99,
-// "F" alone is F2), "{0,8}" / "{0,-8}" pads to a width, "{{" and "}}" are
-// literal braces. Never throws: a placeholder with a bad index or an
-// unsupported formatSpec stays in the text as written. Numbers take the
-// culture's decimal separator ("en-US" when none is given).
+// "F" alone is F2), "{0,8}" / "{0,-8}" pads to a width (at most
+// kMaxFormatWidth characters, counted as the shared UTF-8 decoder counts
+// them), "{{" and "}}" are literal braces. Never throws: a placeholder with a
+// bad index, an unsupported formatSpec, a width past the limit, or one that
+// would take the output past kMaxFormatExpansion stays in the text as
+// written. Numbers take the culture's decimal separator ("en-US" when none is
+// given).
 template <class... Args>
 std::string Format(const Culture& culture, std::string_view pattern, const Args&... args) {
     const std::array<detail::FormatArg, sizeof...(Args)> list{

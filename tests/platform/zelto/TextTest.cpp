@@ -180,7 +180,31 @@ TEST_F(TextTest, FormatKeepsBracesAndBadPlaceholdersAsText) {
         CASE(Format("{0:X4} {0:Fx}", 10), "{0:X4} {0:Fx}"),
         CASE(Format("{0,x}", 1), "{0,x}"),
         CASE(Format("{1234567}", 1), "{1234567}"),
+        CASE(Format("[{0,1001}] [{0,-999999}]", 1), "[{0,1001}] [{0,-999999}]"),
     });
+}
+
+// A pattern cannot make the formatter build more than its own length plus the
+// documented limit: wide pads past the width limit are bad placeholders, and
+// once the placeholders have added the most they may, the rest stay as written.
+TEST_F(TextTest, FormatBoundsWidthsAndTheOutputsSize) {
+    const std::string widest = Format("{0,1000}|{0,-1000}", "x");
+    EXPECT_EQ(widest, std::string(999, ' ') + "x|x" + std::string(999, ' '));
+    EXPECT_EQ(Format("{0,1001}", "x"), "{0,1001}");
+
+    std::string pattern;
+    const size_t repeats = kMaxFormatExpansion / 1000 + 10;  // asks for more than the limit
+    for (size_t k = 0; k < repeats; ++k) pattern += "{0,1000}";
+    const std::string out = Format(pattern, 7);
+    EXPECT_LE(out.size(), pattern.size() + kMaxFormatExpansion);
+    const size_t filled = kMaxFormatExpansion / 1000;  // placeholders that fit
+    EXPECT_EQ(out.substr(0, 1000), std::string(999, ' ') + "7");
+    EXPECT_EQ(out.substr(filled * 1000, 8), "{0,1000}");
+    EXPECT_EQ(out.size(), filled * 1000 + (repeats - filled) * 8);
+
+    // Long values count against the same limit as padding does.
+    const std::string big(kMaxFormatExpansion / 2 + 1, 'v');
+    EXPECT_EQ(Format("{0}-{0}-{0}", big), big + "-{0}-{0}");
 }
 
 TEST_F(TextTest, StringHelpers) {

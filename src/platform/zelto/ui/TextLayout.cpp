@@ -5,28 +5,6 @@
 
 namespace zelto {
 
-uint32_t NextCodePoint(std::string_view s, size_t& i) {
-    unsigned char c = static_cast<unsigned char>(s[i++]);
-    if (c < 0x80) return c;
-    int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
-    if (extra < 0) return 0xFFFD;
-    uint32_t cp = c & (0x3F >> extra);
-    for (int k = 0; k < extra; ++k) {
-        if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return 0xFFFD;
-        cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
-    }
-    return cp;
-}
-
-int CountCodePoints(std::string_view s) {
-    int n = 0;
-    for (size_t i = 0; i < s.size();) {
-        NextCodePoint(s, i);
-        ++n;
-    }
-    return n;
-}
-
 namespace {
 
 bool ParseHexColor(std::string_view v, Color& out) {
@@ -101,8 +79,18 @@ struct Style {
 
 }  // namespace
 
-ParsedText ParseRichText(std::string_view text, float fontSize, Color color, bool richText) {
+ParsedText ParseRichText(std::string_view input, float fontSize, Color color, bool richText) {
+    // Bad bytes become U+FFFD once, here, so that the layout (which decodes run
+    // by run) and the link ranges (counted over the plain text) see the same
+    // characters: a sequence split by a tag cannot join up again in one and not
+    // in the other.
+    std::string repaired;
+    if (!IsValidUtf8(input)) repaired = ToValidUtf8(input);
+    const std::string_view text = repaired.empty() ? input : std::string_view(repaired);
     ParsedText p;
+    int characters = 0;  // code points of p.plainText so far
+    // Byte ranges of each link in the plain text, for its label.
+    std::vector<size_t> linkStart, linkEnd;
     Style st;
     st.sizes.push_back(fontSize);
     st.colors.push_back(color);
@@ -125,16 +113,18 @@ ParsedText ParseRichText(std::string_view text, float fontSize, Color color, boo
                 last.bold == r.bold && last.italic == r.italic && last.link == r.link) {
                 last.text += s;
                 p.plainText += s;
+                characters += CountCodePoints(s);
                 return;
             }
         }
         r.text = std::string(s);
         p.runs.push_back(std::move(r));
         p.plainText += s;
+        characters += CountCodePoints(s);
     };
     if (!richText) {
         append(text);
-        p.characterCount = CountCodePoints(p.plainText);
+        p.characterCount = characters;
         return p;
     }
     size_t i = 0, textStart = 0;
@@ -165,16 +155,18 @@ ParsedText ParseRichText(std::string_view text, float fontSize, Color color, boo
         if (name == "link" && eq != std::string_view::npos) {
             TextLink li;
             li.linkAddress = std::string(Unquote(value));
-            li.firstCharacter = CountCodePoints(p.plainText);
+            li.firstCharacter = characters;
             st.links.push_back(static_cast<int>(p.links.size()));
             p.links.push_back(std::move(li));
+            linkStart.push_back(p.plainText.size());
+            linkEnd.push_back(std::string::npos);
             return true;
         }
         if (name == "/link") {
             if (!st.links.empty()) {
                 TextLink& li = p.links[st.links.back()];
-                int end = CountCodePoints(p.plainText);
-                li.characterCount = end - li.firstCharacter;
+                li.characterCount = characters - li.firstCharacter;
+                linkEnd[size_t(st.links.back())] = p.plainText.size();
                 st.links.pop_back();
             }
             return true;
@@ -190,18 +182,22 @@ ParsedText ParseRichText(std::string_view text, float fontSize, Color color, boo
         }
         return false;
     };
+    // The next '>' and '<' after the current '<', found again only once passed,
+    // so that text full of stray angle brackets is still read in one pass.
+    size_t closeAt = 0, openAt = 0;
     while (i < text.size()) {
-        if (text[i] != '<') {
+        i = text.find('<', i);
+        if (i == std::string_view::npos) break;
+        if (closeAt <= i) closeAt = text.find('>', i + 1);
+        if (closeAt == std::string_view::npos) break;
+        if (openAt <= i) openAt = text.find('<', i + 1);
+        const size_t close = closeAt;
+        // An empty tag, or one with a '<' inside, is text.
+        if (close == i + 1 || openAt < close) {
             ++i;
             continue;
         }
-        size_t close = text.find('>', i + 1);
-        if (close == std::string_view::npos) break;
         std::string_view tag = text.substr(i + 1, close - i - 1);
-        if (tag.find('<') != std::string_view::npos || tag.empty()) {
-            ++i;
-            continue;
-        }
         // The text before the tag carries the style in force before it.
         std::string_view before = text.substr(textStart, i - textStart);
         append(before);
@@ -218,26 +214,12 @@ ParsedText ParseRichText(std::string_view text, float fontSize, Color color, boo
     }
     append(text.substr(textStart));
     // A link left open runs to the end.
-    int total = CountCodePoints(p.plainText);
-    for (int li : st.links) p.links[li].characterCount = total - p.links[li].firstCharacter;
-    for (TextLink& li : p.links) {
-        // The link's own text, by code point range.
-        size_t pos = 0;
-        int idx = 0;
-        size_t startByte = std::string::npos, endByte = p.plainText.size();
-        while (pos <= p.plainText.size()) {
-            if (idx == li.firstCharacter && startByte == std::string::npos) startByte = pos;
-            if (idx == li.firstCharacter + li.characterCount) {
-                endByte = pos;
-                break;
-            }
-            if (pos == p.plainText.size()) break;
-            NextCodePoint(p.plainText, pos);
-            ++idx;
-        }
-        if (startByte != std::string::npos) li.linkLabel = p.plainText.substr(startByte, endByte - startByte);
+    for (int li : st.links) p.links[size_t(li)].characterCount = characters - p.links[size_t(li)].firstCharacter;
+    for (size_t k = 0; k < p.links.size(); ++k) {
+        const size_t end = linkEnd[k] == std::string::npos ? p.plainText.size() : linkEnd[k];
+        p.links[k].linkLabel = p.plainText.substr(linkStart[k], end - linkStart[k]);
     }
-    p.characterCount = total;
+    p.characterCount = characters;
     return p;
 }
 
@@ -250,6 +232,7 @@ void LayoutText(const ParsedText& parsed, Rect rect, TextAlign alignment, bool w
         float advance;
     };
     std::vector<Placed> chars;
+    chars.reserve(size_t(parsed.characterCount));
     std::vector<int> lineOf;
     int index = 0;
     int line = 0;
@@ -302,13 +285,14 @@ void LayoutText(const ParsedText& parsed, Rect rect, TextAlign alignment, bool w
         }
     }
     // Sizes of lines that hold only spaces (or nothing) come from the last size seen.
+    // Such a line takes the size of its last character (found in one pass).
     int lines = line + 1;
+    std::vector<float> lastSizeOnLine(size_t(lines), -1.0f);
+    for (const Placed& c : chars) lastSizeOnLine[size_t(c.g.line)] = c.g.fontSize;
     out.textLines.resize(size_t(lines));
     float total = 0;
     for (int l = 0; l < lines; ++l) {
-        float size = lineMaxSize[l] > 0 ? lineMaxSize[l] : lastSize;
-        for (const Placed& c : chars)
-            if (c.g.line == l && lineMaxSize[l] == 0) size = c.g.fontSize;
+        float size = lineMaxSize[l] > 0 ? lineMaxSize[l] : lastSizeOnLine[size_t(l)] >= 0 ? lastSizeOnLine[size_t(l)] : lastSize;
         out.textLines[l].height = size * 1.2f * lineHeightScale;
         total += out.textLines[l].height;
     }

@@ -4,7 +4,10 @@
 // Tags: <size=N> (also N%, Npx), <color=NAME|#RGB|#RRGGBB|#RRGGBBAA>, <u>, <b>,
 // <i>, <link=ID> (the id may be quoted), each closed by </tag>, nested freely.
 // Anything else that looks like a tag is text. Indices count code points of
-// the text without tags.
+// the text without tags. Invalid UTF-8 is replaced by U+FFFD (one per bad
+// subpart, see Utf8.h) before the tags are read, so the runs and plain text
+// are always valid and every count agrees. Parsing and layout are linear in
+// the text's length, however many tags, links or lines it holds.
 //
 // Layout: every glyph advances half its font size; a line is 1.2 times the
 // largest font size on it (times the line spacing); lines wrap at word
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include "zelto/Math.h"
+#include "zelto/Utf8.h"
 
 namespace zelto {
 
@@ -81,9 +85,5 @@ struct LaidOutText {
 
 // Lays a parsed text out in a rectangle (local coordinates).
 void LayoutText(const ParsedText& parsed, Rect rect, TextAlign alignment, bool wrap, float lineHeightScale, LaidOutText& out);
-
-// Decodes one code point; advances i. Bad bytes decode as U+FFFD.
-uint32_t NextCodePoint(std::string_view s, size_t& i);
-int CountCodePoints(std::string_view s);
 
 }  // namespace zelto

@@ -31,6 +31,62 @@ TEST(RichTextParse, NestedTagsBecomeRunsAndUnknownTagsStayText) {
     EXPECT_EQ(p.links[0].characterCount, 2);
 }
 
+// Stray angle brackets are text; a real tag after them still counts. The
+// parser keeps its place in the text instead of searching again from each '<'.
+TEST(RichTextParse, StrayAngleBracketsStayTextAndLaterTagsStillWork) {
+    struct Case {
+        const char* text;
+        const char* plain;
+        int boldRuns;  // runs in bold
+    } cases[] = {
+        {"<<b>x</b>", "<x", 1},
+        {"a<b<b>c</b>", "a<bc", 1},
+        {"<>a<>", "<>a<>", 0},
+        {"<<<<", "<<<<", 0},
+        {"x>y<b>z", "x>yz", 1},
+        {"<a<b>c>", "<ac>", 1},
+        {"<b>a</b><<b>b</b>", "a<b", 2},
+        {"<q>a<b>b", "<q>ab", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ParsedText p = ParseRichText(c.text, 20, Color::white(), true);
+        EXPECT_EQ(p.plainText, c.plain);
+        int bold = 0;
+        for (const TextRun& r : p.runs) bold += r.bold;
+        EXPECT_EQ(bold, c.boldRuns);
+        EXPECT_EQ(p.characterCount, CountCodePoints(c.plain));
+    }
+}
+
+// Link ranges and labels come from the running count, for many links, nested
+// links and a link left open.
+TEST(RichTextParse, LinkRangesAndLabels) {
+    std::string text;
+    const int count = 500;
+    for (int k = 0; k < count; ++k) text += "é <link=" + std::to_string(k) + ">L" + std::to_string(k) + "</link> ";
+    text += "<link=outer>a<link=inner>é</link>b";
+    ParsedText p = ParseRichText(text, 20, Color::white(), true);
+    ASSERT_EQ(p.links.size(), size_t(count + 2));
+    for (int k = 0; k < count; ++k) {
+        const TextLink& li = p.links[size_t(k)];
+        SCOPED_TRACE(k);
+        EXPECT_EQ(li.address(), std::to_string(k));
+        EXPECT_EQ(li.label(), "L" + std::to_string(k));
+        EXPECT_EQ(li.characterCount, CountCodePoints(li.label()));
+        // The range points at the label in the plain text.
+        const size_t at = p.plainText.find(" L" + std::to_string(k) + " ") + 1;
+        EXPECT_EQ(li.firstCharacter, CountCodePoints(std::string_view(p.plainText).substr(0, at)));
+    }
+    const TextLink& outer = p.links[size_t(count)];
+    const TextLink& inner = p.links[size_t(count + 1)];
+    EXPECT_EQ(outer.label(), "aéb");  // left open: runs to the end
+    EXPECT_EQ(outer.characterCount, 3);
+    EXPECT_EQ(inner.label(), "é");
+    EXPECT_EQ(inner.firstCharacter, outer.firstCharacter + 1);
+    EXPECT_EQ(p.characterCount, CountCodePoints(p.plainText));
+}
+
 TEST(RichTextParse, ValuesAndPlainMode) {
     struct Case {
         const char* text;
@@ -67,6 +123,18 @@ TEST(RichTextLayout, WrapsAtWordsAndBreaksLongWords) {
     EXPECT_EQ(info.textLines[2].characterCount, 1);
     EXPECT_FLOAT_EQ(info.textLines[2].top, 200 - 48);
     EXPECT_EQ(info.glyphs[8].box, (Rect{0, 200 - 48, 10, 24}));
+}
+
+// A line of spaces only is as high as its last character's size, an empty
+// one as its line break's, and a line with other characters as its largest.
+TEST(RichTextLayout, LineHeightsOfBlankAndSpaceOnlyLines) {
+    ParsedText p = ParseRichText("<size=10>a</size>\n<size=30>\n</size><size=30> </size><size=40> </size>", 20,
+                                 Color::white(), true);
+    LaidOutText info;
+    LayoutText(p, Rect{0, 0, 1000, 1000}, TextAlign::TopLeft, false, 1.0f, info);
+    ASSERT_EQ(info.lineCount(), 3);
+    const float want[] = {10, 30, 40};  // the empty line takes its line break's size
+    for (int l = 0; l < 3; ++l) EXPECT_FLOAT_EQ(info.textLines[size_t(l)].height, want[l] * 1.2f) << l;
 }
 
 TEST_F(RichTextTest, LinkHitTestFindsEachOfThreeLinksAndNothingElsewhere) {
