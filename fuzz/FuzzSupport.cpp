@@ -31,8 +31,10 @@ public:
 
 const std::filesystem::path& ScratchDir() {
     static const std::filesystem::path dir = [] {
+        // scripts/fuzz.sh names a folder it clears afterwards: a crashed run cannot clear its own.
+        const char* given = std::getenv("KORVAMO_FUZZ_SCRATCH");
         const char* tmp = std::getenv("TMPDIR");
-        std::filesystem::path base = tmp && *tmp ? tmp : "/tmp";
+        std::filesystem::path base = given && *given ? given : tmp && *tmp ? tmp : "/tmp";
         auto d = base / ("korvamo-fuzz-" + std::to_string(::getpid()));
         std::filesystem::create_directories(d);
         std::atexit(RemoveScratch);

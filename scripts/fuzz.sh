@@ -7,12 +7,14 @@
 # build/fuzz/logs/. Exits 1 when any harness found something.
 #
 # A harness with a case listed in tests/data/fuzz-regressions/open.txt (a
-# fault found before, whose reader is still to be mended) keeps going past
-# its findings, which are counted and kept but do not fail the run; so does
-# every harness with --keep-going (libFuzzer's fork mode, one worker).
+# fault found before, whose reader is still to be mended) goes on past its
+# findings (libFuzzer's fork mode, one worker), which are counted and kept
+# but do not fail the run. --keep-going runs every harness so; the findings
+# of the others still fail it.
 #
 #   scripts/fuzz.sh                                  smoke of every harness
-#   scripts/fuzz.sh --runs 10000000 --jobs 6 --keep-going   long run, six at a time
+#   scripts/fuzz.sh --runs 10000000 --jobs 6         long run, six at a time
+#   scripts/fuzz.sh --runs 10000000 --seconds 3600   ten million executions or an hour, each
 #   scripts/fuzz.sh --seconds 60 rich_text session   two harnesses, a minute each
 #   scripts/fuzz.sh --no-build --list                the harness names
 set -euo pipefail
@@ -21,11 +23,11 @@ root=$(pwd)
 
 usage() {
     sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'
-    echo "options: --seconds N | --runs N, --jobs N (harnesses at once, default 1), --timeout S (per input, default 10),"
+    echo "options: --seconds N, --runs N, --jobs N (harnesses at once, default 1), --timeout S (per input, default 10),"
     echo "         --keep-going, --no-build, --list, -- ARGS (passed to every harness)"
 }
 
-seconds=3
+seconds=""
 runs=""
 jobs=1
 timeout=10
@@ -36,7 +38,7 @@ names=()
 extra=()
 while [ $# -gt 0 ]; do
     case "$1" in
-        --seconds) seconds=$2; runs=""; shift 2 ;;
+        --seconds) seconds=$2; shift 2 ;;
         --runs) runs=$2; shift 2 ;;
         --jobs) jobs=$2; shift 2 ;;
         --timeout) timeout=$2; shift 2 ;;
@@ -49,7 +51,9 @@ while [ $# -gt 0 ]; do
         *) names+=("$1"); shift ;;
     esac
 done
-for n in "$seconds" "$jobs" "$timeout" ${runs:+"$runs"}; do
+# Both given: whichever comes first ends a harness's run.
+[ -n "$seconds$runs" ] || seconds=3
+for n in ${seconds:+"$seconds"} "$jobs" "$timeout" ${runs:+"$runs"}; do
     [[ "$n" =~ ^[0-9]+$ ]] && [ "$n" -gt 0 ] || { echo "fuzz.sh: '$n' is not a positive whole number" >&2; exit 2; }
 done
 
@@ -110,15 +114,18 @@ run_one() {
     local files=""
     for f in ${seed_files[$name]:-}; do files+="${files:+,}$f"; done
     [ -n "$files" ] && args+=("-seed_inputs=$files")
-    if [ -n "$runs" ]; then args+=("-runs=$runs"); else args+=("-max_total_time=$seconds"); fi
+    [ -n "$runs" ] && args+=("-runs=$runs")
+    [ -n "$seconds" ] && args+=("-max_total_time=$seconds")
     args+=("-timeout=$timeout" "-rss_limit_mb=2048" "-malloc_limit_mb=1024" "-print_final_stats=1"
            "-artifact_prefix=$findings")
     local going=$keep_going open=0
     if has_open "$name"; then going=1; open=1; fi
     [ "$going" = 1 ] && args+=("-fork=1" "-ignore_crashes=1" "-ignore_ooms=1" "-ignore_timeouts=1")
     args+=(${extra[@]+"${extra[@]}"})
-    local rc=0 start=$SECONDS
-    "$bin" "${args[@]}" >"$log" 2>&1 || rc=$?
+    local rc=0 start=$SECONDS scratch="$out/scratch/$name"
+    mkdir -p "$scratch"
+    KORVAMO_FUZZ_SCRATCH="$scratch" "$bin" "${args[@]}" >"$log" 2>&1 || rc=$?
+    rm -rf "$scratch"
     local execs speed cov ft found=0
     if [ "$going" = 1 ]; then
         # Fork mode: "#EXECS: cov: C ft: F corp: N exec/s S oom/timeout/crash: A/B/C time: Ts ..."

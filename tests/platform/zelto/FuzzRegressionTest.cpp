@@ -21,6 +21,7 @@
 #include "zelto/render/Shader.h"
 #include "zelto/render/Sprite.h"
 #include "zelto/render/Texture.h"
+#include "zelto/ui/TextLayout.h"
 
 using namespace zelto;
 
@@ -80,6 +81,24 @@ void LoadAsAsset(const char* folder, const std::string& input, const fs::path& r
     }
 }
 
+// The rich-text harness: flags and width in the first two bytes, then the
+// text. The parse and the layout agree on the characters.
+void ParseAndLayOut(const std::string& input) {
+    if (input.size() < 2) return;
+    const auto flags = static_cast<unsigned char>(input[0]);
+    const ParsedText parsed = ParseRichText(std::string_view(input).substr(2), 36, Color::white(), !(flags & 0x20));
+    EXPECT_EQ(parsed.characterCount, CountCodePoints(parsed.plainText));
+    LaidOutText laid;
+    LayoutText(parsed, Rect{0, 0, 8.0f * (1 + static_cast<unsigned char>(input[1])), 400},
+               static_cast<TextAlign>(flags % 9), flags & 0x10, 1.0f, laid);
+    for (const GlyphInfo& g : laid.glyphs) {
+        EXPECT_GE(g.index, 0);
+        EXPECT_LT(g.index, parsed.characterCount);
+    }
+    for (const TextLink& link : laid.links())
+        EXPECT_LE(link.firstCharacter + link.characterCount, parsed.characterCount);
+}
+
 using Reader = std::function<void(const std::string& input, const fs::path& scratch, const std::string& id)>;
 
 const std::map<std::string, Reader>& Readers() {
@@ -89,6 +108,7 @@ const std::map<std::string, Reader>& Readers() {
         {"shader", [](auto& in, auto& dir, auto& id) { LoadAsAsset<Shader>("shaders", in, dir, id); }},
         {"sprite", [](auto& in, auto& dir, auto& id) { LoadAsAsset<Sprite>("sprites", in, dir, id); }},
         {"texture", [](auto& in, auto& dir, auto& id) { LoadAsAsset<PixelTexture>("textures", in, dir, id); }},
+        {"rich_text", [](auto& in, auto&, auto&) { ParseAndLayOut(in); }},
     };
     return readers;
 }
