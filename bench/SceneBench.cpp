@@ -1,10 +1,13 @@
 // Scene loading and cloning against their budgets: loading the largest
 // shipped scene (at most 5 ms), against reading and parsing its text alone,
-// loading an experience scene made of templates, and cloning a 100-object
+// loading an experience scene made of templates, loading scenes of many
+// roots (linear: 100,000 roots at most 12 times 10,000), and cloning a 100-object
 // template (at most 0.5 ms), against building the same tree in code. The
 // figures are those of Figures.h.
 
 #include <benchmark/benchmark.h>
+
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -140,6 +143,82 @@ void BM_LoadExperienceScene(benchmark::State& state) {
     ReportBudget(state, paired.us, 5000.0);
 }
 BENCHMARK(BM_LoadExperienceScene)->Unit(benchmark::kMillisecond);
+
+// A scene of `roots` root objects side by side, each with a part whose
+// fields refer to the first object and to its own neighbour.
+std::string WideSceneText(int roots) {
+    std::string text = R"({"objects": [)";
+    for (int i = 0; i < roots; ++i) {
+        const std::string n = std::to_string(i);
+        if (i) text += ",\n";
+        text += R"({"name": "Item)" + n + R"(", "id": "i)" + n + R"(", "transform": {"position": [)" + n +
+                R"(, 0, 0]}, "components": [{"type": "BenchPart", "id": "p)" + n + R"(", "fields": {"count": )" + n +
+                R"(, "root": "i0", "next": "p)" + std::to_string(i > 0 ? i - 1 : 0) + R"("}}]})";
+    }
+    return text + "]}";
+}
+
+// Loading a wide scene, which replaces the one before (so its objects are
+// destroyed too). A scene wider than 10,000 roots reports its ratio against
+// loading one of 10,000 in another engine, in the same run: a load that grows
+// linearly costs roots / 10,000 times that, and the limit allows 1.2 times as
+// much (12 for 100,000 roots).
+constexpr int kWideBaselineRoots = 10000;
+
+void BM_LoadWideScene(benchmark::State& state) {
+    const int roots = int(state.range(0));
+    const auto dir = std::filesystem::temp_directory_path();
+    const std::string stem = "korvamo-bench-wide-" + std::to_string(::getpid()) + "-" + std::to_string(roots);
+    const auto file = dir / (stem + ".json");
+    const auto baselineFile = dir / (stem + "-baseline.json");
+    std::ofstream(file) << WideSceneText(roots);
+    std::ofstream(baselineFile) << WideSceneText(kWideBaselineRoots);
+    zelto::Engine engine, baselineEngine;
+    zelto::InstallServices(engine, zelto::ServiceOptions{});
+    zelto::InstallServices(baselineEngine, zelto::ServiceOptions{});
+    auto& scenes = *engine.Get<zelto::SceneManager>();
+    auto& baselineScenes = *baselineEngine.Get<zelto::SceneManager>();
+    // One load first, untimed: the first of a run also pays for growing the heap.
+    scenes.LoadSceneFile(file);
+    Stopwatch load;
+    for (auto _ : state) {
+        load.Start();
+        const bool ok = scenes.LoadSceneFile(file);
+        load.Stop();
+        if (!ok || engine.activeScene().rootCount() != roots) {
+            state.SkipWithError(scenes.lastError().c_str());
+            break;
+        }
+    }
+    if (!state.error_occurred()) {
+        state.counters["objects"] = double(roots);
+        if (roots > kWideBaselineRoots) {
+            // The baseline's figure is the mean of as many loads as make up one measured load, so that
+            // one slow load does not decide it.
+            const int64_t perIteration = roots / kWideBaselineRoots;
+            auto baseline = [&](int64_t n) {
+                baselineScenes.LoadSceneFile(baselineFile);  // warm, as the measured side is
+                const auto start = Clock::now();
+                for (int64_t i = 0; i < n * perIteration; ++i) baselineScenes.LoadSceneFile(baselineFile);
+                return (Clock::now() - start) / perIteration;
+            };
+            // Each side runs once untimed after the other, so that neither pays for memory the
+            // other gave back.
+            auto measured = [&](int64_t n) {
+                scenes.LoadSceneFile(file);
+                return Timed([&] { scenes.LoadSceneFile(file); })(n);
+            };
+            const Paired paired =
+                MeasurePaired(state.iterations(), measured, baseline);
+            ReportRatioLimit(state, load.MeanMicros(state), paired, 1.2 * roots / kWideBaselineRoots);
+        } else {
+            state.counters["us"] = load.MeanMicros(state);
+        }
+    }
+    std::filesystem::remove(file);
+    std::filesystem::remove(baselineFile);
+}
+BENCHMARK(BM_LoadWideScene)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // A root with 9 children of 10 children each: 100 objects, each with a part
 // referring to the root and to a sibling.

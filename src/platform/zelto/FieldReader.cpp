@@ -10,6 +10,9 @@
 #include <cstdio>
 #include <unordered_map>
 
+#include "zelto/DataFile.h"
+#include "zelto/JsonReader.h"
+
 namespace zelto {
 
 // ---------------------------------------------------------------------------
@@ -31,23 +34,28 @@ std::string JsonKindName(const Json& v) {
 }
 
 void ThrowKind(const char* expected, const Json& v) {
-    throw LoadError(std::string("expected ") + expected + ", got " + JsonKindName(v) + " " + v.dump());
+    throw LoadError(std::string("expected ") + expected + ", got " + JsonKindName(v) + " " + ValueExcerpt(v));
 }
 
 namespace {
 
-void ReadInt(const Json& v, int& out) {
-    if (!v.is_number_integer()) ThrowKind("an integer", v);
-    auto value = v.get<int64_t>();
-    if (value < INT32_MIN || value > INT32_MAX) throw LoadError("integer " + v.dump() + " is out of range");
-    out = static_cast<int>(value);
+// A text of the file in a message: quoted, and cut when long.
+std::string Quote(std::string_view text) { return "'" + JsonReader::Excerpt(text, 60) + "'"; }
+
+// Numbers are checked for their type's range before they are converted.
+int IntOf(const Json& v, const char* expected = "an integer", long long lowest = INT_MIN,
+          long long highest = INT_MAX) {
+    if (!v.is_number_integer()) ThrowKind(expected, v);
+    int out = 0;
+    if (std::string error = ReadInt(v, out, lowest, highest); !error.empty()) throw LoadError(error);
+    return out;
 }
 
-void ReadFloat(const Json& v, float& out) {
-    if (!v.is_number()) ThrowKind("a number", v);
-    double d = v.get<double>();
-    if (!std::isfinite(d)) throw LoadError("number is not finite");
-    out = static_cast<float>(d);
+float FloatOf(const Json& v, const char* expected = "a number") {
+    if (!v.is_number()) ThrowKind(expected, v);
+    float out = 0;
+    if (std::string error = ReadFloat(v, out); !error.empty()) throw LoadError(error);
+    return out;
 }
 
 }  // namespace
@@ -58,8 +66,11 @@ void ReadFloats(const Json& v, float* out, const char* const* names, int count, 
             throw LoadError(std::string("expected ") + what + " of " + std::to_string(count) + " numbers, got " +
                             std::to_string(v.size()));
         for (int i = 0; i < count; ++i) {
-            if (!v[i].is_number()) ThrowKind("a number", v[i]);
-            out[i] = v[i].get<float>();
+            try {
+                out[i] = FloatOf(v[i]);
+            } catch (const LoadError& e) {
+                throw LoadError(std::string(what) + " [" + std::to_string(i) + "]: " + e.what());
+            }
         }
         return;
     }
@@ -67,9 +78,12 @@ void ReadFloats(const Json& v, float* out, const char* const* names, int count, 
         for (auto it = v.begin(); it != v.end(); ++it) {
             int i = 0;
             while (i < count && it.key() != names[i]) ++i;
-            if (i == count) throw LoadError(std::string("unknown member '") + it.key() + "' of " + what);
-            if (!it->is_number()) ThrowKind("a number", *it);
-            out[i] = it->get<float>();
+            if (i == count) throw LoadError("unknown member " + Quote(it.key()) + " of " + what);
+            try {
+                out[i] = FloatOf(*it);
+            } catch (const LoadError& e) {
+                throw LoadError(std::string(what) + " " + names[i] + ": " + e.what());
+            }
         }
         return;
     }
@@ -106,7 +120,7 @@ void ReadColor(const Json& v, Color& o) {
     if (v.is_string()) {
         uint8_t b[4] = {0, 0, 0, 255};
         int n = 0;
-        if (!ParseHex(v.get<std::string>(), b, n)) throw LoadError("bad colour " + v.dump());
+        if (!ParseHex(v.get<std::string>(), b, n)) throw LoadError("bad colour " + ValueExcerpt(v));
         o = Color{b[0] / 255.0f, b[1] / 255.0f, b[2] / 255.0f, b[3] / 255.0f};
         return;
     }
@@ -123,16 +137,18 @@ void ReadColorBytes(const Json& v, ColorBytes& o) {
     if (v.is_string()) {
         uint8_t b[4] = {0, 0, 0, 255};
         int n = 0;
-        if (!ParseHex(v.get<std::string>(), b, n)) throw LoadError("bad colour " + v.dump());
+        if (!ParseHex(v.get<std::string>(), b, n)) throw LoadError("bad colour " + ValueExcerpt(v));
         o = ColorBytes{b[0], b[1], b[2], b[3]};
         return;
     }
     if (!v.is_array() || (v.size() != 4 && v.size() != 3)) ThrowKind("a colour of 0..255 bytes", v);
     uint8_t b[4] = {0, 0, 0, 255};
     for (size_t i = 0; i < v.size(); ++i) {
-        if (!v[i].is_number_integer() || v[i].get<int>() < 0 || v[i].get<int>() > 255)
-            throw LoadError("colour byte " + v[i].dump() + " is not in 0..255");
-        b[i] = static_cast<uint8_t>(v[i].get<int>());
+        try {
+            b[i] = static_cast<uint8_t>(IntOf(v[i], "a colour byte", 0, 255));
+        } catch (const LoadError& e) {
+            throw LoadError("colour byte " + std::to_string(i) + ": " + e.what());
+        }
     }
     o = ColorBytes{b[0], b[1], b[2], b[3]};
 }
@@ -149,7 +165,7 @@ Object* ResolveReference(const Json& v, LoadContext& ctx) {
     else
         ThrowKind("a reference {\"ref\": id}", v);
     Object* o = ctx.Resolve(id);
-    if (!o) throw LoadError("unknown reference '" + id + "'");
+    if (!o) throw LoadError("unknown reference " + Quote(id));
     return o;
 }
 
@@ -181,9 +197,10 @@ void ReadEnum(const ValueType& type, void* out, const Json& v) {
     const EnumInfo* info = TypeRegistry::Instance().FindEnum(std::type_index(*type.type));
     int value = 0;
     if (info) {
-        if (!ParseEnum(*info, v, value)) throw LoadError("unknown value " + v.dump() + " for enumeration " + info->name);
+        if (!ParseEnum(*info, v, value))
+            throw LoadError("unknown value " + ValueExcerpt(v) + " for enumeration " + info->name);
     } else if (v.is_number_integer()) {
-        value = v.get<int>();
+        value = IntOf(v);
     } else {
         throw LoadError("enumeration is not registered; give a number");
     }
@@ -197,7 +214,7 @@ void ReadAsset(const ValueType& type, void* out, const Json& v, LoadContext& ctx
     }
     if (!v.is_string()) ThrowKind("an asset name", v);
     auto asset = ctx.LoadAsset(std::type_index(*type.assetKind), v.get<std::string>());
-    if (!asset) throw LoadError("unknown asset '" + v.get<std::string>() + "'");
+    if (!asset) throw LoadError("unknown asset " + Quote(v.get_ref<const std::string&>()));
     type.setAsset(out, std::move(asset));
 }
 
@@ -211,11 +228,11 @@ void ReadValue(const ValueType& type, void* out, const Json& v, LoadContext& ctx
             if (!v.is_boolean()) ThrowKind("a bool", v);
             *static_cast<bool*>(out) = v.get<bool>();
             return;
-        case ValueKind::Int: ReadInt(v, *static_cast<int*>(out)); return;
-        case ValueKind::Float: ReadFloat(v, *static_cast<float*>(out)); return;
+        case ValueKind::Int: *static_cast<int*>(out) = IntOf(v); return;
+        case ValueKind::Float: *static_cast<float*>(out) = FloatOf(v); return;
         case ValueKind::Double:
             if (!v.is_number()) ThrowKind("a number", v);
-            *static_cast<double*>(out) = v.get<double>();
+            if (std::string error = ReadDouble(v, *static_cast<double*>(out)); !error.empty()) throw LoadError(error);
             return;
         case ValueKind::String:
             if (!v.is_string()) ThrowKind("a string", v);
@@ -232,7 +249,7 @@ void ReadValue(const ValueType& type, void* out, const Json& v, LoadContext& ctx
         case ValueKind::List: ReadList(type, out, v, ctx); return;
         case ValueKind::Reference:
             if (!type.bind(out, ResolveReference(v, ctx)))
-                throw LoadError("reference " + v.dump() + " is not of the field's type");
+                throw LoadError("reference " + ValueExcerpt(v) + " is not of the field's type");
             return;
         case ValueKind::Asset: ReadAsset(type, out, v, ctx); return;
         case ValueKind::Record: ReadRecord(RecordInfo(*type.type), out, v, ctx); return;
@@ -260,21 +277,18 @@ void ReadRecord(const TypeInfo& info, void* object, const Json& v, LoadContext& 
     if (!v.is_object()) ThrowKind(("a " + info.name + " record").c_str(), v);
     for (auto it = v.begin(); it != v.end(); ++it) {
         const FieldInfo* f = info.FindField(it.key());
-        if (!f) throw LoadError("unknown field '" + it.key() + "' of " + info.name);
+        if (!f) throw LoadError("unknown field " + Quote(it.key()) + " of " + info.name);
         try {
             ReadField(*f, object, *it, ctx);
         } catch (const LoadError& e) {
-            throw LoadError(it.key() + ": " + e.what());
+            throw LoadError(f->name + ": " + e.what());
         }
     }
 }
 
 bool ParseEnum(const EnumInfo& info, const Json& v, int& out) {
-    if (v.is_number_integer()) {
-        out = v.get<int>();
-        return true;
-    }
-    return v.is_string() && info.Find(v.get<std::string>(), out);
+    if (v.is_number_integer()) return ReadInt(v, out).empty();
+    return v.is_string() && info.Find(v.get_ref<const std::string&>(), out);
 }
 
 bool RegisterValueReader(std::type_index type, ValueReader reader) {
@@ -293,12 +307,8 @@ OpArg ReadFixedArg(const Json& v, OpArgKind kind, LoadContext& ctx) {
         case OpArgKind::Bool:
             if (!v.is_boolean()) ThrowKind("a bool argument", v);
             return v.get<bool>();
-        case OpArgKind::Int:
-            if (!v.is_number_integer()) ThrowKind("an integer argument", v);
-            return v.get<int>();
-        case OpArgKind::Float:
-            if (!v.is_number()) ThrowKind("a number argument", v);
-            return v.get<float>();
+        case OpArgKind::Int: return IntOf(v, "an integer argument");
+        case OpArgKind::Float: return FloatOf(v, "a number argument");
         case OpArgKind::String:
             if (!v.is_string()) ThrowKind("a string argument", v);
             return v.get<std::string>();
@@ -321,7 +331,7 @@ std::vector<BoundCall> ReadBoundCalls(const Json& v, LoadContext& ctx, OpArgKind
             if (!c.is_object()) ThrowKind("a call object", c);
             for (auto it = c.begin(); it != c.end(); ++it)
                 if (it.key() != "target" && it.key() != "component" && it.key() != "method" && it.key() != "arg")
-                    throw LoadError("unknown key '" + it.key() + "'");
+                    throw LoadError("unknown key " + Quote(it.key()));
             if (!c.contains("target") || !c.contains("component") || !c.contains("method"))
                 throw LoadError("a call needs target, component and method");
             Object* target = ResolveReference(c["target"], ctx);
@@ -331,9 +341,9 @@ std::vector<BoundCall> ReadBoundCalls(const Json& v, LoadContext& ctx, OpArgKind
             const std::string typeName = c["component"].get<std::string>();
             const std::string method = c["method"].get<std::string>();
             const TypeInfo* type = TypeRegistry::Instance().Find(typeName);
-            if (!type || !type->isComponent) throw LoadError("unknown component type '" + typeName + "'");
+            if (!type || !type->isComponent) throw LoadError("unknown component type " + Quote(typeName));
             const OperationInfo* op = type->FindOperation(method);
-            if (!op) throw LoadError("unknown operation '" + method + "' of " + typeName);
+            if (!op) throw LoadError("unknown operation " + Quote(method) + " of " + typeName);
             // The call goes to the first component of that type on the target object.
             SceneObject* go = dynamic_cast<SceneObject*>(target);
             if (!go) go = &static_cast<Component*>(target)->sceneObject();
@@ -345,7 +355,7 @@ std::vector<BoundCall> ReadBoundCalls(const Json& v, LoadContext& ctx, OpArgKind
                     break;
                 }
             }
-            if (!comp) throw LoadError("object '" + go->name() + "' has no " + typeName);
+            if (!comp) throw LoadError("object " + Quote(go->name()) + " has no " + typeName);
             BoundCall b;
             b.target = Ref<Object>(comp);
             b.op = op;
@@ -353,7 +363,7 @@ std::vector<BoundCall> ReadBoundCalls(const Json& v, LoadContext& ctx, OpArgKind
                 b.fixed = ReadFixedArg(c["arg"], op->arg, ctx);
                 b.hasFixed = true;
             } else if (op->arg != OpArgKind::None && op->arg != dynamicKind) {
-                throw LoadError("operation '" + method + "' needs an argument");
+                throw LoadError("operation " + Quote(method) + " needs an argument");
             }
             out.push_back(b);
         } catch (const LoadError& e) {

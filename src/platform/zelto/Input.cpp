@@ -1,6 +1,7 @@
 #include "zelto/Input.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "zelto/SceneObject.h"
 #include "zelto/Scene.h"
@@ -76,6 +77,12 @@ void Input::Queue(Injection injection) { mPending.push_back(std::move(injection)
 
 void Input::SetTouches(std::vector<Touch> touches) {
     Injection i(Injection::Touches);
+    i.touches = std::move(touches);
+    Queue(std::move(i));
+}
+
+void Input::UpdateTouches(std::vector<Touch> touches) {
+    Injection i(Injection::SomeTouches);
     i.touches = std::move(touches);
     Queue(std::move(i));
 }
@@ -156,6 +163,19 @@ void Input::Apply(Injection& in) {
         case Injection::Touches:
             mTouches = std::move(in.touches);
             break;
+        case Injection::SomeTouches: {
+            std::unordered_map<int, size_t> at;
+            at.reserve(mTouches.size() + in.touches.size());
+            for (size_t n = 0; n < mTouches.size(); ++n) at.emplace(mTouches[n].finger, n);
+            for (const Touch& t : in.touches) {
+                auto [it, added] = at.emplace(t.finger, mTouches.size());
+                if (added)
+                    mTouches.push_back(t);
+                else
+                    mTouches[it->second] = t;
+            }
+            break;
+        }
         case Injection::OneTouch: {
             auto it = std::find_if(mTouches.begin(), mTouches.end(),
                                    [&](const Touch& t) { return t.finger == in.touch.finger; });

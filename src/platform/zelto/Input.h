@@ -93,6 +93,8 @@ public:
     void SetTouches(std::vector<Touch> touches);
     // Adds or updates one finger, leaving the others.
     void SetTouch(Touch touch);
+    // SetTouch for each, in order, at the cost of one pass over the fingers.
+    void UpdateTouches(std::vector<Touch> touches);
     // Down in the next frame, up in the frame after.
     void PressKey(InputKey key);
     // Down and held until released.
@@ -144,7 +146,7 @@ private:
         return i < set.size() && set[i];
     }
     struct Injection {
-        enum Kind { Touches, OneTouch, KeyPress, KeyHold, KeyRelease, KeyUpOnly, PointerMove, PointerButton, TapBegin, TapEnd };
+        enum Kind { Touches, SomeTouches, OneTouch, KeyPress, KeyHold, KeyRelease, KeyUpOnly, PointerMove, PointerButton, TapBegin, TapEnd };
         explicit Injection(Kind k) : kind(k) {}
         Kind kind;
         InputKey key = InputKey::None;

@@ -16,6 +16,7 @@
 // the file and the line; a tap on a path that does not lead to a point on
 // screen is logged as an error when it comes due.
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -38,20 +39,31 @@ public:
         std::string text;  // a UI element by the text it shows, when path is empty
         Vector2 position;  // a screen point, when path and text are empty
     };
+    // One line's event. A script may hold millions, so what only some
+    // kinds need (names of targets, a drag's end, touches) is kept apart.
     struct Event {
-        enum Kind { Tap, Key, KeyDown, KeyUp, Touches, Drag, Pointer, AppPause };
-        Kind kind = Tap;
+        enum Kind : uint8_t { Tap, Key, KeyDown, KeyUp, Touches, Drag, Pointer, AppPause };
+        struct Detail {
+            Point point;  // Tap, Drag: a target by path or text (Drag: from)
+            Point to;     // Drag
+            double duration = 0;  // Drag
+            int finger = 0;       // Drag
+            std::vector<Touch> touches;
+        };
         double t = 0;
-        int line = 0;
-        Point point;           // Tap: where; Drag: from; Pointer: where
-        Point to;              // Drag
-        double duration = 0;   // Drag
-        int finger = 0;        // Drag
-        int taps = 1;          // Tap
         double hold = 0;       // Tap: seconds the press lasts; 0: one frame
+        Vector2 position;      // Tap without a detail: where; Pointer: where
+        int line = 0;
+        int taps = 1;          // Tap
+        Kind kind = Tap;
         bool pressed = false;  // Pointer; AppPause: paused (true) or resumed
         InputKey key = InputKey::None;
-        std::vector<Touch> touches;
+        std::unique_ptr<Detail> detail;  // Touches and Drag always; Tap on a path or a text
+
+        Detail& details() {
+            if (!detail) detail = std::make_unique<Detail>();
+            return *detail;
+        }
     };
 
     // Throws LoadError "FILE:LINE: cause".

@@ -1,12 +1,14 @@
 #include "zelto/Scene.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace zelto {
 
 void Scene::RemoveRoot(SceneObject* go) {
-    auto it = std::find(mRoots.begin(), mRoots.end(), go);
-    if (it != mRoots.end()) mRoots.erase(it);
+    // From the end: a scene is emptied last root first, which then costs no search.
+    auto it = std::find(mRoots.rbegin(), mRoots.rend(), go);
+    if (it != mRoots.rend()) mRoots.erase(std::next(it).base());
 }
 
 SceneObject* Scene::Find(std::string_view path) const {

@@ -8,6 +8,7 @@
 
 #include "zelto/DataFile.h"
 #include "zelto/Engine.h"
+#include "zelto/JsonReader.h"
 #include "zelto/SceneObject.h"
 #include "zelto/AssetStore.h"
 #include "zelto/Transform.h"
@@ -25,6 +26,19 @@ ZELTO_COMPONENT(Transform, "Transform") {
 ZELTO_ASSET_LOADER(Template, "templates", ".json", Template::LoadFile);
 
 namespace {
+
+// A text of the file in a message: quoted, and cut when long.
+std::string Quote(std::string_view text) { return "'" + JsonReader::Excerpt(text, 60) + "'"; }
+
+// Another reader's message inside ours: a long one (which may quote a long
+// name) keeps its start and its end, where the reason is.
+std::string Shortened(const std::string& message) {
+    constexpr size_t kPart = 150;
+    if (message.size() <= 2 * kPart + 3) return message;
+    size_t tail = message.size() - kPart;
+    while (tail < message.size() && (static_cast<unsigned char>(message[tail]) & 0xC0u) == 0x80u) ++tail;
+    return JsonReader::Excerpt(message, kPart) + message.substr(tail);
+}
 
 [[noreturn]] void Fail(const std::string& file, const std::string& path, const std::string& what) {
     throw LoadError(file + ": " + (path.empty() ? std::string() : path + ": ") + what);
@@ -57,35 +71,38 @@ public:
         if (!top.is_object()) zelto::Fail(file, "", "expected an object with \"objects\", got " + JsonKindName(top));
         for (auto it = top.begin(); it != top.end(); ++it)
             if (it.key() != "objects" && it.key() != "comment")
-                zelto::Fail(file, "", "unknown key '" + it.key() + "' at the top (objects, comment)");
+                zelto::Fail(file, "", "unknown key " + Quote(it.key()) + " at the top (objects, comment)");
         if (!top.contains("objects") || !top["objects"].is_array())
             zelto::Fail(file, "", "\"objects\" must be an array");
         mDoc.mScopes.push_back({});
         for (const Json& o : top["objects"]) ParseEntry(o, -1, 0);
-        CloseScope(0);
-        // Overrides may rename objects after their children were read.
-        for (ObjectDesc& d : mDoc.mObjects)
-            d.path = d.parent < 0 ? d.name : mDoc.mObjects[d.parent].path + "/" + d.name;
     }
 
 private:
+    // Where a message points: an object's path, made only when a message is.
+    using Where = std::function<std::string()>;
+
     [[noreturn]] void Fail(int scope, const std::string& path, const std::string& what) const {
-        zelto::Fail(mDoc.mFileName, path, mDoc.mScopes[scope].note + what);
+        zelto::Fail(mDoc.mFileName, path, mDoc.NoteOf(scope) + what);
     }
     std::string PathUnder(int parent, const std::string& name) const {
-        return parent < 0 ? name : mDoc.mObjects[parent].path + "/" + name;
+        return (parent < 0 ? std::string() : mDoc.PathOf(parent) + "/") + JsonReader::Excerpt(name, 60);
     }
 
     // An object or a template instance; returns the roots it made.
     std::vector<int> ParseEntry(const Json& json, int parent, int scope) {
         if (!json.is_object())
-            Fail(scope, parent < 0 ? "objects" : mDoc.mObjects[parent].path,
+            Fail(scope, parent < 0 ? "objects" : mDoc.PathOf(parent),
                  "an object must be a JSON object, got " + JsonKindName(json));
         if (json.contains("template")) return ParseInstance(json, parent, scope);
         return {ParseObject(json, parent, scope, "")};
     }
 
-    int ParseObject(const Json& json, int parent, int scope, const std::string& defaultName) {
+    // An object; with `entryOfInstance` the entry of a template instance
+    // that stands as one object (the template is not opened), whose
+    // "template" and "overrides" are checked by the caller.
+    int ParseObject(const Json& json, int parent, int scope, const std::string& defaultName,
+                    bool entryOfInstance = false) {
         const int index = static_cast<int>(mDoc.mObjects.size());
         {
             ObjectDesc desc;
@@ -96,27 +113,33 @@ private:
                     Fail(scope, PathUnder(parent, desc.name), "\"name\" must be a string, got " + JsonKindName(*it));
                 desc.name = it->get<std::string>();
             }
-            desc.path = PathUnder(parent, desc.name);
+            const int depth = parent < 0 ? 1 : mDepth[parent] + 1;
+            if (depth > SceneDocument::kMaxTreeDepth)
+                Fail(scope, PathUnder(parent, desc.name),
+                     "objects nest more than " + std::to_string(SceneDocument::kMaxTreeDepth) +
+                         " deep (counting the trees of placed templates)");
             mDoc.mObjects.push_back(std::move(desc));
+            mDepth.push_back(depth);
         }
-        const std::string path = mDoc.mObjects[index].path;
+        const auto path = [&] { return mDoc.PathOf(index); };
         const Json* components = nullptr;
         const Json* children = nullptr;
         for (auto it = json.begin(); it != json.end(); ++it) {
             const std::string& k = it.key();
             if (k == "name" || k == "comment" || ObjectKey(k, *it, index, scope, false)) continue;
+            if (entryOfInstance && (k == "template" || k == "overrides")) continue;
             if (k == "id") {
                 mDoc.mObjects[index].id = IdOf(*it, scope, path, "\"id\"");
                 AddId(scope, mDoc.mObjects[index].id, Slot{index});
             } else if (k == "components") {
-                if (!it->is_array()) Fail(scope, path, "\"components\" must be an array");
+                if (!it->is_array()) Fail(scope, path(), "\"components\" must be an array");
                 components = &*it;
             } else if (k == "children") {
-                if (!it->is_array()) Fail(scope, path, "\"children\" must be an array");
+                if (!it->is_array()) Fail(scope, path(), "\"children\" must be an array");
                 children = &*it;
             } else {
-                Fail(scope, path,
-                     "unknown key '" + k + "' (name, id, active, layer, tag, transform, components, children, template)");
+                Fail(scope, path(),
+                     "unknown key " + Quote(k) + " (name, id, active, layer, tag, transform, components, children, template)");
             }
         }
         if (components) ParseComponents(*components, index, scope);
@@ -129,20 +152,20 @@ private:
     // The keys an object and an override share; false for any other key.
     bool ObjectKey(const std::string& k, const Json& v, int index, int scope, bool over) {
         ObjectDesc& desc = mDoc.mObjects[index];
-        const std::string& path = desc.path;
+        const auto path = [&] { return mDoc.PathOf(index); };
         if (k == "name" && over) {
-            if (!v.is_string()) Fail(scope, path, "\"name\" must be a string, got " + JsonKindName(v));
+            if (!v.is_string()) Fail(scope, path(), "\"name\" must be a string, got " + JsonKindName(v));
             desc.name = v.get<std::string>();
-            desc.path = PathUnder(desc.parent, desc.name);
         } else if (k == "active") {
-            if (!v.is_boolean()) Fail(scope, path, "\"active\" must be true or false, got " + JsonKindName(v));
+            if (!v.is_boolean()) Fail(scope, path(), "\"active\" must be true or false, got " + JsonKindName(v));
             desc.active = v.get<bool>();
         } else if (k == "layer") {
-            if (!v.is_number_integer() || v.get<int64_t>() < 0 || v.get<int64_t>() > 31)
-                Fail(scope, path, "\"layer\" must be an integer 0 to 31, got " + v.dump());
-            desc.layer = v.get<int>();
+            int layer = 0;
+            if (const std::string error = ReadInt(v, layer, 0, 31); !error.empty())
+                Fail(scope, path(), "\"layer\": " + error);
+            desc.layer = layer;
         } else if (k == "tag") {
-            if (!v.is_string()) Fail(scope, path, "\"tag\" must be a string");
+            if (!v.is_string()) Fail(scope, path(), "\"tag\" must be a string");
             desc.tag = v.get<std::string>();
         } else if (k == "transform") {
             ParseTransform(v, index, scope, over);
@@ -154,19 +177,19 @@ private:
 
     void ParseTransform(const Json& v, int index, int scope, bool over) {
         ObjectDesc& desc = mDoc.mObjects[index];
-        const std::string& path = desc.path;
-        if (!v.is_object()) Fail(scope, path, "\"transform\" must be an object, got " + JsonKindName(v));
+        const auto path = [&] { return mDoc.PathOf(index); };
+        if (!v.is_object()) Fail(scope, path(), "\"transform\" must be an object, got " + JsonKindName(v));
         const TypeInfo* plain = TypeRegistry::Instance().Find(typeid(Transform));
         const TypeInfo* transform = desc.transformType ? desc.transformType : plain;
         if (auto t = v.find("type"); t != v.end()) {
-            if (!t->is_string()) Fail(scope, path, "transform \"type\" must be a type name");
+            if (!t->is_string()) Fail(scope, path(), "transform \"type\" must be a type name");
             const TypeInfo* info = TypeRegistry::Instance().Find(t->get<std::string>());
             if (!info || !info->isComponent)
-                Fail(scope, path, "transform: unknown component type '" + t->get<std::string>() + "'");
+                Fail(scope, path(), "transform: unknown component type " + Quote(t->get<std::string>()));
             if (!info->isTransform)
-                Fail(scope, path, "transform: '" + info->name + "' does not derive from Transform");
+                Fail(scope, path(), "transform: '" + info->name + "' does not derive from Transform");
             if (over && info != transform)
-                Fail(scope, path, "transform: the object's transform is a " + transform->name + ", not a " + info->name);
+                Fail(scope, path(), "transform: the object's transform is a " + transform->name + ", not a " + info->name);
             if (info != plain) desc.transformType = info;
             transform = info;
         }
@@ -174,7 +197,7 @@ private:
             if (f.key() == "type") continue;
             const FieldInfo* field = plain->FindField(f.key());
             if (!field) field = transform->FindField(f.key());
-            if (!field) Fail(scope, path, transform->name + "." + f.key() + ": unknown field");
+            if (!field) Fail(scope, path(), transform->name + "." + JsonReader::Excerpt(f.key(), 60) + ": unknown field");
             SetField(desc.transformFields, {field, &*f, scope}, plain);
         }
     }
@@ -197,35 +220,35 @@ private:
         fields.insert(at, value);
     }
 
-    void ParseFields(const Json& v, ComponentDesc& comp, int scope, const std::string& path) {
+    void ParseFields(const Json& v, ComponentDesc& comp, int scope, const Where& path) {
         const std::string& typeName = comp.type->name;
-        if (!v.is_object()) Fail(scope, path, typeName + ": \"fields\" must be an object");
+        if (!v.is_object()) Fail(scope, path(), typeName + ": \"fields\" must be an object");
         for (auto f = v.begin(); f != v.end(); ++f) {
             const FieldInfo* field = comp.type->FindField(f.key());
-            if (!field) Fail(scope, path, typeName + "." + f.key() + ": unknown field");
+            if (!field) Fail(scope, path(), typeName + "." + JsonReader::Excerpt(f.key(), 60) + ": unknown field");
             SetField(comp.fields, {field, &*f, scope});
         }
     }
 
-    void ParseEnabled(const Json& v, ComponentDesc& comp, int scope, const std::string& path) {
-        if (!v.is_boolean()) Fail(scope, path, comp.type->name + ": \"enabled\" must be true or false");
+    void ParseEnabled(const Json& v, ComponentDesc& comp, int scope, const Where& path) {
+        if (!v.is_boolean()) Fail(scope, path(), comp.type->name + ": \"enabled\" must be true or false");
         comp.enabled = v.get<bool>() ? 1 : 0;
     }
 
     void ParseComponents(const Json& list, int index, int scope) {
-        const std::string path = mDoc.mObjects[index].path;
+        const Where path = [&] { return mDoc.PathOf(index); };
         for (size_t i = 0; i < list.size(); ++i) {
             const Json& c = list[i];
             const std::string at = "component " + std::to_string(i);
-            if (!c.is_object()) Fail(scope, path, at + ": must be an object");
+            if (!c.is_object()) Fail(scope, path(), at + ": must be an object");
             auto t = c.find("type");
-            if (t == c.end() || !t->is_string()) Fail(scope, path, at + ": needs a \"type\" name");
+            if (t == c.end() || !t->is_string()) Fail(scope, path(), at + ": needs a \"type\" name");
             const std::string typeName = t->get<std::string>();
             const TypeInfo* info = TypeRegistry::Instance().Find(typeName);
-            if (!info || !info->isComponent) Fail(scope, path, at + ": unknown component type '" + typeName + "'");
+            if (!info || !info->isComponent) Fail(scope, path(), at + ": unknown component type " + Quote(typeName));
             if (info->isTransform)
-                Fail(scope, path, typeName + ": a transform type goes in the object's \"transform\"");
-            if (!info->create) Fail(scope, path, typeName + ": the type cannot be made (it is abstract)");
+                Fail(scope, path(), typeName + ": a transform type goes in the object's \"transform\"");
+            if (!info->create) Fail(scope, path(), typeName + ": the type cannot be made (it is abstract)");
             ComponentDesc comp;
             comp.type = info;
             for (auto it = c.begin(); it != c.end(); ++it) {
@@ -238,7 +261,7 @@ private:
                 } else if (k == "fields") {
                     ParseFields(*it, comp, scope, path);
                 } else {
-                    Fail(scope, path, typeName + ": unknown key '" + k + "' (type, id, enabled, fields)");
+                    Fail(scope, path(), typeName + ": unknown key " + Quote(k) + " (type, id, enabled, fields)");
                 }
             }
             auto& comps = mDoc.mObjects[index].components;
@@ -256,20 +279,21 @@ private:
         const std::string name = nameJson.get<std::string>();
         std::string entryName = name;
         if (auto it = json.find("name"); it != json.end() && it->is_string()) entryName = it->get<std::string>();
-        std::string path = PathUnder(parent, entryName);
+        int root = -1;
+        const Where path = [&] { return root < 0 ? PathUnder(parent, entryName) : mDoc.PathOf(root); };
         static const char* const kRootKeys[] = {"name", "active", "layer", "tag", "transform", "components", "children"};
         for (auto it = json.begin(); it != json.end(); ++it) {
             const std::string& k = it.key();
             if (k == "template" || k == "id" || k == "overrides" || k == "comment") continue;
             if (std::find(std::begin(kRootKeys), std::end(kRootKeys), k) == std::end(kRootKeys))
-                Fail(scope, path,
-                     "unknown key '" + k +
-                         "' of a template instance (template, id, name, active, layer, tag, transform, components, "
+                Fail(scope, path(),
+                     "unknown key " + Quote(k) +
+                         " of a template instance (template, id, name, active, layer, tag, transform, components, "
                          "children, overrides)");
         }
         const Json* overrides = nullptr;
         if (auto it = json.find("overrides"); it != json.end()) {
-            if (!it->is_array()) Fail(scope, path, "\"overrides\" must be an array");
+            if (!it->is_array()) Fail(scope, path(), "\"overrides\" must be an array");
             overrides = &*it;
         }
         std::string id;
@@ -278,11 +302,7 @@ private:
         if (!mOpen) {
             // The template is not opened: its entry stands as one object, so
             // that the entry's own parts are checked now.
-            Json standIn = json;
-            standIn.erase("template");
-            standIn.erase("overrides");
-            mStandIns.push_back(std::move(standIn));
-            const int index = ParseObject(mStandIns.back(), parent, scope, name);
+            const int index = ParseObject(json, parent, scope, name, true);
             if (overrides)
                 for (size_t i = 0; i < overrides->size(); ++i) CheckOverride((*overrides)[i], i, scope, path);
             return {index};
@@ -290,29 +310,30 @@ private:
 
         if (std::find(mChain.begin(), mChain.end(), name) != mChain.end()) {
             std::string cycle;
-            for (const std::string& t : mChain) cycle += t + " > ";
-            Fail(scope, path, "template '" + name + "' places itself (a template cycle: " + cycle + name + ")");
+            for (const std::string& t : mChain) cycle += JsonReader::Excerpt(t, 60) + " > ";
+            Fail(scope, path(),
+                 "template " + Quote(name) + " places itself (a template cycle: " + cycle + JsonReader::Excerpt(name, 60) + ")");
         }
-        if (!mStore) Fail(scope, path, "template '" + name + "' cannot be opened: no asset store to look it up in");
+        if (!mStore) Fail(scope, path(), "template " + Quote(name) + " cannot be opened: no asset store to look it up in");
         AssetStore& store = *mStore;
         auto tmpl = store.Load<Template>(name);
         if (!tmpl) {
-            if (store.lastError().empty()) Fail(scope, path, "unknown template '" + name + "'");
-            Fail(scope, path, "template '" + name + "' failed to load: " + store.lastError());
+            if (store.lastError().empty()) Fail(scope, path(), "unknown template " + Quote(name));
+            Fail(scope, path(), "template " + Quote(name) + " failed to load: " + Shortened(store.lastError()));
         }
         const Json& objects = (*tmpl->mJson)["objects"];
         const bool oneTree = objects.size() == 1;
         if (!oneTree)
             for (const char* k : kRootKeys)
                 if (json.contains(k))
-                    Fail(scope, path,
-                         "\"" + std::string(k) + "\": template '" + name + "' holds " +
+                    Fail(scope, path(),
+                         "\"" + std::string(k) + "\": template " + Quote(name) + " holds " +
                              std::to_string(objects.size()) + " trees; only an instance of one tree takes it");
         if (std::find(mDoc.mPlaced.begin(), mDoc.mPlaced.end(), tmpl->mJson) == mDoc.mPlaced.end())
             mDoc.mPlaced.push_back(tmpl->mJson);
 
         const int inner = static_cast<int>(mDoc.mScopes.size());
-        mDoc.mScopes.push_back({mDoc.mScopes[scope].note + "template '" + name + "': ", {}});
+        mDoc.mScopes.push_back({scope, name, {}});
         mChain.push_back(name);
         std::vector<int> roots;
         for (const Json& o : objects) {
@@ -320,20 +341,18 @@ private:
             roots.insert(roots.end(), made.begin(), made.end());
         }
         mChain.pop_back();
-        CloseScope(inner);
 
         if (!id.empty()) AddId(scope, id, Slot{roots.front(), -1, inner, oneTree});
-        const int root = roots.front();
-        path = mDoc.mObjects[root].path;
+        root = roots.front();
         const Json* components = nullptr;
         const Json* children = nullptr;
         for (auto it = json.begin(); it != json.end(); ++it) {
             const std::string& k = it.key();
             if (k == "components") {
-                if (!it->is_array()) Fail(scope, path, "\"components\" must be an array");
+                if (!it->is_array()) Fail(scope, path(), "\"components\" must be an array");
                 components = &*it;
             } else if (k == "children") {
-                if (!it->is_array()) Fail(scope, path, "\"children\" must be an array");
+                if (!it->is_array()) Fail(scope, path(), "\"children\" must be an array");
                 children = &*it;
             } else if (k != "template" && k != "id" && k != "overrides" && k != "comment") {
                 ObjectKey(k, *it, root, scope, true);
@@ -354,49 +373,50 @@ private:
         std::string target;
         const TypeInfo* component = nullptr;
     };
-    OverrideShape CheckOverride(const Json& o, size_t i, int scope, const std::string& path) {
+    OverrideShape CheckOverride(const Json& o, size_t i, int scope, const Where& path) {
         const std::string at = "override " + std::to_string(i) + ": ";
-        if (!o.is_object()) Fail(scope, path, at + "must be an object, got " + JsonKindName(o));
+        if (!o.is_object()) Fail(scope, path(), at + "must be an object, got " + JsonKindName(o));
         OverrideShape shape;
         auto t = o.find("target");
         if (t == o.end() || !t->is_string() || t->get<std::string>().empty())
-            Fail(scope, path, at + "needs a \"target\": the id of an object or component inside the instance");
+            Fail(scope, path(), at + "needs a \"target\": the id of an object or component inside the instance");
         shape.target = t->get<std::string>();
         if (auto c = o.find("component"); c != o.end()) {
-            if (!c->is_string()) Fail(scope, path, at + "\"component\" must be a type name");
+            if (!c->is_string()) Fail(scope, path(), at + "\"component\" must be a type name");
             shape.component = TypeRegistry::Instance().Find(c->get<std::string>());
             if (!shape.component || !shape.component->isComponent)
-                Fail(scope, path, at + "unknown component type '" + c->get<std::string>() + "'");
+                Fail(scope, path(), at + "unknown component type " + Quote(c->get<std::string>()));
         }
         static const char* const kKeys[] = {"target",    "component", "comment", "name",    "active",
                                             "layer",     "tag",       "transform", "children", "enabled", "fields"};
         for (auto it = o.begin(); it != o.end(); ++it)
             if (std::find(std::begin(kKeys), std::end(kKeys), it.key()) == std::end(kKeys))
-                Fail(scope, path,
-                     at + "unknown key '" + it.key() +
-                         "' (target, component, name, active, layer, tag, transform, children, enabled, fields)");
+                Fail(scope, path(),
+                     at + "unknown key " + Quote(it.key()) +
+                         " (target, component, name, active, layer, tag, transform, children, enabled, fields)");
         return shape;
     }
 
-    void ApplyOverride(const Json& o, size_t i, int inner, int scope, const std::string& path) {
+    void ApplyOverride(const Json& o, size_t i, int inner, int scope, const Where& path) {
         const OverrideShape shape = CheckOverride(o, i, scope, path);
         const std::string at = "override " + std::to_string(i) + ": ";
         Slot slot{};
         if (!mDoc.Find(inner, shape.target, slot))
-            Fail(scope, path, at + "no id '" + shape.target + "' inside the instance");
+            Fail(scope, path(), at + "no id " + Quote(shape.target) + " inside the instance");
         if (slot.scope >= 0 && !slot.oneTree)
-            Fail(scope, path, at + "'" + shape.target + "' is an instance of several trees");
+            Fail(scope, path(), at + Quote(shape.target) + " is an instance of several trees");
         int component = slot.scope >= 0 ? -1 : slot.component;
         ObjectDesc& target = mDoc.mObjects[slot.object];
         if (shape.component) {
-            if (component >= 0) Fail(scope, path, at + "'" + shape.target + "' names a component already");
+            if (component >= 0) Fail(scope, path(), at + Quote(shape.target) + " names a component already");
             for (size_t c = 0; c < target.components.size() && component < 0; ++c)
                 for (const TypeInfo* t = target.components[c].type; t; t = t->base())
                     if (t == shape.component) {
                         component = static_cast<int>(c);
                         break;
                     }
-            if (component < 0) Fail(scope, path, at + "object '" + target.path + "' has no " + shape.component->name);
+            if (component < 0)
+                Fail(scope, path(), at + "object '" + mDoc.PathOf(slot.object) + "' has no " + shape.component->name);
         }
         const Json* children = nullptr;
         for (auto it = o.begin(); it != o.end(); ++it) {
@@ -409,40 +429,37 @@ private:
                 } else if (k == "fields") {
                     ParseFields(*it, comp, scope, path);
                 } else {
-                    Fail(scope, path, at + "'" + k + "' is a key of an object; the target is a " + comp.type->name);
+                    Fail(scope, path(), at + Quote(k) + " is a key of an object; the target is a " + comp.type->name);
                 }
             } else if (k == "children") {
-                if (!it->is_array()) Fail(scope, path, at + "\"children\" must be an array");
+                if (!it->is_array()) Fail(scope, path(), at + "\"children\" must be an array");
                 children = &*it;
             } else if (!ObjectKey(k, *it, slot.object, scope, true)) {
-                Fail(scope, path, at + "'" + k + "' is a key of a component; the target is an object");
+                Fail(scope, path(), at + Quote(k) + " is a key of a component; the target is an object");
             }
         }
         if (children)
             for (const Json& child : *children) ParseEntry(child, slot.object, scope);
     }
 
-    std::string IdOf(const Json& v, int scope, const std::string& path, const std::string& what) {
-        if (!v.is_string() || v.get<std::string>().empty()) Fail(scope, path, what + " must be a non-empty string");
+    std::string IdOf(const Json& v, int scope, const Where& path, const std::string& what) {
+        if (!v.is_string() || v.get<std::string>().empty())
+            Fail(scope, path(), what + " must be a non-empty string, got " + ValueExcerpt(v));
         std::string id = v.get<std::string>();
         if (id.find('/') != std::string::npos)
-            Fail(scope, path, what + " '" + id + "' holds a '/', which joins the ids of a path");
+            Fail(scope, path(), what + " " + Quote(id) + " holds a '/', which joins the ids of a path");
         return id;
     }
-    void AddId(int scope, const std::string& id, Slot slot) { mDoc.mScopes[scope].ids.push_back({id, slot}); }
-    void CloseScope(int scope) {
-        auto& ids = mDoc.mScopes[scope].ids;
-        std::stable_sort(ids.begin(), ids.end(), [](auto& a, auto& b) { return a.first < b.first; });
-        for (size_t i = 1; i < ids.size(); ++i)
-            if (ids[i].first == ids[i - 1].first)
-                Fail(scope, mDoc.mObjects[ids[i].second.object].path, "id '" + ids[i].first + "' is used twice");
+    void AddId(int scope, const std::string& id, Slot slot) {
+        if (!mDoc.mScopes[scope].ids.emplace(id, slot).second)
+            Fail(scope, mDoc.PathOf(slot.object), "id " + Quote(id) + " is used twice");
     }
 
     SceneDocument& mDoc;
     const bool mOpen;
     std::vector<std::string> mChain;  // the templates being opened, outermost first
     AssetStore* mStore;
-    std::deque<Json> mStandIns;
+    std::vector<int> mDepth;  // of each object, 1 for a root
 };
 
 std::shared_ptr<const SceneDocument> SceneDocument::Load(const std::filesystem::path& file, AssetStore* templates) {
@@ -469,9 +486,8 @@ bool SceneDocument::Find(int scope, std::string_view path, Slot& out) const {
         const size_t slash = path.find('/');
         const std::string_view head = path.substr(0, slash);
         const auto& ids = mScopes[scope].ids;
-        auto it = std::lower_bound(ids.begin(), ids.end(), head,
-                                   [](auto& a, std::string_view b) { return std::string_view(a.first) < b; });
-        if (it == ids.end() || it->first != head) return false;
+        auto it = ids.find(head);
+        if (it == ids.end()) return false;
         if (slash == std::string_view::npos) {
             out = it->second;
             return true;
@@ -483,13 +499,32 @@ bool SceneDocument::Find(int scope, std::string_view path, Slot& out) const {
     }
 }
 
+std::string SceneDocument::PathOf(int object) const {
+    std::vector<const std::string*> names;
+    for (int i = object; i >= 0; i = mObjects[i].parent) names.push_back(&mObjects[i].name);
+    std::string out;
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        if (it != names.rbegin()) out += '/';
+        out += JsonReader::Excerpt(**it, 60);
+    }
+    return out;
+}
+
+std::string SceneDocument::NoteOf(int scope) const {
+    std::vector<const std::string*> names;
+    for (int s = scope; s > 0; s = mScopes[s].outer) names.push_back(&mScopes[s].tmpl);
+    std::string out;
+    for (auto it = names.rbegin(); it != names.rend(); ++it) out += "template " + Quote(**it) + ": ";
+    return out;
+}
+
 // ---------------------------------------------------------------------------
 // Describing
 // ---------------------------------------------------------------------------
 
 std::string SceneDocument::Describe() const {
     auto slotName = [&](const Slot& s) {
-        std::string out = mObjects[s.object].path;
+        std::string out = PathOf(s.object);
         if (s.scope >= 0 && !s.oneTree) return "instance of " + out + "...";
         if (s.component >= 0)
             out += "#" + std::to_string(s.component) + " " + mObjects[s.object].components[s.component].type->name;
@@ -521,7 +556,7 @@ std::string SceneDocument::Describe() const {
     std::string out;
     std::function<void(int)> describe = [&](int i) {
         const ObjectDesc& d = mObjects[i];
-        out += d.path + " | active " + (d.active ? "yes" : "no") + ", layer " + std::to_string(d.layer) + ", tag " +
+        out += PathOf(i) + " | active " + (d.active ? "yes" : "no") + ", layer " + std::to_string(d.layer) + ", tag " +
                d.tag + ", " + (d.transformType ? d.transformType->name : std::string("Transform")) + "\n";
         for (const FieldValue& f : d.transformFields) out += "  " + value(f);
         for (const ComponentDesc& c : d.components) {
@@ -554,7 +589,7 @@ public:
     std::shared_ptr<void> LoadAsset(std::type_index kind, const std::string& name) override {
         auto asset = mStore.Load(kind, name);
         if (!asset && !mStore.lastError().empty())
-            throw LoadError("asset '" + name + "' failed to load: " + mStore.lastError());
+            throw LoadError("asset " + Quote(name) + " failed to load: " + Shortened(mStore.lastError()));
         // A template's own placed templates are opened now, so that a bad one fails this load.
         if (asset && kind == typeid(Template)) static_cast<const Template*>(asset.get())->document(&mStore);
         return asset;
@@ -591,7 +626,8 @@ public:
                     Component* made = TypeRegistry::Attach(*go, *c.type);
                     if (c.enabled >= 0) {
                         auto* behaviour = dynamic_cast<SwitchableComponent*>(made);
-                        if (!behaviour) Fail(mDoc.mFileName, d.path, c.type->name + ": has no enabled flag");
+                        if (!behaviour)
+                            Fail(mDoc.mFileName, mDoc.PathOf(int(i)), c.type->name + ": has no enabled flag");
                         behaviour->SetEnabled(c.enabled == 1);
                     }
                     comps.push_back(made);
@@ -602,13 +638,14 @@ public:
                 const SceneDocument::ObjectDesc& d = descs[i];
                 Transform* t = &objects[i]->transform();
                 const std::string& typeName = d.transformType ? d.transformType->name : std::string("Transform");
-                for (const auto& f : d.transformFields) Read(f, dynamic_cast<void*>(t), d.path, typeName);
+                for (const auto& f : d.transformFields) Read(f, dynamic_cast<void*>(t), int(i), typeName);
                 for (size_t c = 0; c < d.components.size(); ++c)
                     for (const auto& f : d.components[c].fields)
-                        Read(f, dynamic_cast<void*>(components[i][c]), d.path, d.components[c].type->name);
+                        Read(f, dynamic_cast<void*>(components[i][c]), int(i), d.components[c].type->name);
             }
         } catch (...) {
-            for (SceneObject* root : roots) engine.DestroyNow(root);
+            // Last first: each leaves the end of its scene's list of roots.
+            for (auto it = roots.rbegin(); it != roots.rend(); ++it) engine.DestroyNow(*it);
             throw;
         }
         return roots;
@@ -618,13 +655,12 @@ public:
     std::vector<std::vector<Component*>> components;
 
 private:
-    void Read(const SceneDocument::FieldValue& f, void* target, const std::string& path, const std::string& type) {
+    void Read(const SceneDocument::FieldValue& f, void* target, int object, const std::string& type) {
         mScope = f.scope;
-        const std::string& note = mDoc.mScopes[f.scope].note;
         try {
             ReadField(*f.field, target, *f.value, *this);
         } catch (const std::exception& e) {
-            Fail(mDoc.mFileName, path, note + type + "." + f.field->name + ": " + e.what());
+            Fail(mDoc.mFileName, mDoc.PathOf(object), mDoc.NoteOf(f.scope) + type + "." + f.field->name + ": " + e.what());
         }
     }
     const SceneDocument& mDoc;

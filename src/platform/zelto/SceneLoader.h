@@ -30,6 +30,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "zelto/Engine.h"
@@ -73,7 +74,6 @@ public:
     };
     struct ObjectDesc {
         std::string name;
-        std::string path;  // names from the root, for messages
         std::string id;
         int parent = -1;
         bool active = true;
@@ -84,6 +84,15 @@ public:
         std::vector<ComponentDesc> components;
     };
     const std::vector<ObjectDesc>& objects() const { return mObjects; }
+    // The names from the root to an object ("Canvas/Menu/Start"), for
+    // messages (a long name is cut): made when asked, so that no object
+    // holds a text as long as its depth.
+    std::string PathOf(int object) const;
+
+    // Objects nest at most this deep, counting the trees of placed templates
+    // (a file's own JSON nesting limit allows about 127 levels); a deeper
+    // tree is refused before anything walks it.
+    static constexpr int kMaxTreeDepth = 256;
 
     // A plain listing of the objects in hierarchy order, with their components
     // and field values; a value that names an id is shown as the path of what
@@ -99,12 +108,20 @@ private:
         int scope = -1;      // >= 0: an instance
         bool oneTree = true;  // an instance of a one-tree template stands for its root
     };
+    struct IdHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
     // The ids of the file itself (scope 0) or of one template instance.
     struct Scope {
-        std::string note;  // for messages: which template the ids come from
-        std::vector<std::pair<std::string, Slot>> ids;  // sorted by id once the scope is read
+        int outer = -1;        // the scope the instance was placed in
+        std::string tmpl;      // the template the ids come from
+        std::unordered_map<std::string, Slot, IdHash, std::equal_to<>> ids;
     };
     bool Find(int scope, std::string_view path, Slot& out) const;
+    // For messages: which templates a scope's values are written in
+    // ("template 'A': template 'B': "), made when asked.
+    std::string NoteOf(int scope) const;
     std::string mFileName;
     std::shared_ptr<const Json> mJson;
     std::vector<std::shared_ptr<const Json>> mPlaced;  // the texts of placed templates, which values point into

@@ -99,6 +99,20 @@ TEST_F(InputTest, TouchesCarryOnStationaryUntilTheyEnd) {
                                   "touch0:ended@10,10 touch1:stationary@60,50", "touch1:stationary@60,50"}));
 }
 
+TEST_F(InputTest, ScriptedTouchesUpdateTheirFingersAndLeaveTheOthers) {
+    input().SetTouch(Touch{5, {7, 7}, {}, FingerPhase::Down, 1});
+    RunScript(R"({"t": 0.25, "touches": [{"id": 1, "phase": "began", "pos": [10, 10]}, {"id": 2, "phase": "began", "pos": [20, 20]}]}
+{"t": 0.5, "touches": [{"id": 2, "phase": "moved", "pos": [25, 20]}, {"id": 3, "phase": "began", "pos": [30, 30]}, {"id": 2, "phase": "moved", "pos": [26, 21]}]}
+{"t": 0.75, "touches": [{"id": 1, "phase": "ended", "pos": [10, 10]}, {"id": 3, "phase": "moved", "pos": [31, 30], "delta": [5, 5]}]})",
+              4);
+    EXPECT_EQ(watcher->Take(),
+              (V{"touch5:began@7,7 touch1:began@10,10 touch2:began@20,20",
+                 "touch5:stationary@7,7 touch1:stationary@10,10 touch2:moved@26,21d6,1 touch3:began@30,30",
+                 "touch5:stationary@7,7 touch1:ended@10,10 touch2:stationary@26,21 touch3:moved@31,30d5,5",
+                 "touch5:stationary@7,7 touch2:stationary@26,21 touch3:stationary@31,30"}))
+        << "a finger given twice in one event ends where it is given last, moved from where it was";
+}
+
 TEST_F(InputTest, ScriptedTimelineDrivesTapsKeysAndFingers) {
     places["StartButton"] = {540, 300};
     SceneObject* canvas = engine.CreateSceneObject("Canvas");
@@ -219,7 +233,7 @@ TEST_F(InputTest, BadScriptLinesNameTheFileAndTheLine) {
     };
     for (const Case& c : {
              Case{"{\"t\": 1, \"tap\": [1, 2]}\n{\"t\": 2, \"tap\": [1]}", "script.jsonl:2: \"tap\" must be [x, y]"},
-             Case{"{\"t\": 1, \"tap\": [1, 2]", "script.jsonl:1: not JSON"},
+             Case{"{\"t\": 1, \"tap\": [1, 2]", "script.jsonl:1:23: syntax error: expected ',' or '}'"},
              Case{"{\"tap\": [1, 2]}", "script.jsonl:1: missing \"t\""},
              Case{"{\"t\": -1, \"key\": \"escape\"}", "script.jsonl:1: \"t\" must be a number of seconds, at least 0"},
              Case{"{\"t\": 1, \"key\": \"hyper\"}", "script.jsonl:1: unknown key \"hyper\""},
@@ -249,6 +263,19 @@ TEST_F(InputTest, BadScriptLinesNameTheFileAndTheLine) {
              Case{"{\"t\": 1, \"app\": \"sleep\"}", "script.jsonl:1: \"app\" must be \"pause\" or \"resume\", got \"sleep\""},
              Case{"{\"t\": 1, \"app\": true}", "script.jsonl:1: \"app\" must be \"pause\" or \"resume\""},
              Case{"{\"t\": 1, \"app\": \"pause\", \"tap\": [1, 2]}", "script.jsonl:1: more than one event"},
+             // Each line is read strictly, and numbers are checked against their type's range.
+             Case{"# c\n{\"t\": 1, \"t\": 2, \"key\": \"escape\"}", "script.jsonl:2:10: syntax error: key 't' appears twice"},
+             Case{"{\"t\": 1, \"tap\": [1, 2]}\n{\"t\": \"\xff\", \"key\": \"escape\"}", "script.jsonl:2:"},
+             Case{"{\"t\": 1e400, \"key\": \"escape\"}", "script.jsonl:1:7: syntax error"},
+             Case{"{\"t\": 1, \"tap\": [1e39, 2]}", "script.jsonl:1: \"tap\": 1e+39 is out of range for a float (at most about 3.4e38)"},
+             Case{"{\"t\": 1, \"touches\": [{\"phase\": \"moved\", \"pos\": [1, -1e39]}]}",
+                  "script.jsonl:1: touch 0: a touch pos: -1e+39 is out of range for a float"},
+             Case{"{\"t\": 1, \"tap\": [1, 2], \"count\": 3000000000}",
+                  "script.jsonl:1: \"count\" must be an integer of at least 1 (at most 1000000), got 3000000000"},
+             Case{"{\"t\": 1, \"touches\": [{\"id\": -3000000000, \"phase\": \"moved\", \"pos\": [1, 2]}]}",
+                  "script.jsonl:1: touch 0: a touch id must be an integer of at least 0 (at most 1000000), got -3000000000"},
+             Case{"{\"t\": 1, \"drag\": {\"from\": [1, 2], \"to\": [3, 4], \"duration\": -1}}",
+                  "script.jsonl:1: drag \"duration\" must be a number of seconds, at least 0, got -1"},
          }) {
         SCOPED_TRACE(c.text);
         try {
@@ -259,6 +286,37 @@ TEST_F(InputTest, BadScriptLinesNameTheFileAndTheLine) {
         }
     }
     EXPECT_THROW(InputScript::Load(dataDir / "missing.jsonl"), LoadError);
+}
+
+// A script of millions of short lines is held in about as many bytes a
+// line as the lines take: what only some events need is kept apart.
+static_assert(sizeof(InputScript::Event) <= 64);
+
+TEST_F(InputTest, HugeAndDeepValuesGiveShortMessages) {
+    const std::string longName(1 << 20, 'x');
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    struct Case {
+        std::string text;
+        const char* message;
+    };
+    for (const Case& c : {
+             Case{"{\"t\": 1, \"key\": \"" + longName + "\"}", "script.jsonl:1: unknown key \"xxxx"},
+             Case{"{\"t\": 1, \"" + longName + "\": 1}", "script.jsonl:1: unknown key 'xxxx"},
+             Case{"{\"t\": 1, \"tap\": {\"path\": \"A\", \"" + longName + "\": 1}}", "script.jsonl:1: unknown key 'xxx"},
+             Case{"{\"t\": 1, \"tap\": [\"" + longName + "\", 1]}", "script.jsonl:1: \"tap\" must be [x, y], got [\"xxx"},
+             Case{"{\"t\": 1, \"tap\": " + deep + "}", "script.jsonl:1:"},
+             Case{"{\"t\": 1, \"app\": [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[\"" + longName + "\"]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]}",
+                  "script.jsonl:1: \"app\" must be \"pause\" or \"resume\", got [[[["},
+         }) {
+        try {
+            InputScript::Parse(c.text, "script.jsonl");
+            ADD_FAILURE() << "accepted";
+        } catch (const LoadError& e) {
+            const std::string message = e.what();
+            EXPECT_EQ(message.rfind(c.message, 0), 0u) << message.substr(0, 200);
+            EXPECT_LT(message.size(), 300u) << message.substr(0, 200);
+        }
+    }
 }
 
 TEST_F(InputTest, AppTestHelpersTapByPathAndPressKeys) {

@@ -6,6 +6,7 @@
 #include "support/EngineTest.h"
 #include "zelto/Duplicate.h"
 #include "zelto/AssetStore.h"
+#include "zelto/JsonReader.h"
 #include "zelto/SceneLoader.h"
 
 using namespace zelto;
@@ -383,6 +384,46 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"SlashInAnId", R"({"objects": [{"name": "A", "id": "a/b"}]})", {"A: \"id\" 'a/b' holds a '/'"}},
         BadCase{"DuplicateIdBesideAnInstance", R"({"objects": [{"template": "LoaderPair", "id": "x"}, {"name": "B", "id": "x"}]})",
                 {"id 'x' is used twice"}},
+        // Numbers are checked against the range of their type before they are converted.
+        BadCase{"IntOutOfRange",
+                R"({"objects": [{"name": "A", "components": [{"type": "LoaderProbe", "fields": {"count": 3000000000}}]}]})",
+                {"A: LoaderProbe.count: 3000000000 is out of range (-2147483648 to 2147483647)"}},
+        BadCase{"FloatOutOfRange",
+                R"({"objects": [{"name": "A", "components": [{"type": "LoaderProbe", "fields": {"speed": -1e39}}]}]})",
+                {"A: LoaderProbe.speed: -1e+39 is out of range for a float (at most about 3.4e38)"}},
+        BadCase{"NumberBeyondEveryType",
+                R"({"objects": [{"name": "A", "components": [{"type": "LoaderProbe", "fields": {"speed": 1e400}}]}]})",
+                {"bad.json:1:", "syntax error"}},
+        BadCase{"VectorElementOutOfRange",
+                R"({"objects": [{"name": "A", "components": [{"type": "LoaderProbe", "fields": {"v3": [0, 1e39, 0]}}]}]})",
+                {"A: LoaderProbe.v3: a 3-vector [1]: 1e+39 is out of range for a float"}},
+        BadCase{"VectorMemberOutOfRange",
+                R"({"objects": [{"name": "A", "transform": {"scale": {"y": 1e39}}}]})",
+                {"A: Transform.scale: a 3-vector y: 1e+39 is out of range for a float"}},
+        BadCase{"ColourByteOutOfRange",
+                R"({"objects": [{"name": "A", "components": [{"type": "LoaderProbe", "fields": {"tint32": [1, 2, 300, 4]}}]}]})",
+                {"A: LoaderProbe.tint32: colour byte 2: 300 is out of range (0 to 255)"}},
+        BadCase{"ColourByteThatIsNoInteger",
+                R"({"objects": [{"name": "A", "components": [{"type": "LoaderProbe", "fields": {"tint32": [1, 2, 1e300, 4]}}]}]})",
+                {"A: LoaderProbe.tint32: colour byte 2: expected a colour byte, got a number 1e+300"}},
+        BadCase{"EnumNumberOutOfRange",
+                R"({"objects": [{"name": "A", "components": [{"type": "LoaderProbe", "fields": {"mood": 3000000000}}]}]})",
+                {"A: LoaderProbe.mood: unknown value 3000000000 for enumeration LoaderTestMood"}},
+        BadCase{"ListElementOutOfRange",
+                R"({"objects": [{"name": "A", "components": [{"type": "LoaderProbe", "fields": {"numbers": [1, -5000000000]}}]}]})",
+                {"A: LoaderProbe.numbers: [1]: -5000000000 is out of range"}},
+        BadCase{"RecordFieldOutOfRange",
+                R"({"objects": [{"name": "A", "components": [{"type": "LoaderProbe", "fields": {"entry": {"count": 10000000000}}}]}]})",
+                {"A: LoaderProbe.entry: count: 10000000000 is out of range"}},
+        BadCase{"CallArgumentOutOfRange",
+                R"({"objects": [{"name": "A", "id": "a", "components": [{"type": "LoaderProbe", "fields": {
+                     "onValue": [{"target": "a", "component": "LoaderProbe", "method": "Take", "arg": 3000000000}]}}]}]})",
+                {"A: LoaderProbe.onValue: call 0: 3000000000 is out of range"}},
+        BadCase{"LayerOutOfRange", R"({"objects": [{"name": "A", "layer": 32}]})", {"A: \"layer\": 32 is out of range (0 to 31)"}},
+        BadCase{"LayerThatIsNoInteger", R"({"objects": [{"name": "A", "layer": 2.5}]})",
+                {"A: \"layer\": expected a whole number, got 2.5"}},
+        BadCase{"KeyTwiceInAnObject", "{\"objects\": [\n{\"name\": \"A\", \"name\": \"B\"}]}",
+                {"bad.json:2:15: syntax error: key 'name' appears twice"}},
         BadCase{"LateFailureUndoesEarlierObjects",
                 R"({"objects": [{"name": "Fine", "components": [{"type": "LoaderProbe"}]},
                                 {"name": "Broken", "components": [{"type": "LoaderProbe", "fields": {"speed": "fast"}}]}]})",
@@ -539,6 +580,149 @@ TEST_F(SceneLoaderTest, TemplatesOfSeveralTreesArePlacedButNotCopied) {
                               "Duplicate: template 'LoaderGroup' holds 2 object trees; only a template of one tree "
                               "can be copied."))
         << testing::PrintToString(log->Texts());
+}
+
+// Objects `levels` deep: each level one object named L1, L2... whose only
+// child is the next; `innermost` is the last level's entry.
+std::string Chain(int levels, const std::string& innermost) {
+    std::string text;
+    for (int i = 1; i < levels; ++i) text += R"({"name": "L)" + std::to_string(i) + R"(", "children": [)";
+    text += innermost;
+    for (int i = 1; i < levels; ++i) text += "]}";
+    return text;
+}
+
+// The depth below a root, following first children.
+int DepthOf(SceneObject& root, SceneObject** deepest = nullptr) {
+    int depth = 1;
+    Transform* t = &root.transform();
+    while (t->childCount() > 0) t = t->GetChild(0), ++depth;
+    if (deepest) *deepest = &t->sceneObject();
+    return depth;
+}
+
+TEST_F(SceneLoaderTest, TreesAsDeepAsAFileMayNestLoadActivateCopyAndGo) {
+    // A file nests each level in an object and its "children" array, inside
+    // the file's own object and "objects" array.
+    const int levels = (JsonReader::kMaxDepth - 1) / 2;
+    ASSERT_GE(levels, 127);
+    const std::string text =
+        R"({"objects": [{"name": "Top", "components": [{"type": "LoaderProbe", "fields": {"target": "deepest"}}],
+            "children": [)" +
+        Chain(levels - 1, R"({"name": "Deepest", "id": "deepest", "active": true})") + "]}]}";
+    const size_t liveBefore = engine.objectTable().LiveCount();
+
+    auto roots = Load(text.c_str(), "deep.json");
+    ASSERT_EQ(roots.size(), 1u);
+    SceneObject* deepest = nullptr;
+    EXPECT_EQ(DepthOf(*roots[0], &deepest), levels);
+    EXPECT_TRUE(deepest->activeInTree());
+    EXPECT_EQ(roots[0]->FindComponent<Probe>()->target.get(), deepest);
+    EXPECT_TRUE(roots[0]->FindComponent<Probe>()->started() || roots[0]->FindComponent<Probe>()->created());
+
+    SceneObject* copy = Duplicate(*roots[0]);
+    ASSERT_NE(copy, nullptr);
+    SceneObject* copiedDeepest = nullptr;
+    EXPECT_EQ(DepthOf(*copy, &copiedDeepest), levels);
+    EXPECT_EQ(copy->FindComponent<Probe>()->target.get(), copiedDeepest) << "the reference follows the copy";
+
+    auto tmpl = Template::FromText(text, "DeepTemplate");
+    SceneObject* placed = Duplicate(engine, *tmpl);
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(DepthOf(*placed), levels);
+
+    roots[0]->SetActive(false);
+    EXPECT_FALSE(deepest->activeInTree());
+    Frames(1);
+    for (SceneObject* go : {roots[0], copy, placed}) engine.DestroyNow(go);
+    EXPECT_EQ(engine.objectTable().LiveCount(), liveBefore);
+
+    // One level more is refused as the file is read, in one line naming it.
+    const std::string deeper =
+        R"({"objects": [)" + Chain(levels + 1, R"({"name": "TooDeep"})") + "]}";
+    try {
+        Load(deeper.c_str(), "deeper.json");
+        ADD_FAILURE() << "accepted";
+    } catch (const LoadError& e) {
+        const std::string message = e.what();
+        EXPECT_EQ(message.rfind("deeper.json:1:", 0), 0u) << message;
+        EXPECT_NE(message.find("nested more than " + std::to_string(JsonReader::kMaxDepth) + " deep"), std::string::npos)
+            << message;
+        EXPECT_EQ(message.find('\n'), std::string::npos);
+    }
+    EXPECT_EQ(engine.objectTable().LiveCount(), liveBefore);
+}
+
+TEST_F(SceneLoaderTest, TreesMadeDeeperThanTheLimitByPlacedTemplatesAreRefused) {
+    // Each template is a chain of 80 whose last entry places the next one.
+    for (int i = 1; i <= 3; ++i) {
+        const std::string name = "LoaderDeep" + std::to_string(i);
+        const std::string last = i < 3 ? R"({"template": "LoaderDeep)" + std::to_string(i + 1) + R"("})"
+                                        : std::string(R"({"name": "Bottom"})");
+        AssetStore::Of(engine).Add<Template>(
+            name, Template::FromText(R"({"objects": [)" + Chain(80, last) + "]}", name));
+    }
+    // 1 + 79 + 79 + 80 objects deep: within the limit.
+    auto fits = SceneDocument::Parse(R"({"objects": [{"name": "Holder", "children": [{"template": "LoaderDeep1"}]}]})",
+                                     "fits.json", &AssetStore::Of(engine));
+    EXPECT_EQ(fits->objectCount(), size_t(1 + 79 + 79 + 80));
+    static_assert(1 + 79 + 79 + 80 <= SceneDocument::kMaxTreeDepth);
+
+    const std::string tooDeep = R"({"objects": [)" + Chain(60, R"({"template": "LoaderDeep1"})") + "]}";
+    try {
+        Load(tooDeep.c_str(), "bad.json");
+        ADD_FAILURE() << "accepted";
+    } catch (const LoadError& e) {
+        const std::string message = e.what();
+        EXPECT_EQ(message.rfind("bad.json: ", 0), 0u) << message.substr(0, 200);
+        EXPECT_NE(message.find("objects nest more than " + std::to_string(SceneDocument::kMaxTreeDepth) + " deep"),
+                  std::string::npos)
+            << message.substr(0, 300);
+    }
+}
+
+TEST_F(SceneLoaderTest, MessagesQuoteHugeAndDeepValuesShort) {
+    const std::string huge(1 << 20, 'x');
+    std::string nested = "1";
+    for (int i = 0; i < 240; ++i) nested = "[" + nested + "]";
+    const auto probe = [](const std::string& fields) {
+        return R"({"objects": [{"name": "A", "id": "a", "components": [{"type": "LoaderProbe", "fields": {)" + fields +
+               "}}]}]}";
+    };
+    struct Case {
+        std::string text;
+        const char* start;
+    };
+    for (const Case& c : {
+             Case{probe(R"("count": ")" + huge + R"(")"), "bad.json: A: LoaderProbe.count: expected an integer, got a string \"xxx"},
+             Case{probe(R"("count": )" + std::string(70, '[') + '"' + huge + '"' + std::string(70, ']')),
+                  "bad.json: A: LoaderProbe.count: expected an integer, got an array [[[["},
+             Case{probe(R"("speed": )" + nested), "bad.json: A: LoaderProbe.speed: expected a number, got an array [[[["},
+             Case{probe(R"("speed": )" + std::string(100000, '[') + std::string(100000, ']')), "bad.json:1:"},
+             Case{probe(R"("target": ")" + huge + R"(")"), "bad.json: A: LoaderProbe.target: unknown reference 'xxx"},
+             Case{probe(R"("mood": ")" + huge + R"(")"), "bad.json: A: LoaderProbe.mood: unknown value \"xxx"},
+             Case{probe(R"("tint": "#)" + huge + R"(")"), "bad.json: A: LoaderProbe.tint: bad colour \"#xxx"},
+             Case{probe(R"("prefab": ")" + huge + R"(")"), "bad.json: A: LoaderProbe.prefab: asset 'xxx"},
+             Case{probe(R"("entry": {")" + huge + R"(": 1})"), "bad.json: A: LoaderProbe.entry: unknown field 'xxx"},
+             Case{probe(R"(")" + huge + R"(": 1)"), "bad.json: A: LoaderProbe.xxx"},
+             Case{probe(R"("onPing": [{"target": "a", "component": "LoaderProbe", "method": ")" + huge + R"("}])"),
+                  "bad.json: A: LoaderProbe.onPing: call 0: unknown operation 'xxx"},
+             Case{R"({"objects": [{"name": "A", ")" + huge + R"(": 1}]})", "bad.json: A: unknown key 'xxx"},
+             Case{R"({"objects": [{"name": "A", "components": [{"type": ")" + huge + R"("}]}]})",
+                  "bad.json: A: component 0: unknown component type 'xxx"},
+             Case{R"({"objects": [{"template": ")" + huge + R"("}]})", "bad.json: xxx"},
+             Case{R"({"objects": [{"name": "A", "id": ")" + huge + R"(/"}]})", "bad.json: A: \"id\" 'xxx"},
+             Case{R"({"objects": [{"name": ")" + huge + R"(", "layer": 99}]})", "bad.json: xxx"},
+         }) {
+        try {
+            Load(c.text.c_str(), "bad.json");
+            ADD_FAILURE() << "accepted: " << c.start;
+        } catch (const LoadError& e) {
+            const std::string message = e.what();
+            EXPECT_EQ(message.rfind(c.start, 0), 0u) << message.substr(0, 300) << "\ndoes not start with: " << c.start;
+            EXPECT_LT(message.size(), 500u) << message.substr(0, 300);
+        }
+    }
 }
 
 }  // namespace

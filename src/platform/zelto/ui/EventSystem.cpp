@@ -35,9 +35,13 @@ void EventSystem::OnEnable() { EnabledList<EventSystem>::Of(engine()).MoveToBack
 void EventSystem::OnDisable() {
     EnabledList<EventSystem>::Of(engine()).Remove(this);
     // Pointers end with the system: exits go out, nothing stays pressed.
-    for (auto& p : mPointers) UpdateHover(*p, nullptr);
-    for (auto& p : mPointers) mFree.push_back(std::move(p));
+    for (auto& p : mPointers)
+        if (p) UpdateHover(*p, nullptr);
+    for (auto& p : mPointers)
+        if (p) mFree.push_back(std::move(p));
     mPointers.clear();
+    mIndex.clear();
+    mHoles = 0;
 }
 
 void EventSystem::OnStart() {
@@ -66,9 +70,8 @@ bool EventSystem::IsPointerOverUi(int pointerKey) const {
 }
 
 PointerState* EventSystem::FindPointer(int pointerKey) const {
-    for (auto& p : mPointers)
-        if (p->pointerKey == pointerKey) return p.get();
-    return nullptr;
+    auto it = mIndex.find(pointerKey);
+    return it == mIndex.end() ? nullptr : mPointers[it->second].get();
 }
 
 PointerState& EventSystem::GetOrCreate(int id, bool& created) {
@@ -84,17 +87,22 @@ PointerState& EventSystem::GetOrCreate(int id, bool& created) {
         d = std::make_unique<PointerState>(this);
     }
     d->pointerKey = id;
+    mIndex[id] = mPointers.size();
     mPointers.push_back(std::move(d));
     return *mPointers.back();
 }
 
 void EventSystem::Remove(int id) {
-    for (size_t i = 0; i < mPointers.size(); ++i)
-        if (mPointers[i]->pointerKey == id) {
-            mFree.push_back(std::move(mPointers[i]));
-            mPointers.erase(mPointers.begin() + long(i));
-            return;
-        }
+    auto it = mIndex.find(id);
+    if (it == mIndex.end()) return;
+    // The place is left empty and the list closed up once half of it is
+    // empty, so that many fingers ending together cost what they number.
+    mFree.push_back(std::move(mPointers[it->second]));
+    mIndex.erase(it);
+    if (++mHoles * 2 <= mPointers.size()) return;
+    std::erase(mPointers, nullptr);
+    for (size_t i = 0; i < mPointers.size(); ++i) mIndex[mPointers[i]->pointerKey] = i;
+    mHoles = 0;
 }
 
 void EventSystem::UpdateHover(PointerState& d, SceneObject* newEnter) {
@@ -226,14 +234,14 @@ void EventSystem::OnUpdate() {
             p.position = t.position;
             p.pressed = t.phase == FingerPhase::Down;
             p.released = t.phase == FingerPhase::Lifted || t.phase == FingerPhase::Cancelled;
-            mSeen.push_back(t.finger);
+            mSeen.insert(t.finger);
             ProcessPointer(p);
         }
         // A finger that vanished without ending is lifted where it was last.
         for (size_t i = mPointers.size(); i-- > 0;) {
+            if (i >= mPointers.size() || !mPointers[i]) continue;
             PointerState& d = *mPointers[i];
-            if (d.pointerKey == MOUSE_POINTER_KEY || std::find(mSeen.begin(), mSeen.end(), d.pointerKey) != mSeen.end())
-                continue;
+            if (d.pointerKey == MOUSE_POINTER_KEY || mSeen.count(d.pointerKey)) continue;
             ProcessPointer({d.pointerKey, d.position, false, true});
         }
         return;

@@ -6,6 +6,8 @@
 // data, so several can press and drag at once.
 
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "zelto/Component.h"
@@ -61,11 +63,13 @@ private:
 
     Ref<SceneObject> mSelected;
     bool mSelecting = false;
-    std::vector<std::unique_ptr<PointerState>> mPointers;  // live pointers
+    std::vector<std::unique_ptr<PointerState>> mPointers;  // live pointers, in order; null where one ended
+    std::unordered_map<int, size_t> mIndex;                 // pointer key -> place in mPointers
+    size_t mHoles = 0;
     std::vector<std::unique_ptr<PointerState>> mFree;      // kept for reuse
     std::vector<UiHit> mResults;
     std::vector<Ref<SceneObject>> mScratch;
-    std::vector<int> mSeen;
+    std::unordered_set<int> mSeen;
 };
 
 }  // namespace zelto
