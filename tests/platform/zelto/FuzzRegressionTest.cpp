@@ -15,8 +15,13 @@
 #include <string>
 
 #include "zelto/AssetStore.h"
+#include "zelto/DataFile.h"
+#include "zelto/Engine.h"
+#include "zelto/FieldReader.h"
+#include "zelto/InputScript.h"
 #include "zelto/Log.h"
 #include "zelto/anim/AnimatorGraph.h"
+#include "zelto/render/Gradient.h"
 #include "zelto/render/Material.h"
 #include "zelto/render/Shader.h"
 #include "zelto/render/Sprite.h"
@@ -99,6 +104,60 @@ void ParseAndLayOut(const std::string& input) {
         EXPECT_LE(link.firstCharacter + link.characterCount, parsed.characterCount);
 }
 
+// The field-reader harness: a kind byte, then a JSON value. The value is read
+// here as each of several kinds (the harness's byte picks one); every refusal
+// is short.
+template <class T>
+void ReadAs(const Json& v, LoadContext& ctx, const std::string& input) {
+    T out{};
+    try {
+        ReadValue(v, out, ctx);
+    } catch (const LoadError& e) {
+        ExpectSoundMessage(e.what(), input);
+    }
+}
+
+void ReadAsFields(const std::string& input) {
+    class Context : public LoadContext {
+    public:
+        explicit Context(Engine& engine) : mEngine(engine) {}
+        Object* Resolve(const std::string&) override { return nullptr; }
+        std::shared_ptr<void> LoadAsset(std::type_index kind, const std::string& name) override {
+            return AssetStore::Of(mEngine).Load(kind, name);
+        }
+
+    private:
+        Engine& mEngine;
+    };
+    if (input.empty()) return;
+    Json v;
+    try {
+        v = ParseJsonText(std::string_view(input).substr(1), "case.json");
+    } catch (const LoadError& e) {
+        ExpectSoundMessage(e.what(), input);
+        return;
+    }
+    Engine engine;
+    Context ctx(engine);
+    ReadAs<std::shared_ptr<PixelTexture>>(v, ctx, input);
+    ReadAs<Ref<SceneObject>>(v, ctx, input);
+    ReadAs<Vector3>(v, ctx, input);
+    ReadAs<Color>(v, ctx, input);
+    ReadAs<std::vector<float>>(v, ctx, input);
+    ReadAs<std::string>(v, ctx, input);
+    ReadAs<Gradient>(v, ctx, input);
+}
+
+// The input-script harness: a refusal names the file and the line.
+void ReadAsInputScript(const std::string& input) {
+    try {
+        (void)InputScript::Parse(input, "case.jsonl");
+    } catch (const LoadError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("case.jsonl:", 0), 0u) << e.what();
+        ExpectSoundMessage(e.what(), input);
+    }
+}
+
 using Reader = std::function<void(const std::string& input, const fs::path& scratch, const std::string& id)>;
 
 const std::map<std::string, Reader>& Readers() {
@@ -109,6 +168,8 @@ const std::map<std::string, Reader>& Readers() {
         {"sprite", [](auto& in, auto& dir, auto& id) { LoadAsAsset<Sprite>("sprites", in, dir, id); }},
         {"texture", [](auto& in, auto& dir, auto& id) { LoadAsAsset<PixelTexture>("textures", in, dir, id); }},
         {"rich_text", [](auto& in, auto&, auto&) { ParseAndLayOut(in); }},
+        {"field_reader", [](auto& in, auto&, auto&) { ReadAsFields(in); }},
+        {"input_script", [](auto& in, auto&, auto&) { ReadAsInputScript(in); }},
     };
     return readers;
 }
