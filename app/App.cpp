@@ -12,7 +12,9 @@
 
 #include "trekora/ArTypes.h"
 #include "trekora/Install.h"
+#include "Capture.h"
 #include "TraceFeeds.h"
+#include "experiences/area/DirectoryScanner.h"
 #include "zelto/Application.h"
 #include "zelto/DataFile.h"
 #include "zelto/Engine.h"
@@ -175,6 +177,25 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
                    "(the default), rect, animator or material; repeatable")
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    app.add_flag("--install-datasets", o.installDatasets,
+                 "Copy the sample area datasets (assets/datasets) into the area-target storage root, then run "
+                 "(see docs/area-dataset-format.md)");
+    app.add_option("--screenshot", o.screenshots,
+                   "Write the frame at game time T (seconds) to a PNG file, T=FILE; repeatable")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                ScreenshotRequest r;
+                return ParseScreenshot(text, r);
+            },
+            "T=FILE"));
+    app.add_option("--frames-out", o.framesOut, "Write a PNG of every N-th frame (see --every) into this folder");
+    app.add_option("--every", o.every, "With --frames-out: a PNG every N frames (default 1)")
+        ->check(CLI::Range(1, 1 << 30));
+    app.add_flag("--window", o.window,
+                 "Show the app in a window (SDL2), paced to the wall clock; mouse, touch and keys are its input, "
+                 "escape is the back key");
     bool version = false;
     app.add_flag("--version", version, "Print the app, Zelto and Trekora versions and exit");
     try {
@@ -216,6 +237,9 @@ int StartUp(zelto::Engine& engine, const AppOptions& o) {
     } catch (const zelto::LoadError& e) {
         return Fail(EXIT_BAD_DATA, e.what());
     }
+
+    if (o.installDatasets && DirectoryScanner::InstallDatasets(engine, assets / "datasets") < 0)
+        return Fail(EXIT_BAD_DATA, "the sample area datasets could not be installed (see the log)");
 
     // The recording play mode with the session of --session, or the bundled demo.
     trekora::InstallOptions ar;
@@ -304,9 +328,29 @@ int RunApp(int argc, char** argv) {
         run.maxFrames = o.frames;
     else
         run.maxSeconds = o.seconds;
+    std::unique_ptr<Capture> capture;
+    CaptureOptions shots;
+    for (const auto& text : o.screenshots) {
+        ScreenshotRequest r;
+        ParseScreenshot(text, r);  // checked while parsing
+        shots.screenshots.push_back(r);
+    }
+    shots.framesOut = o.framesOut;
+    shots.every = o.every;
+    if (shots.any() || o.window) {
+        std::string error;
+        capture = Capture::Start(engine, shots, o.window, error);
+        if (!capture) return Fail(EXIT_INTERNAL, error);
+        // A window is watched by a person: its frames follow the clock on the wall.
+        if (o.window) run.realtime = true;
+    }
     const int code = zelto::RunHeadless(engine, run);
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - wallStart;
     std::cerr << RunSummary(engine, wall.count()) << std::endl;
+    // An image that could not be written fails the run, though the run itself went on.
+    if (capture && !capture->writeError().empty()) return Fail(EXIT_BAD_ARGUMENTS, capture->writeError());
+    // A screenshot asked for and never taken is a failure, not a quiet success.
+    if (capture && !capture->Missed().empty()) return Fail(EXIT_BAD_ARGUMENTS, capture->Missed());
     return code;
 }
 

@@ -57,6 +57,11 @@ struct AppOptions {
     std::string trace;               // JSON Lines trace of the run ("-": stdout); empty: none
     std::vector<std::string> watch;  // values the trace writes when they change: PATH[:pose|rect]
     uint32_t seed = zelto::Random::DEFAULT_SEED;  // the engine's random source
+    bool installDatasets = false;  // copy the sample area datasets into the storage root first
+    std::vector<std::string> screenshots;  // T=FILE: the frame at game time T as a PNG
+    std::string framesOut;                 // a folder for a PNG every `every` frames
+    int every = 1;
+    bool window = false;  // draw into a window, paced to the wall clock, its events as input
 };
 
 struct ParsedCommandLine {

@@ -5,7 +5,10 @@
 // one set per engine, so that two engines in one process never see each
 // other's, and Reset() clears them all at once (tests start from it).
 
+#include <map>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "zelto/Engine.h"
 #include "zelto/Object.h"
@@ -13,6 +16,7 @@
 class StatusMessage;
 namespace zelto {
 class Camera;
+class PixelTexture;
 }
 
 struct AppStatics {
@@ -20,8 +24,15 @@ struct AppStatics {
     std::string sceneToLoad;
     // The status line of the current scene; a destroyed one reads as none.
     zelto::Ref<StatusMessage> statusMessage;
+    // TouchHandler's last touch count that was 0 or 2 or more; each scene's
+    // handler starts it from 0.
+    int lastTouchCount = 0;
     // The AR camera the effects last found (VFX::ARCameraUtil); a destroyed one reads as none.
     zelto::Ref<zelto::Camera> arBehaviourCamera;
+    // Instance-image textures of coded markers made so far, by the ID's data
+    // type and text (two types may share a text, not a texture); renewed by
+    // every start of a CodetagHandler.
+    std::map<std::pair<int, std::string>, std::shared_ptr<zelto::PixelTexture>> codetagInstanceTextures;
 
     void Reset() { *this = AppStatics{}; }
 

@@ -10,6 +10,7 @@
 #include "zelto/TypeRegistry.h"
 
 ZELTO_COMPONENT(DeviceObserverSettings, "DeviceObserverSettings") {
+    t.Field("WatchRelocalization", &DeviceObserverSettings::WatchRelocalization);
     t.Operation("ToggleDeviceObserver", &DeviceObserverSettings::ToggleDeviceObserver);
     t.Operation("ToggleStaticDeviceTracker", &DeviceObserverSettings::ToggleStaticDeviceTrackerFromControl);
     t.Operation("ResetDeviceObserver", &DeviceObserverSettings::ResetDeviceObserver);
@@ -77,6 +78,7 @@ void DeviceObserverSettings::StopTimers() {
 
 void DeviceObserverSettings::OnDevicePoseStatusChanged(trekora::Observer*,
                                                        trekora::TargetStatus targetStatus) {
+    if (!WatchRelocalization) return;
     if (targetStatus.StatusInfo != trekora::StatusInfo::RELOCALIZING) {
         StopTimers();
         ShowOnStatusLine(engine(), "");

@@ -2,6 +2,10 @@
 // Device tracking switches, and the relocalization watch: a hint on the
 // status line after 1 s of relocalizing, a reset of device tracking after
 // 10 s more.
+//
+// A scene whose own components watch relocalization (the placement scenes:
+// DevicePoseManager resets, DevicePoseUI hints) turns WatchRelocalization
+// off, so that one reset happens and no hint is cleared by the other.
 
 #include <atomic>
 
@@ -16,6 +20,9 @@ public:
     static constexpr double RELOCALIZATION_STATUS_DELAY_MS = 1000;
     static constexpr double RESET_DEVICE_OBSERVER_MS = 10000;
     static constexpr const char* RELOCALIZATION_HINT = "Point back to previously seen area and rescan to relocalize.";
+
+    // Whether this component hints and resets on relocalization; the switches work either way.
+    bool WatchRelocalization = true;
 
     bool IsDeviceObserverEnabled() const { return mIsDeviceObserverEnabled; }
     void ToggleDeviceObserver(bool enableDeviceTracking);

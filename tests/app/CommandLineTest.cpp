@@ -8,6 +8,7 @@
 
 #include "App.h"
 #include "support/Program.h"
+#include "support/ScratchDir.h"
 
 namespace {
 
@@ -19,12 +20,7 @@ struct RunResult {
 };
 
 // One folder per test: ctest runs the tests that start the program side by side.
-std::filesystem::path Scratch() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    auto dir = std::filesystem::temp_directory_path() / "korvamo-cli-test" / (info ? info->name() : "none");
-    std::filesystem::create_directories(dir);
-    return dir;
-}
+std::filesystem::path Scratch() { return testsupport::TestFolder("korvamo-cli-test", true); }
 
 // Runs korvamo-ar with these arguments and reads back what it wrote.
 RunResult RunBinary(std::vector<std::string> args) {

@@ -16,6 +16,7 @@
 #include "TraceFeeds.h"
 #include "support/EngineTest.h"
 #include "support/Program.h"
+#include "support/ScratchDir.h"
 #include "support/ReadFile.h"
 #include "support/TraceFile.h"
 #include "trekora/ArEngine.h"
@@ -29,13 +30,7 @@ using testsupport::OfKind;
 
 namespace {
 
-std::filesystem::path Scratch() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    auto dir = std::filesystem::temp_directory_path() / "korvamo-trace-test" / (info ? info->name() : "none");
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
+std::filesystem::path Scratch() { return testsupport::TestFolder("korvamo-trace-test"); }
 
 const std::string kTour = std::string(KORVAMO_SOURCE_DIR) + "/tests/data/shell/tour.jsonl";
 

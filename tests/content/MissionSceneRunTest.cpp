@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/Program.h"
+#include "support/ScratchDir.h"
 #include "support/ReadFile.h"
 #include "support/TraceFile.h"
 
@@ -21,13 +22,7 @@ using testsupport::OfKind;
 
 namespace {
 
-std::filesystem::path Scratch() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    auto dir = std::filesystem::temp_directory_path() / "korvamo-mission-run" / (info ? info->name() : "none");
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
+std::filesystem::path Scratch() { return testsupport::TestFolder("korvamo-mission-run"); }
 
 // The entries of a kind whose fields hold `fields`.
 std::vector<json> Matching(const std::vector<json>& entries, const std::string& kind, const json& fields) {

@@ -6,6 +6,8 @@
 #include "trekora/ArCameraBehaviour.h"
 #include "trekora/DevicePoseBehaviour.h"
 #include "trekora/Observer.h"
+#include "zelto/Application.h"
+#include "zelto/Input.h"
 #include "zelto/Log.h"
 #include "zelto/AssetStore.h"
 #include "zelto/Text.h"
@@ -138,7 +140,12 @@ void ArEngine::ApplyDeviceFacts(const Session* session) {
     SessionDevice facts = session ? session->device : SessionDevice{};
     mFusionProvider = facts.fusionProvider;
     mStaticModeSupported = facts.staticMode;
-    mWorld.SetAnchorsSupported(facts.anchorsSupported);
+    // Anchors and hit tests are a phone's: the device profile's touch screen says
+    // it is one (inside the editor the engine emulates them on any machine).
+    const auto* input = mEngine->Get<zelto::Input>();
+    const auto* app = mEngine->Get<zelto::Application>();
+    const bool phone = !input || input->hasTouch() || (app && app->inEditor());
+    mWorld.SetAnchorsSupported(facts.anchorsSupported && phone);
     mWorld.SetIllumination({});
     mCameraDevice.SetAbilities(facts.camera);
     mCameraDevice.ResetState();

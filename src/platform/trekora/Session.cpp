@@ -83,7 +83,7 @@ private:
     [[noreturn]] void Fail(std::string what) { mReader.Fail(std::move(what)); }
     [[noreturn]] void FailAt(size_t at, std::string what) { mReader.FailAt(at, std::move(what)); }
     [[noreturn]] void UnknownKey(std::string_view key, size_t at, const char* in) {
-        FailAt(at, "unknown key '" + std::string(key) + "' in " + in);
+        FailAt(at, "unknown key '" + JsonReader::Excerpt(key) + "' in " + in);
     }
 
     // --- values ---
@@ -193,7 +193,7 @@ private:
             if (key == "format") {
                 std::string_view f = Str();
                 if (f != SESSION_FORMAT)
-                    FailAt(at, "format '" + std::string(f) + "' is not '" + SESSION_FORMAT + "'");
+                    FailAt(at, "format '" + JsonReader::Excerpt(f) + "' is not '" + SESSION_FORMAT + "'");
                 format = true;
             } else if (key == "version") {
                 int v = Int();
@@ -243,11 +243,11 @@ private:
             } else if (key == "fusionProvider") {
                 std::string_view n = Str();
                 if (!ParseFusionProvider(n, d.fusionProvider))
-                    FailAt(at, "unknown fusion provider '" + std::string(n) + "'");
+                    FailAt(at, "unknown fusion provider '" + JsonReader::Excerpt(n) + "'");
             } else if (key == "initError") {
                 if (mReader.Peek() == '"') {
                     std::string_view n = Str();
-                    if (!ParseInitError(n, d.initError)) FailAt(at, "unknown init error '" + std::string(n) + "'");
+                    if (!ParseInitError(n, d.initError)) FailAt(at, "unknown init error '" + JsonReader::Excerpt(n) + "'");
                 } else {
                     d.initError = static_cast<InitError>(Int());
                 }
@@ -266,7 +266,7 @@ private:
                     if (n == "NORMAL") m = FocusMode::NORMAL;
                     else if (n == "ONE_RUN") m = FocusMode::ONE_RUN;
                     else if (n == "CONTINUOUS") m = FocusMode::CONTINUOUS;
-                    else FailAt(mat, "unknown focus mode '" + std::string(n) + "'");
+                    else FailAt(mat, "unknown focus mode '" + JsonReader::Excerpt(n) + "'");
                     d.camera.focusModes.push_back(m);
                 });
             } else {
@@ -314,7 +314,7 @@ private:
             if (key == "kind") {
                 std::string_view k = Str();
                 if (!ParseObserverKind(k, t.kind) || t.kind == ObserverKind::DevicePose)
-                    FailAt(at, "unknown kind '" + std::string(k) + "'");
+                    FailAt(at, "unknown kind '" + JsonReader::Excerpt(k) + "'");
                 hasKind = true;
                 return;
             }
@@ -411,10 +411,26 @@ private:
                             ParseCodetags();
                             return;
                         }
+                        if (key == "cloud") {
+                            ParseCloud();
+                            return;
+                        }
                         break;
                     case 'i':
                         if (key == "illumination") {
                             ParseIllumination();
+                            return;
+                        }
+                        break;
+                    case 'p':
+                        if (key == "planes") {
+                            ParsePlanes();
+                            return;
+                        }
+                        break;
+                    case 'v':
+                        if (key == "virtualButtons") {
+                            ParseVirtualButtons();
                             return;
                         }
                         break;
@@ -428,7 +444,7 @@ private:
                     s.ops.push_back(op);
                     return;
                 }
-                FailAt(at, "unknown entry kind '" + std::string(key) + "'");
+                FailAt(at, "unknown entry kind '" + JsonReader::Excerpt(key) + "'");
             });
             if (!hasTime) FailAt(lastAt, "the entry has no time \"t\"");
             previous = entry.time;
@@ -451,11 +467,11 @@ private:
             size_t at = mReader.offset();
             if (key == "status") {
                 std::string_view n = Str();
-                if (!ParseStatus(n, op.status)) FailAt(at, "unknown status '" + std::string(n) + "'");
+                if (!ParseStatus(n, op.status)) FailAt(at, "unknown status '" + JsonReader::Excerpt(n) + "'");
                 op.hasStatus = true;
             } else if (key == "info") {
                 std::string_view n = Str();
-                if (!ParseStatusInfo(n, op.info)) FailAt(at, "unknown status info '" + std::string(n) + "'");
+                if (!ParseStatusInfo(n, op.info)) FailAt(at, "unknown status info '" + JsonReader::Excerpt(n) + "'");
                 op.hasInfo = true;
             } else if (key == "pose") {
                 op.pose = ReadPose();
@@ -473,13 +489,13 @@ private:
             auto it = mTargetIndex.find(name);
             if (it != mTargetIndex.end()) {
                 if (mSession->TargetOfSlot(it->second).kind == ObserverKind::Codetag)
-                    FailAt(at, "Codetag target '" + std::string(name) +
+                    FailAt(at, "Codetag target '" + JsonReader::Excerpt(name) +
                                    "' is observed through its instances (see \"codetags\")");
                 op.index = it->second;
             } else if (auto live = mLiveInstances.find(name); live != mLiveInstances.end()) {
                 op.index = mSession->appearances[live->second].slot;
             } else {
-                FailAt(at, "target '" + std::string(name) + "' is not in the header");
+                FailAt(at, "target '" + JsonReader::Excerpt(name) + "' is not in the header");
             }
             ParseObservation(op);
             mSession->ops.push_back(op);
@@ -507,6 +523,56 @@ private:
         mSession->ops.push_back(op);
     }
 
+    // {"Floor": {"pose": [7 numbers], "extent": [width, depth]}, "Table": null}
+    // A plane's first mention needs both; null takes a plane in view away.
+    void ParsePlanes() {
+        Session& s = *mSession;
+        mReader.Object([&](std::string_view name) {
+            size_t at = mReader.offset();
+            if (name.empty()) FailAt(at, "a plane needs a name");
+            uint32_t plane = 0;
+            auto known = std::find(s.planeNames.begin(), s.planeNames.end(), name);
+            if (known == s.planeNames.end()) {
+                plane = static_cast<uint32_t>(s.planeNames.size());
+                s.planeNames.emplace_back(name);
+                mPlaneInView.push_back(0);
+            } else {
+                plane = static_cast<uint32_t>(known - s.planeNames.begin());
+            }
+            const std::string planeName(name);
+            SessionPlaneChange change;
+            change.plane = plane;
+            if (mReader.Null()) {
+                if (!mPlaneInView[plane]) FailAt(at, "plane '" + planeName + "' is not in view");
+                change.remove = true;
+                mPlaneInView[plane] = 0;
+            } else {
+                mReader.Object([&](std::string_view key) {
+                    size_t kat = mReader.offset();
+                    if (key == "pose") {
+                        change.pose = ReadPose();
+                        change.hasPose = true;
+                    } else if (key == "extent") {
+                        change.extent = Vec2("an extent [width, depth]");
+                        if (!(change.extent.x > 0) || !(change.extent.y > 0))
+                            FailAt(kat, "a plane's extent must be more than 0 both ways");
+                        change.hasExtent = true;
+                    } else {
+                        UnknownKey(key, kat, "a plane");
+                    }
+                });
+                if (!mPlaneInView[plane] && !(change.hasPose && change.hasExtent))
+                    FailAt(at, "plane '" + planeName + "' comes into view without both \"pose\" and \"extent\"");
+                mPlaneInView[plane] = 1;
+            }
+            SessionOp op;
+            op.kind = SessionOp::Kind::Plane;
+            op.index = static_cast<uint32_t>(s.planeChanges.size());
+            s.planeChanges.push_back(change);
+            s.ops.push_back(op);
+        });
+    }
+
     // {"appear": [{"instance": "m1", "target": "Codetag", "id": {...}, "image": {...}}], "disappear": ["m1"]}
     void ParseCodetags() {
         mReader.Object([&](std::string_view key) {
@@ -519,7 +585,7 @@ private:
                     std::string_view k = Str();
                     auto it = mLiveInstances.find(k);
                     if (it == mLiveInstances.end())
-                        FailAt(kat, "Codetag instance '" + std::string(k) + "' is not in view");
+                        FailAt(kat, "Codetag instance '" + JsonReader::Excerpt(k) + "' is not in view");
                     SessionOp op;
                     op.kind = SessionOp::Kind::Disappear;
                     op.index = it->second;
@@ -547,9 +613,9 @@ private:
             } else if (key == "target") {
                 std::string_view n = Str();
                 auto it = mTargetIndex.find(n);
-                if (it == mTargetIndex.end()) FailAt(at, "target '" + std::string(n) + "' is not in the header");
+                if (it == mTargetIndex.end()) FailAt(at, "target '" + JsonReader::Excerpt(n) + "' is not in the header");
                 if (s.TargetOfSlot(it->second).kind != ObserverKind::Codetag)
-                    FailAt(at, "target '" + std::string(n) + "' is not a Codetag target");
+                    FailAt(at, "target '" + JsonReader::Excerpt(n) + "' is not a Codetag target");
                 a.target = it->second;
                 hasTarget = true;
             } else if (key == "id") {
@@ -590,7 +656,7 @@ private:
                     if (n == "bytes") id.DataType = CodetagDataType::BYTES;
                     else if (n == "string") id.DataType = CodetagDataType::STRING;
                     else if (n == "numeric") id.DataType = CodetagDataType::NUMERIC;
-                    else FailAt(at, "unknown Codetag data type '" + std::string(n) + "'");
+                    else FailAt(at, "unknown Codetag data type '" + JsonReader::Excerpt(n) + "'");
                 } else {
                     id.DataType = static_cast<CodetagDataType>(Int());
                 }
@@ -669,6 +735,97 @@ private:
         return image;
     }
 
+    // {"inView": [{"name": "A", "uniqueId": "...", "metadata": "..." | null, "rating": 0..255}],
+    //  "initError": code or name, "updateError": code or name}
+    void ParseCloud() {
+        CloudObservation c;
+        mReader.Object([&](std::string_view key) {
+            size_t at = mReader.offset();
+            if (key == "inView") {
+                c.hasView = true;
+                mReader.Array([&](size_t) { c.inView.push_back(ParseCloudTarget()); });
+            } else if (key == "initError") {
+                if (mReader.Peek() == '"') {
+                    std::string_view n = Str();
+                    CloudInitError code;
+                    if (!ParseCloudInitError(n, code)) FailAt(at, "unknown cloud init error '" + JsonReader::Excerpt(n) + "'");
+                    c.initError = static_cast<int>(code);
+                } else {
+                    c.initError = Int();
+                }
+            } else if (key == "updateError") {
+                if (mReader.Peek() == '"') {
+                    std::string_view n = Str();
+                    CloudUpdateError code;
+                    if (!ParseCloudUpdateError(n, code))
+                        FailAt(at, "unknown cloud update error '" + JsonReader::Excerpt(n) + "'");
+                    c.updateError = static_cast<int>(code);
+                } else {
+                    c.updateError = Int();
+                }
+            } else {
+                UnknownKey(key, at, "cloud");
+            }
+        });
+        SessionOp op;
+        op.kind = SessionOp::Kind::Cloud;
+        op.index = static_cast<uint32_t>(mSession->cloud.size());
+        mSession->cloud.push_back(std::move(c));
+        mSession->ops.push_back(op);
+    }
+
+    CloudSearchResult ParseCloudTarget() {
+        size_t start = mReader.offset();
+        CloudSearchResult r;
+        bool hasName = false;
+        mReader.Object([&](std::string_view key) {
+            size_t at = mReader.offset();
+            if (key == "name") {
+                r.TargetName = Str();
+                hasName = true;
+            } else if (key == "uniqueId") {
+                r.UniqueTargetId = Str();
+            } else if (key == "metadata") {
+                if (mReader.Null()) r.MetaData.reset();
+                else r.MetaData = std::string(Str());
+            } else if (key == "rating") {
+                int v = Int();
+                if (v < 0 || v > 255) FailAt(at, "a tracking rating must be 0..255");
+                r.TrackingRating = static_cast<uint8_t>(v);
+            } else {
+                UnknownKey(key, at, "a cloud target");
+            }
+        });
+        if (!hasName || r.TargetName.empty()) FailAt(start, "the cloud target has no name");
+        return r;
+    }
+
+    // {"pressed": ["Red"], "released": ["Blue"]}: releases first, then presses,
+    // so one entry can move the press from one button to another.
+    void ParseVirtualButtons() {
+        std::vector<VirtualButtonEvent> pressed, released;
+        mReader.Object([&](std::string_view key) {
+            size_t at = mReader.offset();
+            if (key != "pressed" && key != "released") UnknownKey(key, at, "virtualButtons");
+            auto& list = key == "pressed" ? pressed : released;
+            const bool isPress = key == "pressed";
+            mReader.Array([&](size_t) {
+                size_t nat = mReader.offset();
+                std::string_view name = Str();
+                if (name.empty()) FailAt(nat, "a virtual button's name is empty");
+                list.push_back({std::string(name), isPress});
+            });
+        });
+        for (auto* list : {&released, &pressed})
+            for (auto& e : *list) {
+                SessionOp op;
+                op.kind = SessionOp::Kind::VirtualButton;
+                op.index = static_cast<uint32_t>(mSession->buttonEvents.size());
+                mSession->buttonEvents.push_back(std::move(e));
+                mSession->ops.push_back(op);
+            }
+    }
+
     bool IsExtensionKind(std::string_view key) const {
         return std::find(mKinds.begin(), mKinds.end(), key) != mKinds.end();
     }
@@ -685,6 +842,7 @@ private:
     std::unordered_map<std::string_view, uint32_t> mTargetIndex;
     std::deque<std::string> mInstanceKeys;  // stable storage for the live map's keys
     std::unordered_map<std::string_view, uint32_t> mLiveInstances;  // key -> appearance
+    std::vector<uint8_t> mPlaneInView;  // per plane name
 };
 
 // ---------------------------------------------------------------------------

@@ -23,6 +23,7 @@
 
 #include "trekora/ArTypes.h"
 #include "trekora/CameraDevice.h"
+#include "trekora/CloudTypes.h"
 #include "trekora/CodetagBehaviour.h"
 #include "trekora/Observer.h"
 #include "trekora/TargetStatus.h"
@@ -74,6 +75,12 @@ struct CodetagAppearance {
     std::optional<CodetagImage> image;
 };
 
+// A virtual button seen pressed or released ("virtualButtons" entries).
+struct VirtualButtonEvent {
+    std::string button;  // the button's name
+    bool pressed = false;
+};
+
 // An entry kind that another part of the layer handles (hit tests, cloud
 // results, virtual buttons, recorder states...), kept as written.
 struct SessionExtension {
@@ -81,16 +88,27 @@ struct SessionExtension {
     nlohmann::json payload;
 };
 
+// A detected plane appearing, changing or going: `plane` numbers the
+// session's plane names (Session::planeNames). A missing part keeps its value.
+struct SessionPlaneChange {
+    uint32_t plane = 0;
+    bool remove = false;
+    bool hasPose = false;
+    bool hasExtent = false;
+    Pose pose;
+    zelto::Vector2 extent = zelto::Vector2::zero();
+};
+
 struct SessionOp {
-    enum class Kind : uint8_t { Observe, Camera, Illumination, Appear, Disappear, Extension };
+    enum class Kind : uint8_t { Observe, Camera, Illumination, Appear, Disappear, Extension, Plane, Cloud, VirtualButton };
     Kind kind = Kind::Observe;
     bool hasStatus = false;
     bool hasInfo = false;
     bool hasPose = false;
     Status status = Status::NO_POSE;
     StatusInfo info = StatusInfo::NOT_OBSERVED;
-    // Observe: the slot; Appear/Disappear: the appearance; Illumination and
-    // Extension: the index in their list.
+    // Observe: the slot; Appear/Disappear: the appearance; Illumination,
+    // Extension, Plane, Cloud and VirtualButton: the index in their list.
     uint32_t index = 0;
     Pose pose;
 };
@@ -129,6 +147,10 @@ public:
     std::vector<CodetagAppearance> appearances;
     std::vector<LightEstimate> illuminations;
     std::vector<SessionExtension> extensions;
+    std::vector<std::string> planeNames;  // every plane the timeline names, in order of first mention
+    std::vector<SessionPlaneChange> planeChanges;
+    std::vector<CloudObservation> cloud;
+    std::vector<VirtualButtonEvent> buttonEvents;
 
     static constexpr uint32_t DEVICE_SLOT = 0;
     size_t slotCount() const { return 1 + targets.size() + appearances.size(); }

@@ -8,6 +8,7 @@
 #include "trekora/ArEngine.h"
 #include "trekora/CodetagBehaviour.h"
 #include "trekora/Observer.h"
+#include "trekora/VirtualButton.h"
 #include "zelto/Engine.h"
 #include "zelto/Duplicate.h"
 #include "zelto/Log.h"
@@ -30,6 +31,24 @@ const TargetStatus* SessionPlayer::StatusOf(std::string_view target) const {
     return slot < 0 ? nullptr : &mState[static_cast<size_t>(slot)].status;
 }
 
+const std::vector<CloudSearchResult>& SessionPlayer::cloudView() const {
+    static const std::vector<CloudSearchResult> NONE;
+    if (!mSession || mCloudView < 0) return NONE;
+    return mSession->cloud[static_cast<size_t>(mCloudView)].inView;
+}
+
+namespace {
+bool TakeFirst(std::vector<int>& codes, int& code) {
+    if (codes.empty()) return false;
+    code = codes.front();
+    codes.erase(codes.begin());
+    return true;
+}
+}  // namespace
+
+bool SessionPlayer::TakeCloudInitError(int& code) { return TakeFirst(mCloudInitErrors, code); }
+bool SessionPlayer::TakeCloudUpdateError(int& code) { return TakeFirst(mCloudUpdateErrors, code); }
+
 // ---------------------------------------------------------------------------
 // Loading
 // ---------------------------------------------------------------------------
@@ -42,6 +61,17 @@ void SessionPlayer::Load(std::shared_ptr<const Session> session) {
     mPaused = false;
     mBound.resize(mSession->slotCount());
     mClones.resize(mSession->appearances.size());
+    mIsImageSlot.assign(mSession->slotCount(), 0);
+    mImageSlots.clear();
+    for (uint32_t slot = 1; slot < mSession->slotCount(); ++slot) {
+        const bool image = slot > mSession->targets.size() || mSession->TargetOfSlot(slot).kind == ObserverKind::Image;
+        mIsImageSlot[slot] = image ? 1 : 0;
+        if (image) mImageSlots.push_back(slot);
+    }
+    // Room for every image slot, so admissions do not allocate while playing.
+    mHolders.reserve(mImageSlots.size());
+    mChanged.reserve(mImageSlots.size());
+    mPushing.reserve(mImageSlots.size());
     ResetState();
     mBindingsDirty = true;
 }
@@ -52,8 +82,18 @@ void SessionPlayer::Unload() {
     mSession.reset();
     mState.assign(1, {});
     mBound.clear();
+    mDeviceFollowers.clear();
+    if (!mPlanes.empty()) mEngine->world().ClearPlanes();
+    mPlanes.clear();
     mInView.clear();
     mClones.clear();
+    mIsImageSlot.clear();
+    mImageSlots.clear();
+    mAdmitted.assign(1, 0);
+    mHolders.clear();
+    mCloudView = -1;
+    mCloudInitErrors.clear();
+    mCloudUpdateErrors.clear();
     mClock = 0;
     mNext = 0;
     mHasCameraPose = false;
@@ -63,7 +103,11 @@ void SessionPlayer::Unload() {
 
 void SessionPlayer::ResetState() {
     mState.assign(mSession ? mSession->slotCount() : 1, {});
+    mAdmitted.assign(mState.size(), 0);
+    mHolders.clear();
+    mCloudView = -1;
     mInView.assign(mSession ? mSession->appearances.size() : 0, 0);
+    mPlanes.assign(mSession ? mSession->planeNames.size() : 0, {});
     mNext = 0;
     mHasCameraPose = false;
     mIllumination = {};
@@ -125,6 +169,7 @@ void SessionPlayer::Apply(const SessionOp& op, bool report) {
                 s.pose = op.pose;
                 s.hasPose = true;
             }
+            if (mIsImageSlot[op.index]) Readmit(report);
             if (report) PushSlot(op.index);
             break;
         }
@@ -140,6 +185,7 @@ void SessionPlayer::Apply(const SessionOp& op, bool report) {
         case SessionOp::Kind::Appear: {
             mInView[op.index] = 1;
             mState[mSession->appearances[op.index].slot] = {};
+            Readmit(report);
             if (report) BringIntoView(op.index);
             break;
         }
@@ -147,32 +193,123 @@ void SessionPlayer::Apply(const SessionOp& op, bool report) {
             mInView[op.index] = 0;
             uint32_t slot = mSession->appearances[op.index].slot;
             mState[slot] = {};
+            Readmit(report);
             if (report) {
                 PushSlot(slot);
                 TakeOutOfView(op.index);
             }
             break;
         }
+        case SessionOp::Kind::Cloud: {
+            const CloudObservation& c = mSession->cloud[op.index];
+            if (c.hasView) mCloudView = static_cast<int>(op.index);
+            // Errors are moments, as extensions are.
+            if (report && c.initError != 0) mCloudInitErrors.push_back(c.initError);
+            if (report && c.updateError != 0) mCloudUpdateErrors.push_back(c.updateError);
+            break;
+        }
         case SessionOp::Kind::Extension:
             // Moments, not state: a seek does not raise them again.
             if (report) mEngine->OnSessionEvent.Invoke(mSession->extensions[op.index]);
             break;
+        case SessionOp::Kind::Plane: {
+            const SessionPlaneChange& change = mSession->planeChanges[op.index];
+            PlaneState& plane = mPlanes[change.plane];
+            plane.inView = !change.remove;
+            if (change.hasPose) plane.pose = change.pose;
+            if (change.hasExtent) plane.extent = change.extent;
+            if (!report) break;
+            if (plane.inView)
+                mEngine->world().SetPlane({mSession->planeNames[change.plane], plane.pose, plane.extent});
+            else
+                mEngine->world().RemovePlane(mSession->planeNames[change.plane]);
+            break;
+        }
+        case SessionOp::Kind::VirtualButton:
+            // A moment as well; the buttons keep their own held state.
+            if (report) PressButtons(mSession->buttonEvents[op.index]);
+            break;
     }
+}
+
+void SessionPlayer::PushPlanes() {
+    World& world = mEngine->world();
+    world.ClearPlanes();
+    for (size_t i = 0; i < mPlanes.size(); ++i)
+        if (mPlanes[i].inView) world.SetPlane({mSession->planeNames[i], mPlanes[i].pose, mPlanes[i].extent});
+}
+
+void SessionPlayer::PressButtons(const VirtualButtonEvent& event) {
+    // Looked up when they are needed: presses are rare, and buttons come and go with scenes.
+    for (VirtualButton* button : mEngine->engine().FindAll<VirtualButton>())
+        if (button->Name == event.button) button->ReportPressed(event.pressed);
 }
 
 void SessionPlayer::PushAll() {
     for (uint32_t slot = 0; slot < mState.size(); ++slot) PushSlot(slot);
     PushCamera();
     mEngine->world().SetIllumination(mIllumination);
+    PushPlanes();
 }
 
 void SessionPlayer::PushSlot(uint32_t slot) {
     if (slot >= mBound.size()) return;
+    // Anchors that follow the device hear first, so that the device's own
+    // status handlers see the anchors as they now are.
+    if (slot == Session::DEVICE_SLOT)
+        for (size_t i = 0; i < mDeviceFollowers.size(); ++i) {
+            Observer* o = mDeviceFollowers[i].get();
+            if (o && o->activeAndEnabled()) o->ReportStatus(mState[slot].status);
+        }
     // By index: a status handler may bring observers into the list's slot.
     for (size_t i = 0; i < mBound[slot].size(); ++i) {
         Observer* o = mBound[slot][i].get();
-        if (o && o->activeAndEnabled()) PushTo(o, mState[slot]);
+        if (o && o->activeAndEnabled()) PushTo(o, Effective(slot));
     }
+}
+
+SessionPlayer::SlotState SessionPlayer::Effective(uint32_t slot) const {
+    if (slot < mIsImageSlot.size() && mIsImageSlot[slot] && !mAdmitted[slot]) return {};
+    return mState[slot];
+}
+
+void SessionPlayer::ImageLimitChanged() {
+    if (mSession) Readmit(mEngine->IsRunning());
+}
+
+void SessionPlayer::Readmit(bool report) {
+    const size_t limit = static_cast<size_t>(std::max(0, mEngine->world().maxImageTargets()));
+    mChanged.clear();
+    std::erase_if(mHolders, [this](uint32_t slot) {
+        if (mState[slot].status.Status != Status::NO_POSE) return false;
+        mAdmitted[slot] = 0;
+        return true;
+    });
+    while (mHolders.size() > limit) {
+        const uint32_t slot = mHolders.back();
+        mHolders.pop_back();
+        mAdmitted[slot] = 0;
+        mChanged.push_back(slot);
+    }
+    for (uint32_t slot : mImageSlots) {
+        if (mHolders.size() >= limit) break;
+        if (mAdmitted[slot] || mState[slot].status.Status == Status::NO_POSE) continue;
+        mAdmitted[slot] = 1;
+        mHolders.push_back(slot);
+        mChanged.push_back(slot);
+    }
+    if (!report || mChanged.empty()) return;
+    // Pushed from a copy: a status handler may change the limit again, which
+    // runs this anew (then with a copy of its own).
+    if (mReadmitDepth > 0) {
+        const std::vector<uint32_t> changed(mChanged);
+        for (uint32_t slot : changed) PushSlot(slot);
+        return;
+    }
+    mPushing.assign(mChanged.begin(), mChanged.end());
+    ++mReadmitDepth;
+    for (uint32_t slot : mPushing) PushSlot(slot);
+    --mReadmitDepth;
 }
 
 void SessionPlayer::PushTo(Observer* observer, const SlotState& state) {
@@ -190,7 +327,13 @@ void SessionPlayer::Sync(Observer* observer) {
     if (!mSession || !observer->activeAndEnabled()) return;
     if (mBindingsDirty) Rebind();
     int slot = SlotOf(*observer);
-    if (slot >= 0) PushTo(observer, mState[static_cast<size_t>(slot)]);
+    if (slot >= 0) PushTo(observer, Effective(static_cast<uint32_t>(slot)));
+    else if (FollowsDevice(*observer)) observer->ReportStatus(mState[Session::DEVICE_SLOT].status);
+}
+
+bool SessionPlayer::FollowsDevice(const Observer& observer) const {
+    return observer.kind() == ObserverKind::Anchor && !observer.TargetName.empty() &&
+           mSession->TargetSlot(observer.TargetName) < 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -226,12 +369,14 @@ int SessionPlayer::SlotOf(const Observer& observer) const {
 void SessionPlayer::Rebind() {
     mBindingsDirty = false;
     for (auto& list : mBound) list.clear();
+    mDeviceFollowers.clear();
     if (!mSession) return;
     for (const auto& ref : mEngine->observers()) {
         Observer* o = ref.get();
         if (!o) continue;
         int slot = SlotOf(*o);
         if (slot >= 0) mBound[static_cast<size_t>(slot)].emplace_back(o);
+        else if (FollowsDevice(*o)) mDeviceFollowers.emplace_back(o);
     }
     // Instances in view whose clone went with a scene get a clone in the new one.
     for (uint32_t a = 0; a < mInView.size(); ++a)
@@ -260,10 +405,13 @@ void SessionPlayer::BringIntoView(uint32_t a) {
     clone->mInstanceSlot = static_cast<int32_t>(appearance.slot);
     clone->InstanceId = appearance.id;
     clone->InstanceImage = appearance.image;
+    // The printed marker's size is the recording's, where it gives one.
+    const zelto::Vector2 printed = mSession->TargetOfSlot(appearance.target).printedSize;
+    if (printed.x > 0 && printed.y > 0) clone->PrintedSize = printed;
     clone->sceneObject().SetName(original->sceneObject().name() + " " + appearance.key);
     mClones[a] = clone;
     mBound[appearance.slot].assign(1, zelto::Ref<Observer>(clone));
-    if (clone->activeAndEnabled()) PushTo(clone, mState[appearance.slot]);
+    if (clone->activeAndEnabled()) PushTo(clone, Effective(appearance.slot));
 }
 
 void SessionPlayer::TakeOutOfView(uint32_t a) {

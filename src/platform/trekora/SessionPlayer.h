@@ -7,6 +7,10 @@
 // engine first starts with the session and advances by the scaled frame time
 // while the engine runs and the player is not paused.
 //
+// Detected planes are state like statuses: the world holds the planes in view.
+// An anchor whose name the session does not record follows the device's own
+// status: its tracking is only as good as the device's.
+//
 // Seek rebuilds the state at a time from the start of the timeline and then
 // reports only what differs from what the observers hold, so seeking (and
 // looping, which seeks to the start) raises no flicker of lost and found.
@@ -51,6 +55,13 @@ public:
     const TargetStatus* StatusOf(std::string_view target) const;
     const TargetStatus& deviceStatus() const { return mState[0].status; }
 
+    // --- what the cloud recognition service sees ---
+    // The database targets in view now (empty before the session says).
+    const std::vector<CloudSearchResult>& cloudView() const;
+    // The oldest error code the session reported and nobody took yet.
+    bool TakeCloudInitError(int& code);
+    bool TakeCloudUpdateError(int& code);
+
     // --- driven by the engine ---
     void Load(std::shared_ptr<const Session> session);
     void Unload();
@@ -60,6 +71,8 @@ public:
     void MarkUnbound() { mBindingsDirty = true; }
     // An observer came (back) into use: give it the current state.
     void Sync(Observer* observer);
+    // The world's limit of tracked images changed: admit or drop image targets.
+    void ImageLimitChanged();
 
 private:
     struct SlotState {
@@ -71,15 +84,26 @@ private:
     // Applies one operation to the state; with `report`, to the observers too.
     void Apply(const SessionOp& op, bool report);
     void PushAll();
+    void PressButtons(const VirtualButtonEvent& event);
     void PushSlot(uint32_t slot);
     void PushTo(Observer* observer, const SlotState& state);
     void PushCamera();
+    void PushPlanes();
     void Rebind();
     void BringIntoView(uint32_t appearance);
     void TakeOutOfView(uint32_t appearance);
     CodetagBehaviour* FindTemplate(uint32_t targetSlot) const;
     void ApplyUpTo(double time, bool report);
     int SlotOf(const Observer& observer) const;
+    bool FollowsDevice(const Observer& observer) const;
+    // What observers of a slot are told: an image target without a tracking
+    // place reports no pose, whatever the recording holds.
+    SlotState Effective(uint32_t slot) const;
+    // Gives tracking places to image targets in view, up to the world's limit:
+    // those holding one keep it, waiting ones get freed places in slot order,
+    // and a lowered limit drops the latest comers. With `report` the slots
+    // whose place changed are pushed.
+    void Readmit(bool report);
 
     ArEngine* mEngine;
     std::shared_ptr<const Session> mSession;
@@ -91,8 +115,25 @@ private:
 
     std::vector<SlotState> mState;                          // per slot
     std::vector<std::vector<zelto::Ref<Observer>>> mBound;  // per slot
+    std::vector<zelto::Ref<Observer>> mDeviceFollowers;     // anchors the session does not record
+    struct PlaneState {
+        bool inView = false;
+        Pose pose;
+        zelto::Vector2 extent = zelto::Vector2::zero();
+    };
+    std::vector<PlaneState> mPlanes;  // per plane name
     std::vector<uint8_t> mInView;                            // per appearance
     std::vector<zelto::Ref<CodetagBehaviour>> mClones;       // per appearance
+    std::vector<uint8_t> mIsImageSlot;  // per slot: images and Codetag instances
+    std::vector<uint32_t> mImageSlots;  // those slots, in order
+    std::vector<uint8_t> mAdmitted;     // per slot: holds a tracking place
+    std::vector<uint32_t> mHolders;     // slots holding a place, oldest first
+    std::vector<uint32_t> mChanged;     // scratch of Readmit
+    std::vector<uint32_t> mPushing;     // the slots Readmit pushes
+    int mReadmitDepth = 0;
+    int mCloudView = -1;  // the cloud observation giving the view, or -1
+    std::vector<int> mCloudInitErrors;
+    std::vector<int> mCloudUpdateErrors;
     Pose mCameraPose;
     bool mHasCameraPose = false;
     LightEstimate mIllumination;

@@ -86,6 +86,19 @@ std::string ByteSizeText(uint64_t bytes) {
     return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
 }
 
+void CheckDataFile(const std::filesystem::path& file, std::string_view kind, uint64_t maxBytes) {
+    const std::string prefix = file.string() + ": cannot read " + std::string(kind) + ": ";
+    Descriptor d{::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
+    if (d.fd < 0) throw LoadError(prefix + ReasonOf(errno));
+    struct stat st {};
+    if (::fstat(d.fd, &st) != 0) throw LoadError(prefix + ReasonOf(errno));
+    if (S_ISDIR(st.st_mode)) throw LoadError(prefix + ReasonOf(EISDIR));
+    if (!S_ISREG(st.st_mode)) throw LoadError(prefix + "it is not a regular file");
+    if (static_cast<uint64_t>(st.st_size) > maxBytes)
+        throw LoadError(prefix + "it is larger than the limit of " + ByteSizeText(maxBytes) + " for " +
+                        std::string(kind));
+}
+
 std::string ReadDataFile(const std::filesystem::path& file, std::string_view kind, uint64_t maxBytes) {
     const std::string prefix = file.string() + ": cannot read " + std::string(kind) + ": ";
     // Non-blocking, so that a named pipe or a device cannot hold the open;

@@ -25,6 +25,14 @@ inline constexpr uint64_t kDataFileBytes = 64ull << 20;
 inline constexpr uint64_t kSessionFileBytes = 1ull << 30;
 // Scripted input timelines.
 inline constexpr uint64_t kInputScriptBytes = 64ull << 20;
+// Video clips; the decoder reads them itself, a frame at a time.
+inline constexpr uint64_t kVideoFileBytes = 512ull << 20;
+// Models (glTF 2.0 binary) and triangle meshes of area datasets: a scanned room is large.
+inline constexpr uint64_t kModelFileBytes = 256ull << 20;
+// Area dataset descriptions (XML): a few lines.
+inline constexpr uint64_t kDatasetDescriptionBytes = 1ull << 20;
+// Area dataset data files (.dat).
+inline constexpr uint64_t kDatasetDataBytes = 512ull << 20;
 }  // namespace limits
 
 // Reads a whole data file into memory. `kind` names it in messages ("the
@@ -32,6 +40,12 @@ inline constexpr uint64_t kInputScriptBytes = 64ull << 20;
 // "PATH: cannot read KIND: REASON".
 std::string ReadDataFile(const std::filesystem::path& file, std::string_view kind,
                          uint64_t maxBytes = limits::kDataFileBytes);
+
+// The checks of ReadDataFile without the read, for a file that a library
+// opens itself (a video clip): throws the same LoadError for a missing
+// file, a directory, something that is not a regular file or a file larger
+// than `maxBytes`.
+void CheckDataFile(const std::filesystem::path& file, std::string_view kind, uint64_t maxBytes);
 
 // True when nothing at all is at the path (not even a broken link), so a
 // caller may fall back to defaults; anything else there is read, and its

@@ -113,6 +113,8 @@ public:
 
     void SetSource(std::unique_ptr<InputSource> source) { mSource = std::move(source); }
     InputSource* source() const { return mSource.get(); }
+    // Hands the source over (to a source that wraps it); the input has none afterwards.
+    std::unique_ptr<InputSource> TakeSource() { return std::move(mSource); }
 
     // --- taps on UI objects by their path of names ---
     // The UI layer tells where an object sits on screen (none when it has no

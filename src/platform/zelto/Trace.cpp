@@ -292,7 +292,8 @@ void Trace::ScanWatches() {
             what = "material";
             // The first renderer's material, else a UI graphic's own.
             std::shared_ptr<Material> material;
-            if (const Renderer* renderer = go->FindComponent<Renderer>()) material = renderer->slotMaterial();
+            const Renderer* renderer = go->FindComponent<Renderer>();
+            if (renderer) material = renderer->slotMaterial();
             if (!material)
                 if (const Graphic* graphic = go->FindComponent<Graphic>()) material = graphic->material;
             Fields props = Fields::object();
@@ -316,6 +317,8 @@ void Trace::ScanWatches() {
                 }
             }
             value = {{"material", material ? Fields(material->name) : Fields(nullptr)}, {"properties", props}};
+            // Whether the renderer draws: enabled on an active object.
+            if (renderer) value["drawn"] = renderer->activeAndEnabled();
         } else {
             what = "rect";
             auto* rt = dynamic_cast<RectTransform*>(&go->transform());

@@ -548,7 +548,15 @@ public:
                                             Object* o = std::holds_alternative<Ref<Object>>(arg)
                                                             ? std::get<Ref<Object>>(arg).get()
                                                             : nullptr;
-                                            (self.*method)(dynamic_cast<D>(o));
+                                            D typed = dynamic_cast<D>(o);
+                                            // An object given for a component takes its component of
+                                            // that type, as a component field does.
+                                            using C = std::remove_cv_t<std::remove_pointer_t<D>>;
+                                            if constexpr (std::is_base_of_v<Component, C>)
+                                                if (!typed)
+                                                    if (auto* go = dynamic_cast<SceneObject*>(o))
+                                                        typed = go->FindComponent<C>();
+                                            (self.*method)(typed);
                                         } else {
                                             D value{};
                                             if (std::holds_alternative<D>(arg)) value = std::get<D>(arg);

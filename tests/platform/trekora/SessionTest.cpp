@@ -171,14 +171,14 @@ TEST(SessionLoad, BadFilesNameTheFileThePlaceAndTheFault) {
 }
 
 TEST(SessionLoad, RegisteredEntryKindsAreKeptForTheirPartAndOnlyWhereRegistered) {
-    const std::string text = SessionText("", R"({"t": 1, "virtualButtons": {"pressed": ["Red"]}})");
+    const std::string text = SessionText("", R"({"t": 1, "hitTests": {"pressed": ["Red"]}})");
     zelto::Engine withButtons, without;
-    ArEngine::Of(withButtons).RegisterEntryKind("virtualButtons");
-    ArEngine::Of(withButtons).RegisterEntryKind("virtualButtons");  // once is enough
-    EXPECT_EQ(ArEngine::Of(withButtons).entryKinds(), EntryKinds{"virtualButtons"});
+    ArEngine::Of(withButtons).RegisterEntryKind("hitTests");
+    ArEngine::Of(withButtons).RegisterEntryKind("hitTests");  // once is enough
+    EXPECT_EQ(ArEngine::Of(withButtons).entryKinds(), EntryKinds{"hitTests"});
     auto s = Session::Parse(text, "s.json", ArEngine::Of(withButtons).entryKinds());
     ASSERT_EQ(s->extensions.size(), 1u);
-    EXPECT_EQ(s->extensions[0].kind, "virtualButtons");
+    EXPECT_EQ(s->extensions[0].kind, "hitTests");
     EXPECT_EQ(s->extensions[0].payload["pressed"][0], "Red");
 
     // Another engine's parts know nothing of that kind.
@@ -187,7 +187,7 @@ TEST(SessionLoad, RegisteredEntryKindsAreKeptForTheirPartAndOnlyWhereRegistered)
         Session::Parse(text, "s.json", ArEngine::Of(without).entryKinds());
         ADD_FAILURE() << "an unregistered kind was taken";
     } catch (const SessionError& e) {
-        EXPECT_NE(std::string(e.what()).find("unknown entry kind 'virtualButtons'"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("unknown entry kind 'hitTests'"), std::string::npos) << e.what();
     }
 }
 

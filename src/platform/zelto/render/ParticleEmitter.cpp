@@ -58,6 +58,11 @@ void ParticleEmitter::OnUpdate() {
     }
 }
 
+float ParticleEmitter::ParticleAge(int index) const {
+    if (index < 0 || index >= mCount) return 0;
+    return mAges[(mHead + index) % mAges.size()];
+}
+
 Color ParticleEmitter::ParticleColor(int index) const {
     if (index < 0 || index >= mCount) return Color::clear();
     float age = mAges[(mHead + index) % mAges.size()];

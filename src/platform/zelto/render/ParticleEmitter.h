@@ -63,6 +63,8 @@ public:
     float time() const { return mTime; }
     // The colour of a live particle, by index (oldest first).
     Color ParticleColor(int index) const;
+    // The age in seconds of a live particle, by index (oldest first); 0 past the last.
+    float ParticleAge(int index) const;
 
     void OnStart() override;
     void OnUpdate() override;

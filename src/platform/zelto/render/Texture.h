@@ -46,6 +46,9 @@ public:
     void SetColorAt(int x, int y, Color c);
     const std::vector<ColorBytes>& allPixels() const { return mPixels; }
     void ReplacePixels(std::vector<ColorBytes> pixels);  // width x height, row by row from the bottom
+    // The pixels in place (width x height, from the bottom), for writers that
+    // fill a whole picture each time (a video's frames).
+    ColorBytes* pixelData() { return mPixels.data(); }
     void Fill(ColorBytes c);
     // Changes the size; pixels are cleared.
     void ResizeAndClear(int width, int height);
