@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "trekora/Session.h"
 #include "zelto/AssetStore.h"
 #include "zelto/DataFile.h"
 #include "zelto/Engine.h"
@@ -158,6 +159,16 @@ void ReadAsInputScript(const std::string& input) {
     }
 }
 
+// The session harness: a refusal names the file and is short.
+void ReadAsSession(const std::string& input) {
+    try {
+        (void)trekora::Session::Parse(input, "case.json", {"marker"});
+    } catch (const trekora::SessionError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("case.json:", 0), 0u) << e.what();
+        ExpectSoundMessage(e.what(), input);
+    }
+}
+
 using Reader = std::function<void(const std::string& input, const fs::path& scratch, const std::string& id)>;
 
 const std::map<std::string, Reader>& Readers() {
@@ -170,6 +181,7 @@ const std::map<std::string, Reader>& Readers() {
         {"rich_text", [](auto& in, auto&, auto&) { ParseAndLayOut(in); }},
         {"field_reader", [](auto& in, auto&, auto&) { ReadAsFields(in); }},
         {"input_script", [](auto& in, auto&, auto&) { ReadAsInputScript(in); }},
+        {"session", [](auto& in, auto&, auto&) { ReadAsSession(in); }},
     };
     return readers;
 }
