@@ -78,7 +78,7 @@ TEST_F(SamplesMainMenuTest, StartsWithTheMenuInFrontAndTheBarsGreyAndWhite) {
     EXPECT_EQ(grey.a, 1.0f);
     EXPECT_FALSE(menu->IsAboutScreenVisible());
     EXPECT_EQ(safeArea()->topAreaColor, grey);
-    EXPECT_EQ(safeArea()->bottomAreaColor, zelto::Color(1, 1, 1, 1));
+    EXPECT_EQ(safeArea()->bottomAreaColor, (zelto::Color{1, 1, 1, 1}));
     EXPECT_TRUE(bar("Top")->enabled());
     EXPECT_TRUE(bar("Bottom")->enabled());
 }
@@ -103,7 +103,7 @@ TEST_F(SamplesMainMenuTest, ChoosingAnExperienceFillsAndShowsTheAboutScreen) {
         EXPECT_TRUE(menu->IsAboutScreenVisible());
         EXPECT_EQ(aboutOrder(), 4);  // the menu's 3, plus one
         EXPECT_EQ(safeArea()->topAreaColor, grey);
-        EXPECT_EQ(safeArea()->bottomAreaColor, zelto::Color(0, 0, 0, 0));
+        EXPECT_EQ(safeArea()->bottomAreaColor, (zelto::Color{0, 0, 0, 0}));
         EXPECT_TRUE(bar("Top")->enabled());
         EXPECT_FALSE(bar("Bottom")->enabled());
     }
@@ -130,7 +130,7 @@ TEST_F(SamplesMainMenuTest, EscapeHidesTheAboutScreenFirstAndQuitsOnTheNextPress
         Key(zelto::InputKey::Escape);
         EXPECT_FALSE(menu->IsAboutScreenVisible());
         EXPECT_EQ(aboutOrder(), 2);  // the menu's 3, less one
-        EXPECT_EQ(safeArea()->bottomAreaColor, zelto::Color(1, 1, 1, 1));
+        EXPECT_EQ(safeArea()->bottomAreaColor, (zelto::Color{1, 1, 1, 1}));
         EXPECT_TRUE(bar("Bottom")->enabled());
         EXPECT_EQ(zelto::Application::Of(engine).quitCalls(), quits);
         Key(zelto::InputKey::Escape);

@@ -1,5 +1,7 @@
 #include "zelto/AssetStore.h"
 
+#include <climits>
+
 #include "zelto/DataFile.h"
 #include "zelto/Engine.h"
 #include "zelto/Log.h"
@@ -54,6 +56,15 @@ const std::filesystem::path& AssetStore::StartRoot() { return StartRootSlot(); }
 
 AssetStore::AssetStore() : mRoot(StartRoot()) {}
 
+namespace {
+bool FitsFileSystem(const std::filesystem::path& p) {
+    if (p.native().size() >= PATH_MAX) return false;
+    for (const auto& part : p)
+        if (part.native().size() > NAME_MAX) return false;
+    return true;
+}
+}  // namespace
+
 void AssetStore::SetRoot(std::filesystem::path root) {
     mRoot = std::move(root);
     mCache.clear();
@@ -66,6 +77,8 @@ std::filesystem::path AssetStore::PathOf(std::type_index kind, const std::string
     if (name.empty() || name.find("..") != std::string::npos || name.front() == '/') return {};
     for (const std::string& ext : k->extensions) {
         auto p = mRoot / k->folder / (name + ext);
+        // A name no file could have names no asset (and would be quoted whole in the reader's refusal).
+        if (!FitsFileSystem(p)) return {};
         // Whatever is there is the asset: its loader says what is wrong with it.
         if (!NothingAt(p)) return p;
     }

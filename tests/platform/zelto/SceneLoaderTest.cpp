@@ -702,7 +702,7 @@ TEST_F(SceneLoaderTest, MessagesQuoteHugeAndDeepValuesShort) {
              Case{probe(R"("target": ")" + huge + R"(")"), "bad.json: A: LoaderProbe.target: unknown reference 'xxx"},
              Case{probe(R"("mood": ")" + huge + R"(")"), "bad.json: A: LoaderProbe.mood: unknown value \"xxx"},
              Case{probe(R"("tint": "#)" + huge + R"(")"), "bad.json: A: LoaderProbe.tint: bad colour \"#xxx"},
-             Case{probe(R"("prefab": ")" + huge + R"(")"), "bad.json: A: LoaderProbe.prefab: asset 'xxx"},
+             Case{probe(R"("prefab": ")" + huge + R"(")"), "bad.json: A: LoaderProbe.prefab: unknown asset 'xxx"},
              Case{probe(R"("entry": {")" + huge + R"(": 1})"), "bad.json: A: LoaderProbe.entry: unknown field 'xxx"},
              Case{probe(R"(")" + huge + R"(": 1)"), "bad.json: A: LoaderProbe.xxx"},
              Case{probe(R"("onPing": [{"target": "a", "component": "LoaderProbe", "method": ")" + huge + R"("}])"),

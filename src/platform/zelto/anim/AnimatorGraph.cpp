@@ -32,7 +32,7 @@ GraphParameterType ParseParamType(const std::string& s, const std::string& where
     if (s == "Trigger") return GraphParameterType::Trigger;
     if (s == "Float") return GraphParameterType::Float;
     if (s == "Int") return GraphParameterType::Int;
-    throw LoadError(where + ": unknown parameter type '" + s + "'");
+    throw LoadError(where + ": type: unknown parameter type " + assetjson::Quote(s));
 }
 
 GraphCondition::Mode ParseMode(const std::string& s, const std::string& where) {
@@ -43,7 +43,7 @@ GraphCondition::Mode ParseMode(const std::string& s, const std::string& where) {
     if (s == "Less") return M::Less;
     if (s == "Equals") return M::Equals;
     if (s == "NotEqual") return M::NotEqual;
-    throw LoadError(where + ": unknown condition mode '" + s + "'");
+    throw LoadError(where + ": mode: unknown condition mode " + assetjson::Quote(s));
 }
 
 // SwitchableComponent fields read through the resource store (assets by name; no object references).
@@ -68,7 +68,7 @@ std::shared_ptr<AnimatorGraph> LoadControllerFile(AssetStore& store, const std::
 
 std::unique_ptr<StateBehaviour> CreateStateBehaviour(const StateBehaviourDesc& desc, AssetStore& store) {
     const StateBehaviour::Kind* kind = StateBehaviour::FindKind(desc.type);
-    if (!kind) throw LoadError("unknown state behaviour type '" + desc.type + "'");
+    if (!kind) throw LoadError("unknown state behaviour type " + assetjson::Quote(desc.type));
     auto b = kind->create();
     if (kind->info && !desc.fields.is_null()) {
         BehaviourContext ctx(store);
@@ -87,10 +87,10 @@ std::shared_ptr<AnimatorGraph> AnimatorGraph::FromJson(const Json& j, const std:
             CheckKeys(p, {"name", "type", "default"}, "parameter");
             GraphParameter param;
             param.name = Read<std::string>(p.value("name", Json()), "parameter name");
-            std::string where = "parameter " + param.name;
+            std::string where = "parameter " + assetjson::Quote(param.name);
             param.nameHash = Animator::HashName(param.name);
             if (c->FindParameter(param.nameHash) >= 0) throw LoadError(where + ": defined twice");
-            param.type = ParseParamType(p.value("type", std::string("Bool")), where);
+            param.type = ParseParamType(assetjson::TextOr(p, "type", "Bool", where), where);
             if (p.contains("default")) {
                 switch (param.type) {
                     case GraphParameterType::Bool:
@@ -114,14 +114,14 @@ std::shared_ptr<AnimatorGraph> AnimatorGraph::FromJson(const Json& j, const std:
         CheckKeys(lj, {"name", "defaultState", "states", "transitions"}, "layer");
         GraphLayer layer;
         layer.name = lj.contains("name") ? Read<std::string>(lj["name"], "layer name") : "Base Layer";
-        std::string lwhere = "layer " + layer.name;
+        std::string lwhere = "layer " + assetjson::Quote(layer.name);
         if (!lj.contains("states") || !lj["states"].is_array() || lj["states"].empty())
             throw LoadError(lwhere + ": at least one state is needed");
         for (const Json& sj : lj["states"]) {
             CheckKeys(sj, {"name", "length", "speed", "loop", "behaviours"}, lwhere + " state");
             GraphState st;
             st.name = Read<std::string>(sj.value("name", Json()), "state name");
-            std::string swhere = lwhere + " state " + st.name;
+            std::string swhere = lwhere + " state " + assetjson::Quote(st.name);
             st.nameHash = Animator::HashName(st.name);
             st.pathHash = Animator::HashName(layer.name + "." + st.name);
             for (const auto& other : layer.states)
@@ -149,10 +149,10 @@ std::shared_ptr<AnimatorGraph> AnimatorGraph::FromJson(const Json& j, const std:
         auto stateIndex = [&](const std::string& n, const std::string& where) {
             for (size_t i = 0; i < layer.states.size(); ++i)
                 if (layer.states[i].name == n) return static_cast<int>(i);
-            throw LoadError(where + ": unknown state '" + n + "'");
+            throw LoadError(where + ": unknown state " + assetjson::Quote(n));
         };
         layer.defaultState =
-            lj.contains("defaultState") ? stateIndex(Read<std::string>(lj["defaultState"], "defaultState"), lwhere) : 0;
+            lj.contains("defaultState") ? stateIndex(Read<std::string>(lj["defaultState"], "defaultState"), lwhere + ": defaultState") : 0;
         if (lj.contains("transitions")) {
             if (!lj["transitions"].is_array()) throw LoadError(lwhere + ": transitions must be an array");
             int n = 0;
@@ -161,7 +161,7 @@ std::shared_ptr<AnimatorGraph> AnimatorGraph::FromJson(const Json& j, const std:
                 CheckKeys(tj, {"from", "to", "duration", "timeGated", "gateTime", "conditions"}, twhere);
                 GraphTransition tr;
                 std::string from = Read<std::string>(tj.value("from", Json()), (twhere + " from").c_str());
-                tr.destination = stateIndex(Read<std::string>(tj.value("to", Json()), (twhere + " to").c_str()), twhere);
+                tr.destination = stateIndex(Read<std::string>(tj.value("to", Json()), (twhere + " to").c_str()), twhere + ": to");
                 if (tj.contains("duration")) tr.duration = Read<float>(tj["duration"], (twhere + " duration").c_str());
                 if (tj.contains("timeGated")) tr.timeGated = Read<bool>(tj["timeGated"], (twhere + " timeGated").c_str());
                 if (tj.contains("gateTime")) tr.gateTime = Read<float>(tj["gateTime"], (twhere + " gateTime").c_str());
@@ -172,8 +172,8 @@ std::shared_ptr<AnimatorGraph> AnimatorGraph::FromJson(const Json& j, const std:
                         GraphCondition cond;
                         std::string pn = Read<std::string>(cj.value("parameter", Json()), (twhere + " parameter").c_str());
                         cond.parameter = c->FindParameter(Animator::HashName(pn));
-                        if (cond.parameter < 0) throw LoadError(twhere + ": unknown parameter '" + pn + "'");
-                        cond.mode = ParseMode(cj.value("mode", std::string("If")), twhere);
+                        if (cond.parameter < 0) throw LoadError(twhere + ": parameter: unknown parameter " + assetjson::Quote(pn));
+                        cond.mode = ParseMode(assetjson::TextOr(cj, "mode", "If", twhere + " condition"), twhere + " condition");
                         if (cj.contains("threshold")) cond.threshold = Read<float>(cj["threshold"], (twhere + " threshold").c_str());
                         tr.conditions.push_back(cond);
                     }
@@ -181,7 +181,7 @@ std::shared_ptr<AnimatorGraph> AnimatorGraph::FromJson(const Json& j, const std:
                 if (tr.conditions.empty() && !tr.timeGated)
                     throw LoadError(twhere + ": needs a condition or an exit time");
                 if (from == "Any") layer.fromAnyState.push_back(std::move(tr));
-                else layer.states[stateIndex(from, twhere)].transitions.push_back(std::move(tr));
+                else layer.states[stateIndex(from, twhere + ": from")].transitions.push_back(std::move(tr));
             }
         }
         c->layers.push_back(std::move(layer));

@@ -1,6 +1,7 @@
 #include "zelto/render/AssetJson.h"
 
 #include "zelto/DataFile.h"
+#include "zelto/JsonReader.h"
 
 namespace zelto::assetjson {
 
@@ -24,8 +25,16 @@ void CheckKeys(const Json& object, std::initializer_list<const char*> allowed, c
     for (auto it = object.begin(); it != object.end(); ++it) {
         bool ok = false;
         for (const char* a : allowed) ok = ok || it.key() == a;
-        if (!ok) throw LoadError(where + ": unknown key '" + it.key() + "'");
+        if (!ok) throw LoadError(where + ": unknown key " + Quote(it.key()));
     }
+}
+
+std::string Quote(std::string_view name) { return "'" + JsonReader::Excerpt(name) + "'"; }
+
+std::string TextOr(const Json& object, const char* key, const std::string& fallback, const std::string& where) {
+    auto it = object.find(key);
+    if (it == object.end()) return fallback;
+    return Read<std::string>(*it, (where + ": " + key).c_str());
 }
 
 }  // namespace zelto::assetjson

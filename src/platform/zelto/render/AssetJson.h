@@ -29,4 +29,11 @@ T Read(const Json& v, const char* what) {
 // Throws when an object has a key not in the list.
 void CheckKeys(const Json& object, std::initializer_list<const char*> allowed, const std::string& where);
 
+// A name from the file for messages, quoted and cut short: "'Name'".
+std::string Quote(std::string_view name);
+
+// The text under `key` of an object, or `fallback` when the key is absent;
+// throws "WHERE: KEY: ..." for anything but a text.
+std::string TextOr(const Json& object, const char* key, const std::string& fallback, const std::string& where);
+
 }  // namespace zelto::assetjson

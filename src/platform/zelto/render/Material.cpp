@@ -123,7 +123,7 @@ std::shared_ptr<Material> LoadMaterialFile(AssetStore& store, const std::filesys
     assetjson::CheckKeys(j, {"shader", "drawQueue", "keywords", "properties"}, "material");
     std::string shaderName = j.contains("shader") ? assetjson::Read<std::string>(j["shader"], "shader") : "Shaded";
     auto shader = Shader::Find(store, shaderName);
-    if (!shader) throw LoadError("unknown shader '" + shaderName + "'");
+    if (!shader) throw LoadError("shader: unknown shader " + assetjson::Quote(shaderName));
     auto m = std::make_shared<Material>(shader);
     m->name = name;
     if (j.contains("drawQueue")) m->SetDrawQueue(assetjson::Read<int>(j["drawQueue"], "drawQueue"));
@@ -135,9 +135,10 @@ std::shared_ptr<Material> LoadMaterialFile(AssetStore& store, const std::filesys
         if (!props.is_object()) throw LoadError("properties: expected an object");
         for (auto it = props.begin(); it != props.end(); ++it) {
             const std::string& pn = it.key();
-            std::string where = "property " + pn;
+            std::string where = "properties: " + assetjson::Quote(pn);
             int index = shader->FindPropertyIndex(pn);
-            if (index < 0) throw LoadError(where + ": shader '" + shaderName + "' has no such property");
+            if (index < 0)
+                throw LoadError(where + ": shader " + assetjson::Quote(shaderName) + " has no such property");
             const ShaderProperty& sp = shader->properties()[index];
             const Json& v = it.value();
             switch (sp.type) {
@@ -149,14 +150,16 @@ std::shared_ptr<Material> LoadMaterialFile(AssetStore& store, const std::filesys
                     Json t = v.is_string() ? Json{{"texture", v}} : v;
                     assetjson::CheckKeys(t, {"texture", "offset", "scale"}, where);
                     if (t.contains("texture") && !t["texture"].is_null()) {
-                        std::string tn = assetjson::Read<std::string>(t["texture"], where.c_str());
+                        std::string tn = assetjson::Read<std::string>(t["texture"], (where + ": texture").c_str());
                         std::shared_ptr<Texture> tex = store.Builtin<PixelTexture>(tn);
                         if (!tex) tex = store.Load<PixelTexture>(tn);
-                        if (!tex) throw LoadError(where + ": unknown texture '" + tn + "'");
+                        if (!tex) throw LoadError(where + ": texture: unknown texture " + assetjson::Quote(tn));
                         m->SetTexture(sp.id, tex);
                     }
-                    if (t.contains("offset")) m->SetTextureShift(sp.id, assetjson::Read<Vector2>(t["offset"], where.c_str()));
-                    if (t.contains("scale")) m->SetTextureTiling(sp.id, assetjson::Read<Vector2>(t["scale"], where.c_str()));
+                    if (t.contains("offset"))
+                        m->SetTextureShift(sp.id, assetjson::Read<Vector2>(t["offset"], (where + ": offset").c_str()));
+                    if (t.contains("scale"))
+                        m->SetTextureTiling(sp.id, assetjson::Read<Vector2>(t["scale"], (where + ": scale").c_str()));
                     break;
                 }
             }

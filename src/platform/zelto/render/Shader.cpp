@@ -80,7 +80,7 @@ ShaderValueType ParseType(const std::string& s, const std::string& where) {
     if (s == "Vector") return ShaderValueType::Vector;
     if (s == "Color") return ShaderValueType::Color;
     if (s == "Texture") return ShaderValueType::Texture;
-    throw LoadError(where + ": unknown property type '" + s + "'");
+    throw LoadError(where + ": type: unknown property type " + assetjson::Quote(s));
 }
 
 std::shared_ptr<Shader> LoadShaderFile(AssetStore& store, const std::filesystem::path& file, const std::string& name) {
@@ -90,25 +90,27 @@ std::shared_ptr<Shader> LoadShaderFile(AssetStore& store, const std::filesystem:
     if (j.contains("properties")) {
         if (!j["properties"].is_array()) throw LoadError("properties: expected an array");
         for (const Json& p : j["properties"]) {
-            assetjson::CheckKeys(p, {"name", "type", "default"}, "property");
-            if (!p.contains("name") || !p["name"].is_string()) throw LoadError("property without a name");
+            assetjson::CheckKeys(p, {"name", "type", "default"}, "properties: a property");
+            if (!p.contains("name") || !p["name"].is_string())
+                throw LoadError("properties: a property without a \"name\" text");
             std::string pname = p["name"].get<std::string>();
-            std::string where = "property " + pname;
+            std::string where = "properties: " + assetjson::Quote(pname);
             ShaderProperty sp;
             sp.name = pname;
-            sp.type = ParseType(p.value("type", std::string("Float")), where);
+            sp.type = ParseType(assetjson::TextOr(p, "type", "Float", where), where);
             if (p.contains("default")) {
                 const Json& d = p["default"];
+                const std::string dwhere = where + ": default";
                 switch (sp.type) {
-                    case ShaderValueType::Float: sp.defaultValue.x = assetjson::Read<float>(d, where.c_str()); break;
-                    case ShaderValueType::Int: sp.defaultValue.x = float(assetjson::Read<int>(d, where.c_str())); break;
-                    case ShaderValueType::Vector: sp.defaultValue = assetjson::Read<Vector4>(d, where.c_str()); break;
+                    case ShaderValueType::Float: sp.defaultValue.x = assetjson::Read<float>(d, dwhere.c_str()); break;
+                    case ShaderValueType::Int: sp.defaultValue.x = float(assetjson::Read<int>(d, dwhere.c_str())); break;
+                    case ShaderValueType::Vector: sp.defaultValue = assetjson::Read<Vector4>(d, dwhere.c_str()); break;
                     case ShaderValueType::Color: {
-                        Color c = assetjson::Read<Color>(d, where.c_str());
+                        Color c = assetjson::Read<Color>(d, dwhere.c_str());
                         sp.defaultValue = {c.r, c.g, c.b, c.a};
                         break;
                     }
-                    case ShaderValueType::Texture: sp.defaultTexture = assetjson::Read<std::string>(d, where.c_str()); break;
+                    case ShaderValueType::Texture: sp.defaultTexture = assetjson::Read<std::string>(d, dwhere.c_str()); break;
                 }
             } else if (sp.type == ShaderValueType::Color) {
                 sp.defaultValue = {1, 1, 1, 1};

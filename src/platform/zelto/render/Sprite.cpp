@@ -17,7 +17,7 @@ std::shared_ptr<Sprite> LoadSpriteFile(AssetStore& store, const std::filesystem:
     if (!j.contains("texture")) throw LoadError("texture: missing");
     std::string tn = assetjson::Read<std::string>(j["texture"], "texture");
     auto tex = store.Load<PixelTexture>(tn);
-    if (!tex) throw LoadError("texture: unknown texture '" + tn + "'");
+    if (!tex) throw LoadError("texture: unknown texture " + assetjson::Quote(tn));
     Rect rect{0, 0, float(tex->width()), float(tex->height())};
     if (j.contains("rect")) rect = assetjson::Read<Rect>(j["rect"], "rect");
     if (rect.x < 0 || rect.y < 0 || rect.rightEdge() > tex->width() || rect.topEdge() > tex->height() || rect.width <= 0 ||

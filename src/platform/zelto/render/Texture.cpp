@@ -68,7 +68,7 @@ namespace {
 TextureWrap ParseWrap(const std::string& s) {
     if (s == "Repeat") return TextureWrap::Repeat;
     if (s == "Clamp") return TextureWrap::Clamp;
-    throw LoadError("wrapMode: unknown value '" + s + "'");
+    throw LoadError("wrapMode: unknown value " + assetjson::Quote(s) + " (Repeat, Clamp)");
 }
 
 std::shared_ptr<PixelTexture> LoadTextureFile(const std::filesystem::path& file, const std::string& name) {
@@ -76,7 +76,9 @@ std::shared_ptr<PixelTexture> LoadTextureFile(const std::filesystem::path& file,
     assetjson::CheckKeys(j, {"width", "height", "fill", "pixels", "wrapMode", "mipmaps"}, "texture");
     int w = j.contains("width") ? assetjson::Read<int>(j["width"], "width") : 1;
     int h = j.contains("height") ? assetjson::Read<int>(j["height"], "height") : 1;
-    if (w < 1 || h < 1 || w > 8192 || h > 8192) throw LoadError("size must be 1 to 8192 pixels on each side");
+    if (w < 1 || h < 1 || w > 8192 || h > 8192)
+        throw LoadError(std::string(w < 1 || w > 8192 ? "width" : "height") + ": " + std::to_string(w < 1 || w > 8192 ? w : h) +
+                        " is not 1 to 8192 pixels");
     bool mips = j.contains("mipmaps") ? assetjson::Read<bool>(j["mipmaps"], "mipmaps") : false;
     auto t = std::make_shared<PixelTexture>(w, h, mips);
     t->name = name;
