@@ -30,7 +30,7 @@ struct Frames {
 const Frames& FourMarkers() {
     static const Frames frames = [] {
         Frames f;
-        SequenceSpec s;
+        SequencePlan s;
         s.width = 1280;
         s.height = 720;
         s.frames = 30;

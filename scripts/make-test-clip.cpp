@@ -1,5 +1,5 @@
 // Writes the small clip the video experience and its tests play: 160 x 120
-// pictures at 60 frames per second, 300 frames (5 s), MPEG-4 part 2 video and
+// pictures at 60 frames per second, 300 frames (5 s), MPEG-4 Visual video and
 // two mono audio tracks (16-bit PCM, 8000 Hz: a 440 Hz and a 660 Hz tone) in
 // a Matroska file. Every picture shows a colour ramp that shifts with its
 // number and a white square that crosses the picture once, so a decoded

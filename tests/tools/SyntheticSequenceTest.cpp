@@ -22,8 +22,8 @@ namespace {
 
 using namespace korvamo::sequence;
 
-SequenceSpec Small() {
-    SequenceSpec s;
+SequencePlan Small() {
+    SequencePlan s;
     s.width = 320;
     s.height = 180;
     s.frames = 12;
@@ -101,7 +101,7 @@ TEST(SyntheticSequence, WritesAVideoACalibrationAndTheTruth) {
 // planar-square solver recovers from the truth's corners: the corner order
 // and the pose agree.
 TEST(SyntheticSequence, CornersAndPosesAgree) {
-    SequenceSpec s = Small();
+    SequencePlan s = Small();
     s.width = 1280;
     s.height = 720;
     s.focal = 1200;
@@ -131,7 +131,7 @@ TEST(SyntheticSequence, CornersAndPosesAgree) {
 }
 
 TEST(SyntheticSequence, TheOccluderAndTheSeedAreAsSpecified) {
-    SequenceSpec s = Small();
+    SequencePlan s = Small();
     s.frames = 30;
     int occluded = 0;
     for (int i = 0; i < s.frames; ++i) {
@@ -146,7 +146,7 @@ TEST(SyntheticSequence, TheOccluderAndTheSeedAreAsSpecified) {
     EXPECT_GT(occluded, 0);
     const FrameTruth t = TruthAt(s, 3);
     const cv::Mat a = DrawFrame(s, t), b = DrawFrame(s, t);
-    EXPECT_EQ(cv::norm(a, b, cv::NORM_INF), 0) << "the same spec draws the same picture";
+    EXPECT_EQ(cv::norm(a, b, cv::NORM_INF), 0) << "the same plan draws the same picture";
     s.seed = 2;
     EXPECT_GT(cv::norm(a, DrawFrame(s, t), cv::NORM_INF), 0) << "another seed, another picture";
 }

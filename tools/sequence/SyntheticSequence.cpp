@@ -17,16 +17,16 @@ constexpr int kCell = 24;            // source pixels per marker bit
 constexpr int kMarkerCells = 6;      // 4 x 4 bits and the black border
 constexpr int kQuietCells = 2;       // white margin around the black square, in cells
 
-cv::Matx33d CameraMatrix(const SequenceSpec& s) {
+cv::Matx33d CameraMatrix(const SequencePlan& s) {
     return {s.focal, 0, s.width / 2.0, 0, s.focal, s.height / 2.0, 0, 0, 1};
 }
 
 cv::Vec3d Normalized(cv::Vec3d v) { return v / cv::norm(v); }
 
 // The run's progress, 0 at the first frame and 1 at the last.
-double Progress(const SequenceSpec& s, int frame) { return s.frames > 1 ? double(frame) / (s.frames - 1) : 0.0; }
+double Progress(const SequencePlan& s, int frame) { return s.frames > 1 ? double(frame) / (s.frames - 1) : 0.0; }
 
-bool Occluding(const SequenceSpec& s, int frame, cv::Rect* bar) {
+bool Occluding(const SequencePlan& s, int frame, cv::Rect* bar) {
     const double p = Progress(s, frame);
     if (!s.occluder || p < 1.0 / 3 || p > 2.0 / 3) return false;
     const int w = std::max(4, s.width / 10);
@@ -37,7 +37,7 @@ bool Occluding(const SequenceSpec& s, int frame, cv::Rect* bar) {
 }
 
 // The corners of a marker's white patch (quiet zone included) on the plane.
-std::array<cv::Vec3d, 4> PatchCorners(const MarkerSpec& m, double scale) {
+std::array<cv::Vec3d, 4> PatchCorners(const MarkerPlan& m, double scale) {
     const double h = m.size / 2 * scale;
     return {cv::Vec3d(m.x - h, m.y + h, 0), cv::Vec3d(m.x + h, m.y + h, 0), cv::Vec3d(m.x + h, m.y - h, 0),
             cv::Vec3d(m.x - h, m.y - h, 0)};
@@ -52,7 +52,7 @@ bool Project(const cv::Matx33d& k, const cv::Matx33d& r, const cv::Vec3d& t, con
     return true;
 }
 
-cv::Mat Background(const SequenceSpec& s) {
+cv::Mat Background(const SequencePlan& s) {
     cv::RNG rng(s.seed * 7919u + 17u);
     cv::Mat coarse(9, 16, CV_8U);
     rng.fill(coarse, cv::RNG::UNIFORM, 60, 200);
@@ -92,7 +92,7 @@ nlohmann::json Numbers(const cv::Vec3d& v) { return {v[0], v[1], v[2]}; }
 
 }  // namespace
 
-FrameTruth TruthAt(const SequenceSpec& s, int frame) {
+FrameTruth TruthAt(const SequencePlan& s, int frame) {
     FrameTruth f;
     f.index = frame;
     f.time = frame / s.fps;
@@ -116,7 +116,7 @@ FrameTruth TruthAt(const SequenceSpec& s, int frame) {
     const cv::Matx33d k = CameraMatrix(s);
     cv::Rect bar;
     const bool occluding = Occluding(s, frame, &bar);
-    for (const MarkerSpec& m : s.markers) {
+    for (const MarkerPlan& m : s.markers) {
         MarkerTruth t;
         t.id = m.id;
         t.rotation = f.cameraRotation;
@@ -147,11 +147,11 @@ FrameTruth TruthAt(const SequenceSpec& s, int frame) {
     return f;
 }
 
-cv::Mat DrawFrame(const SequenceSpec& s, const FrameTruth& truth) {
+cv::Mat DrawFrame(const SequencePlan& s, const FrameTruth& truth) {
     cv::Mat frame = Background(s);
     const cv::Matx33d k = CameraMatrix(s);
     const double patchScale = double(kMarkerCells + 2 * kQuietCells) / kMarkerCells;
-    for (const MarkerSpec& m : s.markers) {
+    for (const MarkerPlan& m : s.markers) {
         const cv::Mat patch = MarkerPatch(m.id);
         const auto corners = PatchCorners(m, patchScale);
         std::vector<cv::Point2f> dst, src{{0, 0}, {float(patch.cols), 0}, {float(patch.cols), float(patch.rows)},
@@ -185,26 +185,26 @@ cv::Mat DrawFrame(const SequenceSpec& s, const FrameTruth& truth) {
     return frame;
 }
 
-std::optional<std::string> Write(const SequenceSpec& spec, const std::filesystem::path& folder,
+std::optional<std::string> Write(const SequencePlan& plan, const std::filesystem::path& folder,
                                  const std::string& name, Sequence& out) {
     out = {};
-    out.spec = spec;
-    out.cameraMatrix = CameraMatrix(spec);
+    out.plan = plan;
+    out.cameraMatrix = CameraMatrix(plan);
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     out.video = folder / (name + ".avi");
     out.calibration = folder / (name + ".calibration.json");
     out.groundTruth = folder / (name + ".truth.jsonl");
 
-    cv::VideoWriter writer(out.video.string(), cv::CAP_FFMPEG, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), spec.fps,
-                           cv::Size(spec.width, spec.height), true);
+    cv::VideoWriter writer(out.video.string(), cv::CAP_FFMPEG, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), plan.fps,
+                           cv::Size(plan.width, plan.height), true);
     if (!writer.isOpened()) return out.video.string() + ": cannot write the video";
     writer.set(cv::VIDEOWRITER_PROP_QUALITY, 95);
     std::ofstream truth(out.groundTruth, std::ios::trunc);
     if (!truth) return out.groundTruth.string() + ": cannot write the ground truth";
-    for (int i = 0; i < spec.frames; ++i) {
-        FrameTruth f = TruthAt(spec, i);
-        cv::Mat grey = DrawFrame(spec, f), colour;
+    for (int i = 0; i < plan.frames; ++i) {
+        FrameTruth f = TruthAt(plan, i);
+        cv::Mat grey = DrawFrame(plan, f), colour;
         cv::cvtColor(grey, colour, cv::COLOR_GRAY2BGR);
         writer.write(colour);
         nlohmann::json line{{"frame", i},
@@ -227,9 +227,9 @@ std::optional<std::string> Write(const SequenceSpec& spec, const std::filesystem
         out.truth.push_back(std::move(f));
     }
     writer.release();
-    const nlohmann::json calibration{{"imageSize", {spec.width, spec.height}},
-                                     {"focalLength", {spec.focal, spec.focal}},
-                                     {"principalPoint", {spec.width / 2.0, spec.height / 2.0}},
+    const nlohmann::json calibration{{"imageSize", {plan.width, plan.height}},
+                                     {"focalLength", {plan.focal, plan.focal}},
+                                     {"principalPoint", {plan.width / 2.0, plan.height / 2.0}},
                                      {"distortion", {0, 0, 0, 0, 0}}};
     std::ofstream(out.calibration, std::ios::trunc) << calibration.dump(2) << '\n';
     if (!truth.good()) return out.groundTruth.string() + ": cannot write the ground truth";

@@ -5,7 +5,7 @@
 // blur, a lighting change and a passing occluder. Written as a video (MJPEG
 // in AVI, which the FFmpeg decoder reads), the camera calibration
 // (docs/camera-calibration.md) and the ground truth, one JSON line a frame.
-// Everything is drawn from the spec's seed, so a spec always gives the same
+// Everything is drawn from the plan's seed, so a plan always gives the same
 // files; tests and benchmarks make what they need in a scratch folder.
 
 #include <array>
@@ -23,18 +23,18 @@ namespace korvamo::sequence {
 // A Codetag's numeric instance ID is its marker ID in it.
 inline constexpr int kMarkerDictionary = 0;  // cv::aruco::DICT_4X4_50
 
-struct MarkerSpec {
+struct MarkerPlan {
     int id = 0;
     double size = 0.1;         // the printed black square's side, metres
     double x = 0, y = 0;       // its centre on the plane z = 0, metres
 };
 
-struct SequenceSpec {
+struct SequencePlan {
     int width = 640, height = 360;
     int frames = 60;
     double fps = 30;
     double focal = 600;  // pixels; the principal point is the picture's centre
-    std::vector<MarkerSpec> markers{{0, 0.1, 0, 0}};
+    std::vector<MarkerPlan> markers{{0, 0.1, 0, 0}};
     // The camera looks at the plane's origin from `distance` metres, swinging
     // on an arc of `swingDegrees` either side and rolling `rollDegrees`.
     double distance = 0.6;
@@ -67,21 +67,21 @@ struct FrameTruth {
 };
 
 struct Sequence {
-    SequenceSpec spec;
+    SequencePlan plan;
     cv::Matx33d cameraMatrix;
     std::vector<FrameTruth> truth;
     std::filesystem::path video, calibration, groundTruth;
 };
 
 // The camera's pose at a frame and what it sees, without drawing.
-FrameTruth TruthAt(const SequenceSpec& spec, int frame);
+FrameTruth TruthAt(const SequencePlan& plan, int frame);
 
 // Draws one frame (8-bit grey) as the video holds it before compression.
-cv::Mat DrawFrame(const SequenceSpec& spec, const FrameTruth& truth);
+cv::Mat DrawFrame(const SequencePlan& plan, const FrameTruth& truth);
 
 // Writes `folder`/`name`.avi, `name`.calibration.json and `name`.truth.jsonl.
 // The cause when a file cannot be written.
-std::optional<std::string> Write(const SequenceSpec& spec, const std::filesystem::path& folder,
+std::optional<std::string> Write(const SequencePlan& plan, const std::filesystem::path& folder,
                                  const std::string& name, Sequence& out);
 
 }  // namespace korvamo::sequence

@@ -50,7 +50,7 @@ Scores Track(const Sequence& seq, MarkerTracker& tracker) {
     EXPECT_FALSE(frames.Open(seq.video, {4, true}));
     Scores s;
     for (size_t i = 0; i < seq.truth.size(); ++i) {
-        const trekora::LiveFrame* f = frames.Take(double(i) / seq.spec.fps);
+        const trekora::LiveFrame* f = frames.Take(double(i) / seq.plan.fps);
         EXPECT_EQ(f->index, int64_t(i));
         std::map<int, MarkerDetection> byId;
         for (const auto& d : tracker.Process(f->gray.data(), f->width, f->height)) byId[d.id] = d;
@@ -70,14 +70,14 @@ Scores Track(const Sequence& seq, MarkerTracker& tracker) {
 
 TEST(MarkerTracker, FindsMarkersAndTheirPosesOnTheSyntheticSequence) {
     testsupport::ScratchDir dir;
-    SequenceSpec spec;
-    spec.width = 640;
-    spec.height = 360;
-    spec.frames = 60;
-    spec.focal = 600;
-    spec.markers = {{0, 0.1, -0.09, 0}, {5, 0.1, 0.09, 0}};
+    SequencePlan plan;
+    plan.width = 640;
+    plan.height = 360;
+    plan.frames = 60;
+    plan.focal = 600;
+    plan.markers = {{0, 0.1, -0.09, 0}, {5, 0.1, 0.09, 0}};
     Sequence seq;
-    ASSERT_FALSE(Write(spec, dir.path(), "markers", seq));
+    ASSERT_FALSE(Write(plan, dir.path(), "markers", seq));
     const auto calibration = trekora::CameraCalibration::Load(seq.calibration);
     MarkerTracker tracker(calibration, {0.1, 30, 0.75});
     Scores s = Track(seq, tracker);
@@ -99,13 +99,13 @@ TEST(MarkerTracker, FindsMarkersAndTheirPosesOnTheSyntheticSequence) {
 }
 
 TEST(MarkerTracker, ALostMarkerIsSearchedForInTheWholeFrame) {
-    SequenceSpec spec;
-    spec.width = 320;
-    spec.height = 180;
-    spec.focal = 300;
-    spec.noiseSigma = 0;
-    spec.occluder = false;
-    spec.markers = {{9, 0.1, 0, 0}};
+    SequencePlan plan;
+    plan.width = 320;
+    plan.height = 180;
+    plan.focal = 300;
+    plan.noiseSigma = 0;
+    plan.occluder = false;
+    plan.markers = {{9, 0.1, 0, 0}};
     trekora::CameraCalibration calibration;
     calibration.width = 320;
     calibration.height = 180;
@@ -113,7 +113,7 @@ TEST(MarkerTracker, ALostMarkerIsSearchedForInTheWholeFrame) {
     calibration.cx = 160;
     calibration.cy = 90;
     MarkerTracker tracker(calibration, {0.1, 1000, 0.75});
-    const cv::Mat seen = DrawFrame(spec, TruthAt(spec, 0));
+    const cv::Mat seen = DrawFrame(plan, TruthAt(plan, 0));
     const cv::Mat blank(180, 320, CV_8U, cv::Scalar(128));
     const struct {
         const cv::Mat* frame;
