@@ -1,5 +1,6 @@
-// Mesh surfaces: colour times texture, lit by the directional lights and the
-// ambient light when uLit is set. Same GL 3.3 / GLES 3.0 subset as Canvas.glsl.
+// Mesh surfaces: colour times texture, lit by up to four lights (directional,
+// point or spot) and the ambient light when uLit is set. Same GL 3.3 / GLES 3.0
+// subset as Canvas.glsl.
 #ifdef STAGE_VERTEX
 uniform mat4 uViewProjection;
 uniform mat4 uModel;
@@ -9,10 +10,13 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 out vec2 vUv;
 out vec3 vNormal;
+out vec3 vWorld;
 void main() {
     vUv = aUv * uTiling.xy + uTiling.zw;
     vNormal = mat3(uModel) * aNormal;
-    gl_Position = uViewProjection * uModel * vec4(aPosition, 1.0);
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    vWorld = world.xyz;
+    gl_Position = uViewProjection * world;
 }
 #endif
 #ifdef STAGE_FRAGMENT
@@ -21,10 +25,13 @@ uniform vec4 uColor;
 uniform int uLit;
 uniform vec3 uAmbient;
 uniform int uLightCount;
-uniform vec3 uLightDirection[4];  // towards the light
+uniform vec3 uLightDirection[4];  // towards a directional light; the way a spot shines
 uniform vec3 uLightColor[4];
+uniform vec4 uLightPosition[4];  // xyz: where a point or spot light is; w: its range, 0 for a directional light
+uniform vec2 uLightCone[4];  // cosines of a spot's half angle at its edge and where it is full; (-2, -1) for all round
 in vec2 vUv;
 in vec3 vNormal;
+in vec3 vWorld;
 out vec4 fragColor;
 void main() {
     vec4 base = texture(uTexture, vUv) * uColor;
@@ -33,7 +40,18 @@ void main() {
         vec3 light = uAmbient;
         for (int i = 0; i < 4; ++i) {
             if (i >= uLightCount) break;
-            light += uLightColor[i] * max(dot(n, uLightDirection[i]), 0.0);
+            vec3 towards = uLightDirection[i];
+            float reach = 1.0;
+            if (uLightPosition[i].w > 0.0) {
+                vec3 d = uLightPosition[i].xyz - vWorld;
+                float dist = length(d);
+                towards = d / max(dist, 1e-5);
+                // Falls smoothly to nothing at the range.
+                float k = clamp(1.0 - (dist * dist) / (uLightPosition[i].w * uLightPosition[i].w), 0.0, 1.0);
+                reach = k * k;
+                reach *= smoothstep(uLightCone[i].x, uLightCone[i].y, dot(-towards, uLightDirection[i]));
+            }
+            light += uLightColor[i] * reach * max(dot(n, towards), 0.0);
         }
         base.rgb *= light;
     }

@@ -56,7 +56,17 @@ std::unique_ptr<FontAtlas> FontAtlas::Open(const std::filesystem::path& fontFile
     return atlas;
 }
 
-std::string FontAtlas::AddBoldFace(const std::filesystem::path& fontFile) { return OpenFace(1, fontFile); }
+std::string FontAtlas::AddFace(bool bold, bool italic, const std::filesystem::path& fontFile) {
+    return OpenFace((bold ? 1 : 0) + (italic ? 2 : 0), fontFile);
+}
+
+int FontAtlas::FaceFor(bool bold, bool italic) const {
+    const int wanted = (bold ? 1 : 0) + (italic ? 2 : 0);
+    if (mFaces[wanted].face) return wanted;
+    if (italic && bold && mFaces[1].face) return 1;
+    if (italic && !bold) return 0;
+    return bold && mFaces[1].face ? 1 : 0;
+}
 
 FontAtlas::~FontAtlas() {
     if (mHbBuffer) hb_buffer_destroy(static_cast<hb_buffer_t*>(mHbBuffer));
@@ -115,8 +125,8 @@ const FontAtlas::Slot* FontAtlas::Rasterise(int faceIndex, uint32_t glyph, int p
 }
 
 float FontAtlas::Shape(const uint32_t* codepoints, int count, float pixelSize, std::vector<ShapedGlyph>& out,
-                       bool bold) {
-    const int faceIndex = bold && mFaces[1].face ? 1 : 0;
+                       bool bold, bool italic) {
+    const int faceIndex = FaceFor(bold, italic);
     out.clear();
     // Rasterised at most this large and scaled up beyond: a huge size must not fill the atlas with one glyph.
     constexpr float kLargestRasterised = 256.0f;

@@ -1,5 +1,6 @@
 #pragma once
-// Text glyphs: one font face (FreeType), shaped by HarfBuzz, rasterised once
+// Text glyphs: a font's regular face and, when given, its bold, oblique and
+// bold oblique faces (FreeType), shaped by HarfBuzz, rasterised once
 // per glyph and pixel size into a single-channel atlas that the renderer
 // uploads when it changes. Shaping reuses its buffers, so a steady frame
 // allocates nothing.
@@ -30,13 +31,16 @@ public:
     static std::unique_ptr<FontAtlas> Open(const std::filesystem::path& fontFile, std::string& error);
     ~FontAtlas();
 
-    // A bold face for bold runs; without one they use the regular face. "" or why not.
-    std::string AddBoldFace(const std::filesystem::path& fontFile);
+    // A face for bold, italic (oblique) or bold italic runs; a style without its
+    // face takes the nearest one there is (italic is dropped before bold). "" or why not.
+    std::string AddFace(bool bold, bool italic, const std::filesystem::path& fontFile);
+    std::string AddBoldFace(const std::filesystem::path& fontFile) { return AddFace(true, false, fontFile); }
     bool hasBold() const { return mFaces[1].face != nullptr; }
+    bool hasItalic() const { return mFaces[2].face != nullptr; }
 
     // Shapes code points at a pixel size into `out` (cleared); returns the advance.
     float Shape(const uint32_t* codepoints, int count, float pixelSize, std::vector<ShapedGlyph>& out,
-                bool bold = false);
+                bool bold = false, bool italic = false);
     float ascender(float pixelSize) const { return mAscender * pixelSize; }
     float descender(float pixelSize) const { return mDescender * pixelSize; }
 
@@ -61,7 +65,9 @@ private:
     void SetSize(int face, int pixelSize);
     std::string OpenFace(int index, const std::filesystem::path& fontFile);
 
-    Face mFaces[2];  // regular, bold
+    int FaceFor(bool bold, bool italic) const;
+
+    Face mFaces[4];  // regular, bold, italic, bold italic
     void* mLibrary = nullptr;
     void* mHbBuffer = nullptr;
     float mAscender = 0.8f, mDescender = -0.2f;  // per pixel of size

@@ -6,7 +6,10 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <tuple>
 #include <typeinfo>
+
+#include <fmt/format.h>
 
 #include "zelto/AssetStore.h"
 #include "zelto/DataFile.h"
@@ -43,6 +46,8 @@ namespace {
 // A font shipped under assets/fonts/ wins over Debian's.
 constexpr const char* kFontFile = "fonts/DejaVuSans.ttf";
 constexpr const char* kBoldFontFile = "fonts/DejaVuSans-Bold.ttf";
+constexpr const char* kItalicFontFile = "fonts/DejaVuSans-Oblique.ttf";
+constexpr const char* kBoldItalicFontFile = "fonts/DejaVuSans-BoldOblique.ttf";
 constexpr const char* kSystemFonts = "/usr/share/fonts/truetype/dejavu/";
 constexpr uint64_t kShaderFileBytes = 1ull << 20;
 
@@ -137,6 +142,37 @@ int PropertyInt(const Material& m, int id, int fallback) {
     return m.shader() && m.shader()->FindPropertyIndex(id) >= 0 ? int(std::lround(m.GetFloat(id))) : fallback;
 }
 
+// Binds a mesh's vertex layout to its buffers and fills them.
+void UploadMesh(GpuMesh& g, const MeshVertex* vertices, size_t vertexCount,
+                const uint32_t* indices, size_t indexCount) {
+    if (!g.vao) {
+        glGenVertexArrays(1, &g.vao);
+        glGenBuffers(1, &g.vbo);
+        glGenBuffers(1, &g.ibo);
+    }
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexCount * sizeof(MeshVertex)), vertices, GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indexCount * sizeof(uint32_t)), indices, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, position));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, normal));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, uv));
+    glBindVertexArray(0);
+    g.count = int(indexCount);
+}
+
+void FreeMesh(GpuMesh& g) {
+    if (!g.vao) return;
+    glDeleteVertexArrays(1, &g.vao);
+    glDeleteBuffers(1, &g.vbo);
+    glDeleteBuffers(1, &g.ibo);
+    g = {};
+}
+
 const int kColorId = Shader::IdForName("_Color");
 const int kBaseTextureId = Shader::IdForName("_BaseTexture");
 const int kSrcBlendId = Shader::IdForName("_SrcBlend");
@@ -167,8 +203,10 @@ bool FrameRenderer::Init(std::string& error) {
     };
     mFont = FontAtlas::Open(fontPath(kFontFile), error);
     if (!mFont) return false;
-    // Bold runs without a bold face are drawn in the regular one.
-    if (std::string why = mFont->AddBoldFace(fontPath(kBoldFontFile)); !why.empty()) Log::Warning(why);
+    // Bold and italic runs without their face are drawn in the nearest one there is.
+    for (auto [bold, italic, file] : {std::tuple{true, false, kBoldFontFile}, std::tuple{false, true, kItalicFontFile},
+                                      std::tuple{true, true, kBoldItalicFontFile}})
+        if (std::string why = mFont->AddFace(bold, italic, fontPath(file)); !why.empty()) Log::Warning(why);
 
     glGenVertexArrays(1, &mCanvasVao);
     glGenBuffers(1, &mCanvasVbo);
@@ -208,11 +246,8 @@ FrameRenderer::~FrameRenderer() {
     Detach();
     mContext.MakeCurrent();
     for (auto& [k, t] : mTextures) glDeleteTextures(1, &t.id);
-    for (auto& [k, m] : mGpuMeshes) {
-        glDeleteVertexArrays(1, &m.vao);
-        glDeleteBuffers(1, &m.vbo);
-        glDeleteBuffers(1, &m.ibo);
-    }
+    for (auto& [k, m] : mGpuMeshes) FreeMesh(m);
+    for (auto& [k, m] : mLoadedMeshes) FreeMesh(m.gpu);
     if (mAtlasTexture) glDeleteTextures(1, &mAtlasTexture);
     if (mWhiteTexture) glDeleteTextures(1, &mWhiteTexture);
     if (mCanvasVao) glDeleteVertexArrays(1, &mCanvasVao);
@@ -339,6 +374,7 @@ void FrameRenderer::DrawFrame() {
     mHeight = std::max(1, screen.height());
     mContext.BindTarget(mWidth, mHeight);
     mStats = {};
+    ForgetFreedModels();
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 1);
@@ -444,6 +480,61 @@ void FrameRenderer::DrawCamera(Camera& camera, int cameraRank, bool first) {
     glDepthMask(GL_TRUE);
 }
 
+const GpuMesh& FrameRenderer::BuiltInGpu(const MeshData& mesh) {
+    GpuMesh& g = mGpuMeshes[&mesh];
+    if (g.version != mesh.version) {
+        UploadMesh(g, mesh.vertices.data(), mesh.vertices.size(), mesh.indices.data(), mesh.indices.size());
+        g.version = mesh.version;
+    }
+    return g;
+}
+
+const GpuMesh* FrameRenderer::LoadedGpu(const std::shared_ptr<const zelto::MeshData>& mesh) {
+    LoadedGpuMesh& l = mLoadedMeshes[mesh.get()];
+    // Another model made at a freed one's address is another model.
+    if (l.owner.lock() != mesh) {
+        FreeMesh(l.gpu);
+        l = {};
+        l.owner = mesh;
+    }
+    if (l.broken) return nullptr;
+    if (l.gpu.vao) return &l.gpu;
+    // Once per model: its own data may be anything a file held, so it is checked
+    // before the GPU reads indices from it.
+    if (std::string why = mesh->Check(); !why.empty() || mesh->indices.empty()) {
+        Log::Error(fmt::format("the mesh \"{}\" is not drawn: {}", mesh->name,
+                               why.empty() ? std::string("it has no triangles") : why));
+        l.broken = true;
+        return nullptr;
+    }
+    std::vector<Vector3> computed;
+    const std::vector<Vector3>* normals = &mesh->normals;
+    if (normals->empty()) {
+        zelto::MeshData copy;
+        copy.positions = mesh->positions;
+        copy.indices = mesh->indices;
+        copy.ComputeNormals();
+        computed = std::move(copy.normals);
+        normals = &computed;
+    }
+    // Models carry no texture coordinates: a material's texture shows its corner texel.
+    std::vector<MeshVertex> vertices(mesh->positions.size());
+    for (size_t i = 0; i < vertices.size(); ++i) vertices[i] = {mesh->positions[i], (*normals)[i], {0, 0}};
+    UploadMesh(l.gpu, vertices.data(), vertices.size(), mesh->indices.data(), mesh->indices.size());
+    return &l.gpu;
+}
+
+void FrameRenderer::ForgetFreedModels() {
+    for (auto it = mLoadedMeshes.begin(); it != mLoadedMeshes.end();) {
+        if (it->second.owner.expired()) {
+            FreeMesh(it->second.gpu);
+            it = mLoadedMeshes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 void FrameRenderer::DrawMeshes(Camera& camera, const Matrix4& viewProjection) {
     mMeshDraws.clear();
     const Vector3 eye = camera.transform().position();
@@ -453,15 +544,40 @@ void FrameRenderer::DrawMeshes(Camera& camera, const Matrix4& viewProjection) {
     for (MeshRenderer* r : mMeshRenderers) {
         if (!r->activeAndEnabled()) continue;
         if ((camera.visibleLayers & (1 << (r->sceneObject().layer & 31))) == 0) continue;
-        // A model not loaded (yet) shows as a box of its size, so its place and pose can be seen.
+        const auto& slots = r->slotMaterials();
+        if (slots.empty() && !r->depthOnly) continue;
+        const Matrix4 model = r->transform().toWorldMatrix();
+        const float distance = (model.GetPosition() - eye).length();
+        // Depth-only meshes go first, so what they hide is hidden whatever its queue.
+        auto add = [&](const GpuMesh& mesh, uint32_t first, uint32_t count, const Material* m) {
+            const int queue = r->depthOnly ? INT_MIN : m->drawQueue();
+            mMeshDraws.push_back({&mesh, first, count, m, r->depthOnly, model, queue, distance, int(mMeshDraws.size())});
+        };
+        auto slot = [&](size_t i) -> const Material* {
+            if (slots.empty()) return nullptr;
+            return slots[std::min(i, slots.size() - 1)].get();
+        };
+        if (r->meshData) {
+            const GpuMesh* gpu = LoadedGpu(r->meshData);
+            if (!gpu) continue;
+            // Each part takes its slot; parts past the last slot take the last one.
+            if (r->meshData->parts.empty()) {
+                if (const Material* m = slot(0); m || r->depthOnly) add(*gpu, 0, uint32_t(gpu->count), m);
+            }
+            for (size_t i = 0; i < r->meshData->parts.size(); ++i) {
+                const MeshPart& p = r->meshData->parts[i];
+                const Material* m = slot(i);
+                if ((m || r->depthOnly) && p.indexCount > 0) add(*gpu, p.firstIndex, p.indexCount, m);
+            }
+            continue;
+        }
+        // A model named but not loaded (yet) shows as a box of its size, so its place and pose can be seen.
         const MeshData* mesh = mMeshes.Find(r->mesh);
         if (!mesh && !r->mesh.empty()) mesh = mMeshes.Find("Box");
-        const auto material = r->slotMaterial();
-        if (!mesh || !material) continue;
-        const Matrix4 model = r->transform().toWorldMatrix();
-        const Vector3 at = model.GetPosition();
-        mMeshDraws.push_back(
-            {mesh, material.get(), model, material->drawQueue(), (at - eye).length(), int(mMeshDraws.size())});
+        const Material* m = slot(0);
+        if (!mesh || (!m && !r->depthOnly)) continue;
+        const GpuMesh& gpu = BuiltInGpu(*mesh);
+        add(gpu, 0, uint32_t(gpu.count), m);
     }
     // Opaque queues near to far (fewer covered pixels shaded), blended ones far to near.
     std::sort(mMeshDraws.begin(), mMeshDraws.end(), [](const MeshDraw& a, const MeshDraw& b) {
@@ -475,18 +591,32 @@ void FrameRenderer::DrawMeshes(Camera& camera, const Matrix4& viewProjection) {
     const SceneLighting& lighting = SceneLighting::Of(mEngine);
     const Color amb = lighting.ambientColor;
     const float ai = lighting.ambientIntensity;
-    float dirs[12] = {}, cols[12] = {};
+    float dirs[12] = {}, cols[12] = {}, places[16] = {}, cones[8] = {};
     int lights = 0;
     mLights.clear();
     mEngine.activeScene().FindAll<Light>(mLights, false);
     mEngine.persistentScene().FindAll<Light>(mLights, false);
     for (Light* l : mLights) {
-        if (!l->activeAndEnabled() || l->type != LightKind::Directional || lights == 4) continue;
-        // Towards the light: against the way it shines.
-        const Vector3 d = -l->transform().forward();
+        // Area lights are baked in the editor's world; nothing lights at run time from them.
+        if (!l->activeAndEnabled() || l->type == LightKind::Area || lights == 4) continue;
+        const Vector3 forward = l->transform().forward();
+        const bool directional = l->type == LightKind::Directional;
+        // Directional: towards the light, against the way it shines. Spot: the way it shines.
+        const Vector3 d = directional ? -forward : forward;
         dirs[lights * 3] = d.x, dirs[lights * 3 + 1] = d.y, dirs[lights * 3 + 2] = d.z;
         cols[lights * 3] = l->color.r * l->intensity, cols[lights * 3 + 1] = l->color.g * l->intensity,
                     cols[lights * 3 + 2] = l->color.b * l->intensity;
+        const Vector3 at = l->transform().position();
+        places[lights * 4] = at.x, places[lights * 4 + 1] = at.y, places[lights * 4 + 2] = at.z;
+        places[lights * 4 + 3] = directional ? 0.0f : std::max(l->range, 1e-3f);
+        if (l->type == LightKind::Spot) {
+            // The cone's full angle; its outer fifth fades to the edge.
+            const float half = std::clamp(l->coneAngle, 0.1f, 179.0f) * 0.5f * float(M_PI) / 180.0f;
+            cones[lights * 2] = std::cos(half);
+            cones[lights * 2 + 1] = std::cos(half * 0.8f);
+        } else {
+            cones[lights * 2] = -2.0f, cones[lights * 2 + 1] = -1.0f;
+        }
         ++lights;
     }
     unsigned bound = 0;
@@ -502,6 +632,8 @@ void FrameRenderer::DrawMeshes(Camera& camera, const Matrix4& viewProjection) {
         glUniform1i(glGetUniformLocation(program, "uLightCount"), lights);
         glUniform3fv(glGetUniformLocation(program, "uLightDirection"), 4, dirs);
         glUniform3fv(glGetUniformLocation(program, "uLightColor"), 4, cols);
+        glUniform4fv(glGetUniformLocation(program, "uLightPosition"), 4, places);
+        glUniform2fv(glGetUniformLocation(program, "uLightCone"), 4, cones);
         uModel = glGetUniformLocation(program, "uModel");
         uColor = glGetUniformLocation(program, "uColor");
         uTiling = glGetUniformLocation(program, "uTiling");
@@ -511,28 +643,19 @@ void FrameRenderer::DrawMeshes(Camera& camera, const Matrix4& viewProjection) {
     glDepthFunc(GL_LEQUAL);
     glActiveTexture(GL_TEXTURE0);
     for (const MeshDraw& d : mMeshDraws) {
-        GpuMesh& g = mGpuMeshes[d.mesh];
-        if (g.version != d.mesh->version) {
-            if (!g.vao) {
-                glGenVertexArrays(1, &g.vao);
-                glGenBuffers(1, &g.vbo);
-                glGenBuffers(1, &g.ibo);
-            }
-            glBindVertexArray(g.vao);
-            glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(d.mesh->vertices.size() * sizeof(MeshVertex)),
-                         d.mesh->vertices.data(), GL_STATIC_DRAW);
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(d.mesh->indices.size() * sizeof(uint32_t)),
-                         d.mesh->indices.data(), GL_STATIC_DRAW);
-            glEnableVertexAttribArray(0);
-            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, position));
-            glEnableVertexAttribArray(1);
-            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, normal));
-            glEnableVertexAttribArray(2);
-            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), (void*)offsetof(MeshVertex, uv));
-            g.count = int(d.mesh->indices.size());
-            g.version = d.mesh->version;
+        if (d.depthOnly) {
+            // Depth only: blended to keep every colour under it as it was.
+            use(mSurfaceProgram);
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_ZERO, GL_ONE);
+            glDepthMask(GL_TRUE);
+            glUniformMatrix4fv(uModel, 1, GL_FALSE, d.model.m);
+            glBindVertexArray(d.mesh->vao);
+            glDrawElements(GL_TRIANGLES, GLsizei(d.count), GL_UNSIGNED_INT,
+                           reinterpret_cast<const void*>(uintptr_t(d.firstIndex) * sizeof(uint32_t)));
+            ++mStats.drawCalls;
+            ++mStats.meshes;
+            continue;
         }
         const Material& m = *d.material;
         const unsigned effect = EffectProgram(m, false);
@@ -555,8 +678,9 @@ void FrameRenderer::DrawMeshes(Camera& camera, const Matrix4& viewProjection) {
         glUniformMatrix4fv(uModel, 1, GL_FALSE, d.model.m);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, TextureFor(m.GetTexture(kBaseTextureId)));
-        glBindVertexArray(g.vao);
-        glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+        glBindVertexArray(d.mesh->vao);
+        glDrawElements(GL_TRIANGLES, GLsizei(d.count), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(uintptr_t(d.firstIndex) * sizeof(uint32_t)));
         ++mStats.drawCalls;
         ++mStats.meshes;
     }
@@ -834,7 +958,8 @@ void FrameRenderer::EmitText(const TextGraphic& text, const Affine& world, Rect 
             // The run's colour (the graphic's unless mark-up changed it) times the multipliers.
             const ColorBytes cb = Bytes((tr ? tr->color : text.color) * tint);
             const float advance =
-                mFont->Shape(mCodepoints.data(), int(mCodepoints.size()), size * pixelsPerUnit, shaped, tr && tr->bold);
+                mFont->Shape(mCodepoints.data(), int(mCodepoints.size()), size * pixelsPerUnit, shaped, tr && tr->bold,
+                             tr && tr->italic);
             for (const ShapedGlyph& g : shaped) {
                 if (g.width <= 0) continue;
                 const float x0 = pen + g.x / pixelsPerUnit, y0 = baseline + g.y / pixelsPerUnit;

@@ -21,6 +21,7 @@ namespace zelto {
 class Camera;
 class Canvas;
 class Material;
+class MeshData;
 class Texture;
 class Transform;
 class TextGraphic;
@@ -35,6 +36,13 @@ namespace zelto::gl {
 
 class FontAtlas;
 class GlContext;
+
+// A mesh's buffers on the GPU.
+struct GpuMesh {
+    unsigned vao = 0, vbo = 0, ibo = 0;
+    int count = 0;
+    uint64_t version = ~0ull;  // of a built-in mesh's data
+};
 
 struct FrameStats {
     int drawCalls = 0;
@@ -135,12 +143,20 @@ private:
     unsigned mCanvasVao = 0, mCanvasVbo = 0, mCanvasIbo = 0;
     size_t mCanvasVboBytes = 0, mCanvasIboBytes = 0;
     size_t mUploadedVertexBytes = 0, mUploadedIndexBytes = 0;  // of this frame, by earlier flushes
-    struct GpuMesh {
-        unsigned vao = 0, vbo = 0, ibo = 0;
-        int count = 0;
-        uint64_t version = ~0ull;
-    };
     std::unordered_map<const MeshData*, GpuMesh> mGpuMeshes;
+    // Loaded models, converted once; the weak owner frees the buffers with the model.
+    struct LoadedGpuMesh {
+        GpuMesh gpu;
+        std::weak_ptr<const zelto::MeshData> owner;
+        bool broken = false;  // refused once (logged), never uploaded
+    };
+    std::unordered_map<const zelto::MeshData*, LoadedGpuMesh> mLoadedMeshes;
+    // The buffers of a built-in mesh, (re)made when its version moves.
+    const GpuMesh& BuiltInGpu(const MeshData& mesh);
+    // The buffers of a loaded model's mesh; null when the data is not whole.
+    const GpuMesh* LoadedGpu(const std::shared_ptr<const zelto::MeshData>& mesh);
+    // Frees the buffers of models no one holds any more.
+    void ForgetFreedModels();
     struct GpuTexture {
         unsigned id = 0;
         std::weak_ptr<void> owner;
@@ -167,8 +183,10 @@ private:
     struct ShapedGlyphs;
     std::unique_ptr<ShapedGlyphs> mShaped;
     struct MeshDraw {
-        const MeshData* mesh;
-        const Material* material;
+        const GpuMesh* mesh;
+        uint32_t firstIndex, count;  // the part of the mesh drawn
+        const Material* material;  // null for a depth-only draw without one
+        bool depthOnly;
         Matrix4 model;
         int queue;
         float distance;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -20,6 +21,8 @@
 #include "zelto/render/ParticleEmitter.h"
 #include "zelto/render/Material.h"
 #include "zelto/render/MeshRenderer.h"
+#include "zelto/render/ModelFile.h"
+#include "zelto/render/ModelWriter.h"
 #include "zelto/render/Shader.h"
 #include "zelto/render/Sprite.h"
 #include "zelto/render/Texture.h"
@@ -223,6 +226,29 @@ TEST_F(FrameRendererTest, RichTextUnderlineAndColourDraw) {
     const int regular = countColoured([](int r, int, int) { return r > 128; });
     text->SetText("<b>Mmm</b>");
     EXPECT_GT(countColoured([](int r, int, int) { return r > 128; }), regular * 6 / 5);
+    // <i> takes the oblique face: a stroke that stands upright leans right, its top past its foot.
+    text->fontSize = 50;
+    auto lean = [&](const char* markup) {
+        text->SetText(markup);
+        Draw(0, 0);
+        double x[2] = {0, 0};
+        int n[2] = {0, 0};
+        int top = 200, bottom = -1;
+        for (int y = 0; y < 200; ++y)
+            for (int px = 0; px < 200; ++px)
+                if (pixels[(size_t(y) * 200 + size_t(px)) * 4] > 128) top = std::min(top, y), bottom = std::max(bottom, y);
+        for (int y = top; y <= bottom; ++y)
+            for (int px = 0; px < 200; ++px)
+                if (pixels[(size_t(y) * 200 + size_t(px)) * 4] > 128) {
+                    const int half = y < (top + bottom) / 2 ? 0 : 1;
+                    x[half] += px;
+                    ++n[half];
+                }
+        return n[0] && n[1] ? x[0] / n[0] - x[1] / n[1] : 0.0;
+    };
+    EXPECT_NEAR(lean("l"), 0.0, 1.0) << "upright";
+    EXPECT_GT(lean("<i>l</i>"), 2.5) << "leaning";
+    EXPECT_GT(lean("<b><i>l</i></b>"), 2.5) << "bold and leaning";
 }
 
 TEST_F(FrameRendererTest, MaterialsBlendByQueueAndTheirBlendValues) {
@@ -427,6 +453,129 @@ TEST_F(FrameRendererTest, ShadedSurfacesTakeTheAmbientAndDirectionalLights) {
     // Unlit shaders ignore both.
     MakeQuad(-1, MakeMaterial("Unlit/Color", Color::white()));
     ExpectNear(Draw(100, 100), {255, 255, 255, 255}, "unlit");
+}
+
+}  // namespace
+
+namespace {
+
+// Two triangles facing the camera, one part each, leaving the band between them
+// empty: lower-left of x + y = 0 and upper-right of x + y = 4, inside the square of side 8.
+MeshData TwoTriangles() {
+    MeshData m;
+    m.name = "Corners";
+    m.positions = {{-4, -4, 0}, {4, -4, 0}, {-4, 4, 0}, {0, 4, 0}, {4, 4, 0}, {4, 0, 0}};
+    m.indices = {0, 1, 2, 3, 4, 5};
+    m.parts = {{0, 3}, {3, 3}};
+    return m;
+}
+
+TEST_F(FrameRendererTest, LoadedModelsDrawTheirOwnShapeWithAMaterialPerPart) {
+    ASSERT_TRUE(renderer);
+    MakeCamera(Color::black());
+    std::string error;
+    // Through the glTF reader, as a model file arrives.
+    auto model = ParseModelBytes(WriteModelBytes({TwoTriangles()}), "corners.glb", error);
+    ASSERT_TRUE(model) << error;
+    SceneObject* root = BuildModelObject(engine, *model, "Corners", nullptr, false, false, nullptr);
+    auto* r = root->FindInSubtree<MeshRenderer>();
+    ASSERT_TRUE(r);
+    r->SetSlotMaterials({MakeMaterial("Unlit/Color", Color::red()), MakeMaterial("Unlit/Color", Color::green())});
+    // One unit is about 17 pixels at this camera's distance; world (1, 1) is in the empty band.
+    const int unit = 17;
+    ExpectNear(Draw(100 - 2 * unit, 100 + 2 * unit), {255, 0, 0, 255}, "the first part in the first slot");
+    ExpectNear(Draw(100 + 3 * unit, 100 - 3 * unit), {0, 255, 0, 255}, "the second part in the second slot");
+    ExpectNear(Draw(100 + unit, 100 - unit), {0, 0, 0, 255}, "between the parts: nothing, where a box would be");
+    EXPECT_EQ(renderer->lastFrame().meshes, 2);
+    // Fewer slots than parts: the last slot goes on.
+    r->SetSlotMaterials({MakeMaterial("Unlit/Color", Color::blue())});
+    ExpectNear(Draw(100 + 3 * unit, 100 - 3 * unit), {0, 0, 255, 255}, "the second part in the only slot");
+
+    // Data no GPU should read is refused once, with its name, and never drawn.
+    auto bad = std::make_shared<MeshData>(TwoTriangles());
+    bad->indices[4] = 99;
+    r->meshData = bad;
+    ExpectNear(Draw(100 - 2 * unit, 100 + 2 * unit), {0, 0, 0, 255}, "the broken mesh draws nothing");
+    EXPECT_TRUE(LoggedError());
+
+    // A named mesh with no data (not loaded yet) shows as a box of its size.
+    r->meshData = nullptr;
+    ExpectNear(Draw(100, 100), {0, 0, 255, 255}, "the unit box in the middle");
+    ExpectNear(Draw(100 + 2 * unit, 100 - 2 * unit), {0, 0, 0, 255}, "a box no larger than a unit");
+}
+
+TEST_F(FrameRendererTest, DepthOnlyModelsHideWhatLiesBehindWithoutColour) {
+    ASSERT_TRUE(renderer);
+    MakeCamera(Color::black());
+    // Listed first and drawn by queue: the occluder still goes before the content behind it.
+    MakeQuad(5, MakeMaterial("Unlit/Color", Color::red()));
+    std::string error;
+    auto model = ParseModelBytes(WriteModelBytes({TwoTriangles()}), "room.glb", error);
+    ASSERT_TRUE(model) << error;
+    SceneObject* room = BuildModelObject(engine, *model, "Room", nullptr, false, true, nullptr);
+    room->transform().SetPosition({0, 0, 1});
+    // Content in front of the occluder is drawn over it.
+    MeshRenderer* front = MakeQuad(-1, MakeMaterial("Unlit/Color", Color::green()));
+    front->transform().localScale = {1, 1, 1};
+    const int unit = 17;
+    ExpectNear(Draw(100 - 3 * unit, 100 + 3 * unit), {0, 0, 0, 255}, "hidden by the occluder, which shows nothing");
+    ExpectNear(Draw(100 + unit, 100 - unit), {255, 0, 0, 255}, "where the occluder has no triangle");
+    ExpectNear(Draw(100, 100), {0, 255, 0, 255}, "content in front of it");
+    EXPECT_FALSE(LoggedError());
+
+    // A model freed while drawn: its buffers go with it, and nothing else changes.
+    engine.DestroyNow(room);
+    model.reset();
+    ExpectNear(Draw(100 - 3 * unit, 100 + 3 * unit), {255, 0, 0, 255}, "nothing hides the quad any more");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameRendererTest, PointAndSpotLightsReachTheirRangeAndCone) {
+    ASSERT_TRUE(renderer);
+    MakeCamera(Color::black());
+    MakeQuad(0, MakeMaterial("Shaded", Color::white()));
+    SceneLighting::Of(engine).ambientIntensity = 0;
+    auto* lightGo = engine.CreateSceneObject("Lamp");
+    lightGo->transform().SetPosition({0, 0, -2});
+    lightGo->transform().LookAt(Vector3{0, 0, 1});
+    auto* light = lightGo->Attach<Light>();
+    light->color = {0.5f, 0.5f, 0.5f, 1};
+    light->range = 5;
+    const int unit = 17;
+    const int centre = 100, aside = 100 + 2 * unit, far = 100 + 5 * unit;  // world x = 0, 2 and 5 on the quad
+    struct Case {
+        const char* what;
+        LightKind kind;
+        float range;
+        int x;
+        bool lit;
+    };
+    const Case cases[] = {
+        {"a point light on the face before it", LightKind::Point, 5, centre, true},
+        {"a point light reaches aside within its range", LightKind::Point, 5, aside, true},
+        {"not past its range", LightKind::Point, 5, far, false},
+        {"nothing when the range stops short of the face", LightKind::Point, 1.5f, centre, false},
+        {"a spot lights inside its cone", LightKind::Spot, 5, centre, true},
+        {"not outside its cone, though in range", LightKind::Spot, 5, aside, false},
+    };
+    for (const Case& c : cases) {
+        light->type = c.kind;
+        light->range = c.range;
+        light->coneAngle = 30;
+        const Rgba got = Draw(c.x, 100);
+        if (c.lit)
+            EXPECT_GT(got.r, 40) << c.what;
+        else
+            EXPECT_LT(got.r, 3) << c.what;
+    }
+    // Nearer the light is brighter.
+    light->type = LightKind::Point;
+    light->range = 5;
+    EXPECT_GT(Draw(centre, 100).r, Draw(aside, 100).r + 10);
+    EXPECT_FALSE(LoggedError());
 }
 
 }  // namespace
