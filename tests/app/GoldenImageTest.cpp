@@ -71,8 +71,8 @@ TEST_P(GoldenImageTest, MatchesItsGolden) {
 INSTANTIATE_TEST_SUITE_P(
     RenderedScenes, GoldenImageTest,
     testing::Values(
-        // The logo half faded in over the white background.
-        GoldenCase{"splash-mid-fade", {}, 2.5},
+        // The logo half way through its 1.5 s fade-in over the white background.
+        GoldenCase{"splash-mid-fade", {}, 0.75},
         GoldenCase{"main-menu", {}, 7.9},
         GoldenCase{"experience-menu-about", {"--scene", "1-Menu", "--input", (kData / "about.jsonl").string()}, 1.4},
         // Coded markers: a tracked marker with its augmentation and info canvas, the screen panel.

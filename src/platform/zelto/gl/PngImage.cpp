@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "zelto/DataFile.h"
+#include "zelto/render/Texture.h"
 
 namespace zelto::gl {
 
@@ -18,6 +19,22 @@ struct FileCloser {
         if (f) std::fclose(f);
     }
 };
+// Texture assets' pictures: rows from the bottom, as textures keep them.
+void DecodeForTexture(const std::filesystem::path& file, int maxSide, int& width, int& height,
+                      std::vector<ColorBytes>& pixels) {
+    const RgbaImage image = ReadPng(file, maxSide);
+    width = image.width;
+    height = image.height;
+    pixels.resize(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = image.pixels.data() + size_t(height - 1 - y) * size_t(width) * 4;
+        for (int x = 0; x < width; ++x)
+            pixels[size_t(y) * size_t(width) + size_t(x)] = {row[x * 4], row[x * 4 + 1], row[x * 4 + 2], row[x * 4 + 3]};
+    }
+}
+
+[[maybe_unused]] const bool kDecoderSet = SetImageDecoder(&DecodeForTexture);
+
 }  // namespace
 
 std::string WritePng(const std::filesystem::path& file, int width, int height, const uint8_t* rgba) {
@@ -47,13 +64,19 @@ std::string WritePng(const std::filesystem::path& file, int width, int height, c
     return {};
 }
 
-RgbaImage ReadPng(const std::filesystem::path& file) {
+RgbaImage ReadPng(const std::filesystem::path& file, int maxSide) {
     const std::string bytes = ReadDataFile(file, "the image", kPngFileBytes);
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
         throw LoadError(file.string() + ": cannot read the image: " + image.message);
+    if (image.width < 1 || image.height < 1 || image.width > png_uint_32(maxSide) ||
+        image.height > png_uint_32(maxSide)) {
+        png_image_free(&image);
+        throw LoadError(file.string() + ": cannot read the image: " + std::to_string(image.width) + " x " +
+                        std::to_string(image.height) + " pixels is past " + std::to_string(maxSide) + " a side");
+    }
     image.format = PNG_FORMAT_RGBA;
     RgbaImage out;
     out.width = int(image.width);

@@ -20,7 +20,8 @@ std::string WritePng(const std::filesystem::path& file, int width, int height, c
 inline std::string WritePng(const std::filesystem::path& file, const RgbaImage& image) {
     return WritePng(file, image.width, image.height, image.pixels.data());
 }
-// Reads a PNG file as RGBA; throws LoadError naming the file.
-RgbaImage ReadPng(const std::filesystem::path& file);
+// Reads a PNG file as RGBA; throws LoadError naming the file, also when a side
+// is past `maxSide` (checked from the header, before any pixels are made room for).
+RgbaImage ReadPng(const std::filesystem::path& file, int maxSide = 16384);
 
 }  // namespace zelto::gl

@@ -65,15 +65,45 @@ std::shared_ptr<PixelTexture> PixelTexture::plainBlack(AssetStore& store) {
 
 namespace {
 
+constinit ImageDecoder gImageDecoder = nullptr;
+constexpr int kMaxSide = 8192;
+
 TextureWrap ParseWrap(const std::string& s) {
     if (s == "Repeat") return TextureWrap::Repeat;
     if (s == "Clamp") return TextureWrap::Clamp;
     throw LoadError("wrapMode: unknown value " + assetjson::Quote(s) + " (Repeat, Clamp)");
 }
 
+TextureWrap ReadWrap(const Json& j) {
+    return j.contains("wrapMode") ? ParseWrap(assetjson::Read<std::string>(j["wrapMode"], "wrapMode"))
+                                  : TextureWrap::Repeat;
+}
+
+std::shared_ptr<PixelTexture> LoadImageTexture(const Json& j, const std::filesystem::path& file,
+                                               const std::string& name) {
+    for (const char* k : {"width", "height", "fill", "pixels"})
+        if (j.contains(k)) throw LoadError(std::string(k) + ": not with \"image\", whose file gives the pixels");
+    const auto image = assetjson::Read<std::string>(j["image"], "image");
+    // A plain file name beside the JSON: the asset names no other place.
+    const std::filesystem::path leaf(image);
+    if (image.empty() || leaf.has_parent_path() || leaf != leaf.filename() || image == "." || image == "..")
+        throw LoadError("image: " + assetjson::Quote(image) + " is not a file name beside the texture");
+    if (!gImageDecoder) throw LoadError("image: this build reads no picture files");
+    int w = 0, h = 0;
+    std::vector<ColorBytes> px;
+    gImageDecoder(file.parent_path() / leaf, kMaxSide, w, h, px);
+    const bool mips = j.contains("mipmaps") ? assetjson::Read<bool>(j["mipmaps"], "mipmaps") : false;
+    auto t = std::make_shared<PixelTexture>(w, h, mips);
+    t->name = name;
+    t->ReplacePixels(std::move(px));
+    t->wrapMode = ReadWrap(j);
+    return t;
+}
+
 std::shared_ptr<PixelTexture> LoadTextureFile(const std::filesystem::path& file, const std::string& name) {
     Json j = assetjson::ReadFile(file);
-    assetjson::CheckKeys(j, {"width", "height", "fill", "pixels", "wrapMode", "mipmaps"}, "texture");
+    assetjson::CheckKeys(j, {"width", "height", "fill", "pixels", "image", "wrapMode", "mipmaps"}, "texture");
+    if (j.contains("image")) return LoadImageTexture(j, file, name);
     int w = j.contains("width") ? assetjson::Read<int>(j["width"], "width") : 1;
     int h = j.contains("height") ? assetjson::Read<int>(j["height"], "height") : 1;
     if (w < 1 || h < 1 || w > 8192 || h > 8192)
@@ -93,7 +123,7 @@ std::shared_ptr<PixelTexture> LoadTextureFile(const std::filesystem::path& file,
         for (Color c : colors) px.push_back(ColorBytes::From(c));
         t->ReplacePixels(std::move(px));
     }
-    if (j.contains("wrapMode")) t->wrapMode = ParseWrap(assetjson::Read<std::string>(j["wrapMode"], "wrapMode"));
+    t->wrapMode = ReadWrap(j);
     return t;
 }
 
@@ -108,6 +138,11 @@ void AddPlainTextures(AssetStore& store) {
 }
 
 }  // namespace
+
+bool SetImageDecoder(ImageDecoder decoder) {
+    gImageDecoder = decoder;
+    return true;
+}
 
 ZELTO_ASSET_LOADER(PixelTexture, "textures", ".json", LoadTextureFile);
 ZELTO_BUILTIN_ASSETS(PixelTexture, AddPlainTextures);

@@ -5,9 +5,16 @@
 //   {"width": 4, "height": 2, "fill": "#FF0000FF", "wrapMode": "Repeat", "mipmaps": false,
 //    "pixels": ["#RRGGBBAA", ...]}       // optional, row by row from the bottom
 //
-// A texture with "pixels" gives exactly width x height of them.
+// A texture with "pixels" gives exactly width x height of them. A picture
+// drawn elsewhere is named instead, a file beside the JSON whose size it takes:
+//
+//   {"image": "KorvamoLogo.png", "wrapMode": "Clamp", "mipmaps": true}
+//
+// The engine layer decodes no picture files itself: the renderer's layer
+// registers the decoder (PNG), and a build without it refuses "image".
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +24,13 @@
 namespace zelto {
 
 class AssetStore;
+
+// Reads a picture file into `pixels`, row by row from the bottom, and its size;
+// throws LoadError naming the file, and refuses sides past `maxSide`.
+using ImageDecoder = void (*)(const std::filesystem::path& file, int maxSide, int& width, int& height,
+                              std::vector<ColorBytes>& pixels);
+// The decoder texture assets' "image" files go through; returns true.
+bool SetImageDecoder(ImageDecoder decoder);
 
 enum class TextureWrap { Repeat, Clamp };
 
