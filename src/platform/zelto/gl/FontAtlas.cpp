@@ -2,6 +2,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_ADVANCES_H
 #include <hb-ft.h>
 #include <hb.h>
 
@@ -122,6 +123,22 @@ const FontAtlas::Slot* FontAtlas::Rasterise(int faceIndex, uint32_t glyph, int p
     if (h > mShelfHeight) mShelfHeight = h;
     mDirty = true;
     return &mSlots.emplace(key, slot).first->second;
+}
+
+float FontAtlas::Advance(uint32_t codepoint, float size, bool bold, bool italic) {
+    if (!(size > 0)) return 0;
+    const int faceIndex = FaceFor(bold, italic);
+    const uint64_t key = (uint64_t(faceIndex) << 32) | codepoint;
+    auto it = mAdvances.find(key);
+    if (it == mAdvances.end()) {
+        FT_Face face = AsFace(mFaces[faceIndex].face);
+        FT_Fixed units = 0;
+        const FT_UInt glyph = FT_Get_Char_Index(face, codepoint);
+        if (FT_Get_Advance(face, glyph, FT_LOAD_NO_SCALE, &units) != 0) units = 0;
+        const float perSize = face->units_per_EM > 0 ? float(units) / float(face->units_per_EM) : 0.5f;
+        it = mAdvances.emplace(key, perSize).first;
+    }
+    return it->second * size;
 }
 
 float FontAtlas::Shape(const uint32_t* codepoints, int count, float pixelSize, std::vector<ShapedGlyph>& out,

@@ -38,6 +38,10 @@ public:
     bool hasBold() const { return mFaces[1].face != nullptr; }
     bool hasItalic() const { return mFaces[2].face != nullptr; }
 
+    // How far one character advances at a size, from the face's own metrics
+    // (no rasterising, no graphics device); what text layout measures with.
+    float Advance(uint32_t codepoint, float size, bool bold = false, bool italic = false);
+
     // Shapes code points at a pixel size into `out` (cleared); returns the advance.
     float Shape(const uint32_t* codepoints, int count, float pixelSize, std::vector<ShapedGlyph>& out,
                 bool bold = false, bool italic = false);
@@ -72,6 +76,7 @@ private:
     void* mHbBuffer = nullptr;
     float mAscender = 0.8f, mDescender = -0.2f;  // per pixel of size
     std::unordered_map<uint64_t, Slot> mSlots;
+    std::unordered_map<uint64_t, float> mAdvances;  // per size unit, by face and code point
     std::vector<uint8_t> mPixels;
     int mShelfX = 1, mShelfY = 1, mShelfHeight = 0;
     bool mDirty = true;

@@ -173,6 +173,18 @@ void FreeMesh(GpuMesh& g) {
     g = {};
 }
 
+// Text layout measures with the font that draws it.
+class FontMeasure : public TextMeasure {
+public:
+    explicit FontMeasure(FontAtlas& font) : mFont(font) {}
+    float Advance(uint32_t codepoint, float fontSize, bool bold, bool italic) override {
+        return mFont.Advance(codepoint, fontSize, bold, italic);
+    }
+
+private:
+    FontAtlas& mFont;
+};
+
 const int kColorId = Shader::IdForName("_Color");
 const int kBaseTextureId = Shader::IdForName("_BaseTexture");
 const int kSrcBlendId = Shader::IdForName("_SrcBlend");
@@ -207,6 +219,7 @@ bool FrameRenderer::Init(std::string& error) {
     for (auto [bold, italic, file] : {std::tuple{true, false, kBoldFontFile}, std::tuple{false, true, kItalicFontFile},
                                       std::tuple{true, true, kBoldItalicFontFile}})
         if (std::string why = mFont->AddFace(bold, italic, fontPath(file)); !why.empty()) Log::Warning(why);
+    mEngine.Set<TextMeasure>(std::make_shared<FontMeasure>(*mFont));
 
     glGenVertexArrays(1, &mCanvasVao);
     glGenBuffers(1, &mCanvasVbo);
@@ -244,6 +257,7 @@ bool FrameRenderer::Init(std::string& error) {
 
 FrameRenderer::~FrameRenderer() {
     Detach();
+    if (mFont && mEngine.Get<TextMeasure>()) mEngine.Unset<TextMeasure>();
     mContext.MakeCurrent();
     for (auto& [k, t] : mTextures) glDeleteTextures(1, &t.id);
     for (auto& [k, m] : mGpuMeshes) FreeMesh(m);
@@ -979,9 +993,10 @@ void FrameRenderer::EmitText(const TextGraphic& text, const Affine& world, Rect 
             lineWidth = pen;
             gi = k;
         }
-        // The layout breaks lines by its own measure of glyphs, narrower than the
-        // font's: a wrapped line that comes out wider than its rectangle is drawn
-        // narrowed to fit, keeping the layout's breaks (which hit tests use).
+        // The layout measures each character by itself; shaped runs (kerning,
+        // hinting) can come out a little wider. A wrapped line wider than its
+        // rectangle is drawn narrowed to fit, keeping the layout's breaks (which
+        // hit tests use).
         float narrow = 1.0f;
         if (text.wrapWords && r.width > 0 && lineWidth > r.width) {
             narrow = r.width / lineWidth;

@@ -1,5 +1,6 @@
 #include "zelto/ui/Text.h"
 
+#include "zelto/Engine.h"
 #include "zelto/TypeRegistry.h"
 #include "zelto/ui/RectTransform.h"
 #include "zelto/ui/ScreenRects.h"
@@ -10,13 +11,14 @@ namespace zelto {
 const LaidOutText& TextGraphic::laidOutText() const {
     RectTransform* rt = rectTransform();
     Rect r = rt ? rt->rect() : Rect{0, 0, 0, 0};
+    TextMeasure* measure = engine().Get<TextMeasure>();
     bool fresh = mLaidOut && mKey.text == text && mKey.fontSize == fontSize && mKey.richText == richText &&
                  mKey.alignment == alignment && mKey.wrap == wrapWords && mKey.lineHeightScale == lineHeightScale &&
-                 mKey.rect == r && mKey.color == color;
+                 mKey.rect == r && mKey.color == color && mKey.measure == measure;
     if (!fresh) {
         mInfo.parsed = ParseRichText(text, fontSize, color, richText);
-        LayoutText(mInfo.parsed, r, alignment, wrapWords, lineHeightScale, mInfo);
-        mKey = Key{text, fontSize, richText, alignment, wrapWords, lineHeightScale, r, color};
+        LayoutText(mInfo.parsed, r, alignment, wrapWords, lineHeightScale, mInfo, measure);
+        mKey = Key{text, fontSize, richText, alignment, wrapWords, lineHeightScale, r, color, measure};
         mLaidOut = true;
     }
     return mInfo;
@@ -25,7 +27,8 @@ const LaidOutText& TextGraphic::laidOutText() const {
 Vector2 TextGraphic::preferredSize() const {
     LaidOutText info;
     info.parsed = ParseRichText(text, fontSize, color, richText);
-    LayoutText(info.parsed, Rect{0, 0, 0, 0}, TextAlign::TopLeft, false, lineHeightScale, info);
+    LayoutText(info.parsed, Rect{0, 0, 0, 0}, TextAlign::TopLeft, false, lineHeightScale, info,
+               engine().Get<TextMeasure>());
     return info.size;
 }
 

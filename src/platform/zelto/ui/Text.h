@@ -37,6 +37,7 @@ private:
         float lineHeightScale = 0;
         Rect rect;
         Color color;
+        const TextMeasure* measure = nullptr;
         bool operator==(const Key&) const = default;
     };
     mutable Key mKey;

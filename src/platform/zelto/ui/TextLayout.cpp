@@ -223,7 +223,8 @@ ParsedText ParseRichText(std::string_view input, float fontSize, Color color, bo
     return p;
 }
 
-void LayoutText(const ParsedText& parsed, Rect rect, TextAlign alignment, bool wrap, float lineHeightScale, LaidOutText& out) {
+void LayoutText(const ParsedText& parsed, Rect rect, TextAlign alignment, bool wrap, float lineHeightScale, LaidOutText& out,
+                TextMeasure* measure) {
     out.glyphs.clear();
     out.textLines.clear();
     const float maxWidth = rect.width;
@@ -255,7 +256,7 @@ void LayoutText(const ParsedText& parsed, Rect rect, TextAlign alignment, bool w
                 ++index;
                 continue;
             }
-            float adv = run.fontSize * 0.5f;
+            float adv = measure ? measure->Advance(cp, run.fontSize, run.bold, run.italic) : run.fontSize * 0.5f;
             if (wrap && cp != ' ' && x > 0 && x + adv > maxWidth + 1e-4f) {
                 int moveFrom = lastSpace >= lineStart ? lastSpace + 1 : static_cast<int>(chars.size());
                 ++line;

@@ -9,8 +9,10 @@
 // are always valid and every count agrees. Parsing and layout are linear in
 // the text's length, however many tags, links or lines it holds.
 //
-// Layout: every glyph advances half its font size; a line is 1.2 times the
-// largest font size on it (times the line spacing); lines wrap at word
+// Layout: every glyph advances as the engine's text measure says (the font the
+// renderer draws with), or half its font size when the engine has none, so
+// logic runs without a renderer lay out alike everywhere; a line is 1.2 times
+// the largest font size on it (times the line spacing); lines wrap at word
 // boundaries (a word wider than the rectangle breaks at a glyph).
 
 #include <cstdint>
@@ -83,7 +85,18 @@ struct LaidOutText {
     Vector2 size;  // width of the widest line, height of all lines
 };
 
-// Lays a parsed text out in a rectangle (local coordinates).
-void LayoutText(const ParsedText& parsed, Rect rect, TextAlign alignment, bool wrap, float lineHeightScale, LaidOutText& out);
+// How far characters advance in the font text is drawn with: an engine
+// service, set by whoever draws (the renderer) and needing no graphics device.
+class TextMeasure {
+public:
+    virtual ~TextMeasure() = default;
+    // The advance of one character at a font size, in the same units as the size.
+    virtual float Advance(uint32_t codepoint, float fontSize, bool bold, bool italic) = 0;
+};
+
+// Lays a parsed text out in a rectangle (local coordinates); without a measure
+// every character advances half its font size.
+void LayoutText(const ParsedText& parsed, Rect rect, TextAlign alignment, bool wrap, float lineHeightScale, LaidOutText& out,
+                TextMeasure* measure = nullptr);
 
 }  // namespace zelto

@@ -402,8 +402,8 @@ TEST_F(FrameRendererTest, TheFirstCameraClearsToItsColourOrShowsTheBackdrop) {
 
 namespace {
 
-// The layout measures glyphs narrower than the font draws them: wrapped lines
-// are narrowed to their rectangle, never drawn past it.
+// Shaped runs can come out a little wider than the layout's measure of each
+// character: wrapped lines are narrowed to their rectangle, never drawn past it.
 TEST_F(FrameRendererTest, WrappedTextStaysInsideItsRectangle) {
     ASSERT_TRUE(renderer);
     Canvas* canvas = MakeCanvas("Canvas");
@@ -576,6 +576,39 @@ TEST_F(FrameRendererTest, PointAndSpotLightsReachTheirRangeAndCone) {
     light->range = 5;
     EXPECT_GT(Draw(centre, 100).r, Draw(aside, 100).r + 10);
     EXPECT_FALSE(LoggedError());
+}
+
+}  // namespace
+
+namespace {
+
+// With a renderer the layout measures with the font it draws: sizes and line
+// breaks match the ink. Without one, every character is half its size wide.
+TEST_F(FrameRendererTest, LayoutMeasuresWithTheDrawnFont) {
+    ASSERT_TRUE(renderer);
+    Canvas* canvas = MakeCanvas("Canvas");
+    auto* label = MakeBox("Label", &canvas->transform(), {0, 0}, {200, 40})->Attach<Text>();
+    label->fontSize = 20;
+    label->color = Color::white();
+    label->SetText("Experiências");
+    Draw(0, 0);
+    int left = 200, right = -1;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x)
+            if (pixels[(size_t(y) * 200 + size_t(x)) * 4] > 60) left = std::min(left, x), right = std::max(right, x);
+    ASSERT_GE(right, left);
+    const float ink = float(right - left + 1), preferred = label->preferredSize().x;
+    EXPECT_NEAR(preferred, ink, 4.0f) << "the preferred width is the drawn one";
+
+    // Narrow letters that fit on one line in the font, not at half the size each.
+    auto* narrow = MakeBox("Narrow", &canvas->transform(), {0, 50}, {100, 40})->Attach<Text>();
+    narrow->fontSize = 20;
+    narrow->SetText("iiiiiiii iiiiiiii");
+    EXPECT_EQ(narrow->laidOutText().lineCount(), 1);
+
+    renderer.reset();
+    EXPECT_EQ(narrow->laidOutText().lineCount(), 2) << "the layout of a run without a renderer";
+    EXPECT_FLOAT_EQ(label->preferredSize().x, 12 * 10.0f);
 }
 
 }  // namespace
