@@ -2,7 +2,6 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include FT_ADVANCES_H
 #include <hb-ft.h>
 #include <hb.h>
 
@@ -32,6 +31,7 @@ std::string FontAtlas::OpenFace(int index, const std::filesystem::path& fontFile
     f.face = face;
     SetSize(index, 16);
     f.hbFont = hb_ft_font_create_referenced(face);
+    f.hbMeasure = hb_font_create(hb_font_get_face(static_cast<hb_font_t*>(f.hbFont)));
     return {};
 }
 
@@ -72,6 +72,7 @@ int FontAtlas::FaceFor(bool bold, bool italic) const {
 FontAtlas::~FontAtlas() {
     if (mHbBuffer) hb_buffer_destroy(static_cast<hb_buffer_t*>(mHbBuffer));
     for (Face& f : mFaces) {
+        if (f.hbMeasure) hb_font_destroy(static_cast<hb_font_t*>(f.hbMeasure));
         if (f.hbFont) hb_font_destroy(static_cast<hb_font_t*>(f.hbFont));
         if (f.face) FT_Done_Face(AsFace(f.face));
     }
@@ -131,12 +132,14 @@ float FontAtlas::Advance(uint32_t codepoint, float size, bool bold, bool italic)
     const uint64_t key = (uint64_t(faceIndex) << 32) | codepoint;
     auto it = mAdvances.find(key);
     if (it == mAdvances.end()) {
-        FT_Face face = AsFace(mFaces[faceIndex].face);
-        FT_Fixed units = 0;
-        const FT_UInt glyph = FT_Get_Char_Index(face, codepoint);
-        if (FT_Get_Advance(face, glyph, FT_LOAD_NO_SCALE, &units) != 0) units = 0;
-        const float perSize = face->units_per_EM > 0 ? float(units) / float(face->units_per_EM) : 0.5f;
-        it = mAdvances.emplace(key, perSize).first;
+        // HarfBuzz's own reading of the face's metrics, at a scale of one unit per
+        // font unit: the same for every size, and FreeType's glyph slot is left alone.
+        hb_font_t* font = static_cast<hb_font_t*>(mFaces[faceIndex].hbMeasure);
+        const unsigned upem = hb_face_get_upem(hb_font_get_face(font));
+        hb_codepoint_t glyph = 0;
+        hb_font_get_nominal_glyph(font, codepoint, &glyph);
+        const float units = float(hb_font_get_glyph_h_advance(font, glyph));
+        it = mAdvances.emplace(key, upem > 0 ? units / float(upem) : 0.5f).first;
     }
     return it->second * size;
 }

@@ -63,6 +63,7 @@ private:
         std::string bytes;  // FreeType reads the face from here
         void* face = nullptr;
         void* hbFont = nullptr;
+        void* hbMeasure = nullptr;  // HarfBuzz's own metrics of the face, for layout
         int currentSize = 0;
     };
     const Slot* Rasterise(int face, uint32_t glyph, int pixelSize);
