@@ -1,5 +1,6 @@
 #include "trekora/live/vision/ImageTargetDatabase.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <set>
@@ -146,7 +147,11 @@ ImageTargetDatabase ImageTargetDatabase::Parse(std::string_view bytes, const std
             f.level = int(level);
         }
         const char* d = in.Take(size_t(features) * kTargetDescriptorBytes, "a target's descriptors");
-        e.descriptors.assign(reinterpret_cast<const uint8_t*>(d), reinterpret_cast<const uint8_t*>(d) + size_t(features) * kTargetDescriptorBytes);
+        const auto* bytesOf = reinterpret_cast<const uint8_t*>(d);
+        e.descriptors.assign(bytesOf, bytesOf + size_t(features) * kTargetDescriptorBytes);
+        const size_t pixels = size_t(e.pictureWidth) * size_t(e.pictureHeight);
+        const auto* picture = reinterpret_cast<const uint8_t*>(in.Take(pixels, "a target's picture"));
+        e.picture.assign(picture, picture + pixels);
         db.targets.push_back(std::move(e));
     }
     if (in.left() != 0) in.Fail(std::to_string(in.left()) + " bytes follow the last target");
@@ -174,6 +179,7 @@ std::string ImageTargetDatabase::Serialize() const {
             PutU32(out, uint32_t(f.level));
         }
         out.append(reinterpret_cast<const char*>(e.descriptors.data()), e.descriptors.size());
+        out.append(reinterpret_cast<const char*>(e.picture.data()), e.picture.size());
     }
     return out;
 }
@@ -188,17 +194,50 @@ TargetEntry ComputeTargetFeatures(std::string name, double width, double height,
                                   int pictureWidth, int pictureHeight, size_t stride,
                                   const TargetFeatureOptions& options) {
     const cv::Mat picture(pictureHeight, pictureWidth, CV_8U, const_cast<uint8_t*>(gray), stride);
-    auto orb = cv::ORB::create(options.features, 1.2f, options.levels, 19, 0, 2, cv::ORB::HARRIS_SCORE, 31,
+    // Four times as many candidates as kept, then the strongest of each
+    // cell of a grid in turn: features spread over the whole print (a
+    // tracker sees part of it at times), in an order whose every prefix is
+    // spread too.
+    auto orb = cv::ORB::create(options.features * 4, 1.2f, options.levels, 19, 0, 2, cv::ORB::HARRIS_SCORE, 31,
                                options.fastThreshold);
+    std::vector<cv::KeyPoint> candidates;
+    cv::Mat candidateDescriptors;
+    orb->detectAndCompute(picture, cv::noArray(), candidates, candidateDescriptors);
+    constexpr int kCellsAcross = 12, kCellsDown = 8;
+    std::vector<std::vector<int>> cells(kCellsAcross * kCellsDown);
+    for (int i = 0; i < int(candidates.size()); ++i) {
+        const cv::Point2f p = candidates[size_t(i)].pt;
+        const int cx = std::clamp(int(p.x * kCellsAcross / pictureWidth), 0, kCellsAcross - 1);
+        const int cy = std::clamp(int(p.y * kCellsDown / pictureHeight), 0, kCellsDown - 1);
+        cells[size_t(cy * kCellsAcross + cx)].push_back(i);
+    }
+    for (auto& cell : cells)
+        std::stable_sort(cell.begin(), cell.end(), [&](int a, int b) {
+            return candidates[size_t(a)].response > candidates[size_t(b)].response;
+        });
+    std::vector<int> order;
+    for (size_t rank = 0; order.size() < size_t(options.features); ++rank) {
+        bool any = false;
+        for (const auto& cell : cells) {
+            if (rank >= cell.size()) continue;
+            any = true;
+            if (order.size() < size_t(options.features)) order.push_back(cell[rank]);
+        }
+        if (!any) break;
+    }
     std::vector<cv::KeyPoint> keypoints;
-    cv::Mat descriptors;
-    orb->detectAndCompute(picture, cv::noArray(), keypoints, descriptors);
+    cv::Mat descriptors(int(order.size()), candidateDescriptors.cols, CV_8U);
+    for (size_t i = 0; i < order.size(); ++i) {
+        keypoints.push_back(candidates[size_t(order[i])]);
+        candidateDescriptors.row(order[i]).copyTo(descriptors.row(int(i)));
+    }
     TargetEntry e;
     e.name = std::move(name);
     e.width = width;
     e.height = height;
     e.pictureWidth = pictureWidth;
     e.pictureHeight = pictureHeight;
+    for (int y = 0; y < pictureHeight; ++y) e.picture.insert(e.picture.end(), picture.ptr<uint8_t>(y), picture.ptr<uint8_t>(y) + pictureWidth);
     for (size_t i = 0; i < keypoints.size(); ++i) {
         const cv::KeyPoint& k = keypoints[i];
         e.features.push_back({k.pt.x, k.pt.y, k.size, k.angle, k.response, k.octave});

@@ -1,6 +1,6 @@
 #pragma once
-// The image-target database: each target's name, printed size and the
-// features of its picture (ORB keypoints over a pyramid of scales and their
+// The image-target database: each target's name, printed size, picture and the
+// features of that picture (ORB keypoints over a pyramid of scales and their
 // 32-byte binary descriptors), computed once by `korvamo-make-target-db`
 // and read by the image-target tracker. The file format is ours
 // (docs/target-database-format.md); a file that is missing, truncated or
@@ -21,7 +21,7 @@ inline constexpr size_t kTargetDescriptorBytes = 32;
 inline constexpr size_t kMaxTargets = 256;
 inline constexpr size_t kMaxTargetFeatures = 20000;
 inline constexpr size_t kMaxTargetNameBytes = 255;
-inline constexpr int kMaxTargetPicturePixels = 16384;
+inline constexpr int kMaxTargetPicturePixels = 4096;
 
 struct TargetFeature {
     // Pixels of the target's picture; pixel centres at whole coordinates.
@@ -38,6 +38,9 @@ struct TargetEntry {
     int pictureWidth = 0, pictureHeight = 0;  // pixels
     std::vector<TargetFeature> features;
     std::vector<uint8_t> descriptors;  // kTargetDescriptorBytes per feature, in the same order
+    // The picture itself, 8-bit grey, top row first: the tracker aligns its
+    // points to it so that they never drift from the print.
+    std::vector<uint8_t> picture;
 };
 
 struct ImageTargetDatabase {

@@ -20,16 +20,22 @@ constexpr double kBackTrackError = 1.0;    // forward-backward flow disagreement
 constexpr int kFlowWindow = 15;
 constexpr int kFlowLevels = 3;
 constexpr float kEdgeMargin = 6;           // points this close to the picture's edge are not followed
+// Flow needs texture: a point in a flat patch (under something that covers
+// the print) stays where it was guessed and would vouch for the guess.
+constexpr double kMinTexture = 1e-4;
+constexpr int kAlignWindow = 13;           // alignment to the print's picture, window and pyramid levels
+constexpr int kAlignLevels = 2;
+constexpr double kAlignMove = 8;         // alignment moves a point at most this far, pixels
+constexpr double kAmbiguityRatio = 1.5;    // two planar poses whose fits differ less: the one nearer the last
 
 struct Track {
     bool active = false;
-    std::vector<cv::Point2f> points;    // in the last frame
-    std::vector<cv::Point2f> velocity;  // pixels a frame
+    bool hasPose = false;
+    cv::Matx33d homography;             // picture to frame, in the last frame
+    cv::Matx33d motion = cv::Matx33d::eye();  // the last frame's over the one before: the guess for the next
+    std::vector<cv::Point2f> points;    // the target's features in view, in the frame
     std::vector<cv::Point2f> model;     // the same points in the target's picture
-    cv::Matx33d homography;             // picture to frame
     cv::Vec3d rvec, tvec;
-    size_t seeded = 0;                  // points at the last seeding
-    int sinceSeed = 0;
 };
 
 cv::Point3f OnPrint(const TargetEntry& t, const cv::Point2f& p) {
@@ -77,6 +83,7 @@ struct ImageTargetTracker::Impl {
     cv::Mat descriptors;                   // every target's, one after another
     std::vector<std::pair<int, int>> owner;  // row -> (target, feature)
     std::vector<Track> tracks;
+    std::vector<std::vector<cv::Mat>> pictures;  // per target, its picture halved level by level
     std::vector<cv::Mat> previous, current;  // pyramids of the last and this frame
     bool havePrevious = false;
     // Scratch, kept between frames.
@@ -87,7 +94,98 @@ struct ImageTargetTracker::Impl {
     std::vector<cv::Point2f> forward, backward;
     std::vector<uint8_t> okForward, okBackward;
     std::vector<float> flowError;
+    cv::Mat warped, seen, mask, differs, searchMask;
+    std::vector<cv::Point2f> aligned;
 };
+
+namespace {
+
+// Moves a track's points onto the print: the picture is warped by the
+// track's homography into the target's part of the frame (from the level
+// of its pyramid nearest the size it shows at, its brightness matched to the
+// frame's there), and each point is found in the frame by optical flow from
+// where the warped picture has it. The homography is then fitted anew to
+// the points that moved little. Flow from frame to frame alone would let
+// the points wander off the print, a little each frame.
+bool Align(ImageTargetTracker::Options const& options, const std::vector<cv::Mat>& levels, const TargetEntry& e,
+           const cv::Mat& frame, Track& track, cv::Mat& warped, cv::Mat& seenBlurred, cv::Mat& mask, cv::Mat& differs, std::vector<cv::Point2f>& aligned,
+           std::vector<uint8_t>& ok, std::vector<float>& error) {
+    const cv::Matx33d& h = track.homography;
+    const cv::Point2f outline[4] = {Apply(h, {-0.5f, -0.5f}), Apply(h, {e.pictureWidth - 0.5f, -0.5f}),
+                                    Apply(h, {e.pictureWidth - 0.5f, e.pictureHeight - 0.5f}),
+                                    Apply(h, {-0.5f, e.pictureHeight - 0.5f})};
+    const cv::Rect roi = cv::boundingRect(std::vector<cv::Point2f>(outline, outline + 4)) & cv::Rect(0, 0, frame.cols, frame.rows);
+    if (roi.width < 2 * kAlignWindow || roi.height < 2 * kAlignWindow) return false;
+    const double across = std::max(cv::norm(outline[1] - outline[0]), cv::norm(outline[2] - outline[3]));
+    // The level the print shows at nearest its own size (a warp that shrinks a picture much aliases it).
+    size_t level = 0;
+    while (level + 1 < levels.size() && levels[level + 1].cols >= across * 0.75) ++level;
+    const double f = double(1 << level);
+    // A halved level's pixel x sits at 2x of the one above (the reduction's kernel is centred there).
+    const cv::Matx33d fromLevel(f, 0, 0, 0, f, 0, 0, 0, 1);
+    const cv::Matx33d toRoi(1, 0, -roi.x, 0, 1, -roi.y, 0, 0, 1);
+    cv::warpPerspective(levels[level], warped, toRoi * h * fromLevel, roi.size(), cv::INTER_LINEAR,
+                        cv::BORDER_REPLICATE);
+    // Both a little smoothed: the camera's blur, the compression's blocks
+    // and the warp's own roughness differ less then.
+    cv::GaussianBlur(warped, warped, cv::Size(9, 9), 2.5);
+    cv::GaussianBlur(frame(roi), seenBlurred, cv::Size(9, 9), 2.5);
+    const cv::Mat& seen = seenBlurred;
+    mask.create(roi.size(), CV_8U);
+    mask.setTo(0);
+    std::vector<cv::Point> inner;
+    for (const cv::Point2f& p : outline) inner.emplace_back(cvRound(p.x - roi.x), cvRound(p.y - roi.y));
+    cv::fillConvexPoly(mask, inner, cv::Scalar(255));
+    // Brightness and contrast matched over the print, then again over the
+    // part that agrees (what covers the print must not set its lighting).
+    cv::Scalar meanW, stdW, meanF, stdF;
+    cv::Mat matched;
+    for (int pass = 0; pass < 2; ++pass) {
+        cv::meanStdDev(warped, meanW, stdW, mask);
+        cv::meanStdDev(seen, meanF, stdF, mask);
+        if (stdW[0] <= 1) return false;
+        const double gain = stdF[0] / stdW[0];
+        warped.convertTo(matched, CV_8U, gain, meanF[0] - gain * meanW[0]);
+        if (pass == 0) {
+            cv::absdiff(matched, seen, differs);
+            mask &= differs < 40;
+        }
+    }
+    cv::swap(warped, matched);
+    std::vector<cv::Point2f> from;
+    from.reserve(track.model.size());
+    for (const cv::Point2f& m : track.model) from.push_back(Apply(h, m) - cv::Point2f(float(roi.x), float(roi.y)));
+    aligned = from;
+    cv::calcOpticalFlowPyrLK(warped, seen, from, aligned, ok, error, cv::Size(kAlignWindow, kAlignWindow), kAlignLevels,
+                             cv::TermCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 20, 0.01),
+                             cv::OPTFLOW_USE_INITIAL_FLOW, kMinTexture);
+    std::vector<cv::Point2f> points, model;
+    for (size_t i = 0; i < from.size(); ++i) {
+        if (!ok[i] || cv::norm(aligned[i] - from[i]) > kAlignMove) continue;
+        points.push_back(aligned[i] + cv::Point2f(float(roi.x), float(roi.y)));
+        model.push_back(track.model[i]);
+    }
+    if (int(points.size()) < options.minInliers) return false;
+    std::vector<uint8_t> inlier;
+    const cv::Mat fit = cv::findHomography(model, points, cv::RANSAC, 1.5, inlier, 2000, 0.995);
+    if (fit.empty()) return false;
+    size_t kept = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (!inlier[i]) continue;
+        points[kept] = points[i];
+        model[kept] = model[i];
+        ++kept;
+    }
+    if (int(kept) < options.minInliers || !Plausible(cv::Matx33d(fit), e)) return false;
+    points.resize(kept);
+    model.resize(kept);
+    track.points.swap(points);
+    track.model.swap(model);
+    track.homography = cv::Matx33d(fit);
+    return true;
+}
+
+}  // namespace
 
 ImageTargetTracker::ImageTargetTracker(const CameraCalibration& calibration, ImageTargetDatabase database)
     : ImageTargetTracker(calibration, std::move(database), Options{}) {}
@@ -111,6 +209,15 @@ ImageTargetTracker::ImageTargetTracker(const CameraCalibration& c, ImageTargetDa
         mOut.push_back(out);
     }
     m.tracks.resize(mDatabase.targets.size());
+    for (const TargetEntry& e : mDatabase.targets) {
+        std::vector<cv::Mat> levels{cv::Mat(e.pictureHeight, e.pictureWidth, CV_8U, const_cast<uint8_t*>(e.picture.data())).clone()};
+        while (levels.back().cols >= 64 && levels.back().rows >= 64) {
+            cv::Mat half;
+            cv::pyrDown(levels.back(), half);
+            levels.push_back(half);
+        }
+        m.pictures.push_back(std::move(levels));
+    }
 }
 
 ImageTargetTracker::~ImageTargetTracker() = default;
@@ -125,32 +232,21 @@ TargetStatus ImageTargetTracker::TrackingStatus(bool posed, int inliers, double 
 
 namespace {
 
-// The target's features through `h`, those well inside the frame, thinned
-// evenly to at most `cap`.
-void Seed(Track& track, const TargetEntry& e, const cv::Matx33d& h, cv::Size frame, int cap) {
+// The target's features through the track's homography, those well inside
+// the frame, at most `cap`: the first in the database's order, which spreads
+// every prefix over the print.
+void Seed(Track& track, const TargetEntry& e, cv::Size frame, int cap) {
     track.points.clear();
     track.model.clear();
     for (const TargetFeature& f : e.features) {
-        const cv::Point2f p = Apply(h, {f.x, f.y});
+        if (track.points.size() >= size_t(cap)) break;
+        const cv::Point2f p = Apply(track.homography, {f.x, f.y});
         if (p.x < kEdgeMargin || p.y < kEdgeMargin || p.x > frame.width - 1 - kEdgeMargin ||
             p.y > frame.height - 1 - kEdgeMargin)
             continue;
         track.points.push_back(p);
         track.model.emplace_back(f.x, f.y);
     }
-    if (track.points.size() > size_t(cap)) {
-        std::vector<cv::Point2f> points, model;
-        const double step = double(track.points.size()) / cap;
-        for (int i = 0; i < cap; ++i) {
-            points.push_back(track.points[size_t(i * step)]);
-            model.push_back(track.model[size_t(i * step)]);
-        }
-        track.points.swap(points);
-        track.model.swap(model);
-    }
-    track.velocity.assign(track.points.size(), cv::Point2f(0, 0));
-    track.seeded = track.points.size();
-    track.sinceSeed = 0;
 }
 
 }  // namespace
@@ -182,16 +278,23 @@ const std::vector<ImageTargetDetection>& ImageTargetTracker::Process(const uint8
         for (size_t t = 0; t < m.tracks.size(); ++t) {
             Track& track = m.tracks[t];
             if (!track.active) continue;
+            // The features in view where the last frame had them, guessed on
+            // into this one by the last frame's motion.
+            const cv::Matx33d before = track.homography;
+            Seed(track, mDatabase.targets[t], frame.size(), mOptions.trackPoints);
             m.forward.resize(track.points.size());
-            for (size_t i = 0; i < track.points.size(); ++i) m.forward[i] = track.points[i] + track.velocity[i];
-            cv::calcOpticalFlowPyrLK(m.previous, m.current, track.points, m.forward, m.okForward, m.flowError,
-                                     cv::Size(kFlowWindow, kFlowWindow), kFlowLevels, stop,
-                                     cv::OPTFLOW_USE_INITIAL_FLOW);
-            m.backward = track.points;
-            cv::calcOpticalFlowPyrLK(m.current, m.previous, m.forward, m.backward, m.okBackward, m.flowError,
-                                     cv::Size(kFlowWindow, kFlowWindow), kFlowLevels, stop,
-                                     cv::OPTFLOW_USE_INITIAL_FLOW);
-            std::vector<cv::Point2f> points, model, velocity;
+            for (size_t i = 0; i < track.points.size(); ++i) m.forward[i] = Apply(track.motion, track.points[i]);
+            if (!track.points.empty()) {
+                cv::calcOpticalFlowPyrLK(m.previous, m.current, track.points, m.forward, m.okForward, m.flowError,
+                                         cv::Size(kFlowWindow, kFlowWindow), kFlowLevels, stop,
+                                         cv::OPTFLOW_USE_INITIAL_FLOW, kMinTexture);
+                m.backward = track.points;
+                cv::calcOpticalFlowPyrLK(m.current, m.previous, m.forward, m.backward, m.okBackward, m.flowError,
+                                         cv::Size(kFlowWindow, kFlowWindow), kFlowLevels, stop,
+                                         cv::OPTFLOW_USE_INITIAL_FLOW, kMinTexture);
+            }
+            std::vector<cv::Point2f> points, model;
+            std::vector<double> moved;
             for (size_t i = 0; i < track.points.size(); ++i) {
                 const cv::Point2f p = m.forward[i];
                 if (!m.okForward[i] || !m.okBackward[i] || cv::norm(m.backward[i] - track.points[i]) > kBackTrackError)
@@ -201,38 +304,30 @@ const std::vector<ImageTargetDetection>& ImageTargetTracker::Process(const uint8
                     continue;
                 points.push_back(p);
                 model.push_back(track.model[i]);
-                velocity.push_back(p - track.points[i]);
+                moved.push_back(cv::norm(p - track.points[i]));
             }
             std::vector<uint8_t> inlier;
             cv::Mat h;
             if (int(points.size()) >= mOptions.minInliers)
                 h = cv::findHomography(model, points, cv::RANSAC, kTrackThreshold, inlier, 2000, 0.995);
-            size_t kept = 0;
-            std::vector<double> motion;
-            if (!h.empty()) {
-                for (size_t i = 0; i < points.size(); ++i) {
-                    if (!inlier[i]) continue;
-                    points[kept] = points[i];
-                    model[kept] = model[i];
-                    velocity[kept] = velocity[i];
-                    motion.push_back(cv::norm(velocity[i]));
-                    ++kept;
-                }
+            bool kept = !h.empty() && std::count(inlier.begin(), inlier.end(), uint8_t(1)) >= mOptions.minInliers &&
+                        Plausible(cv::Matx33d(h), mDatabase.targets[t]);
+            if (kept) {
+                mOut[t].motion = Median(moved);
+                track.homography = cv::Matx33d(h);
+                track.model.clear();
+                for (size_t i = 0; i < model.size(); ++i)
+                    if (inlier[i]) track.model.push_back(model[i]);
+                kept = Align(mOptions, m.pictures[t], mDatabase.targets[t], frame, track, m.warped, m.seen, m.mask, m.differs,
+                             m.aligned, m.okForward, m.flowError);
             }
-            if (h.empty() || int(kept) < mOptions.minInliers || !Plausible(cv::Matx33d(h), mDatabase.targets[t])) {
+            if (!kept) {
                 track.active = false;
+                track.motion = cv::Matx33d::eye();
                 lostNow = true;
                 continue;
             }
-            points.resize(kept);
-            model.resize(kept);
-            velocity.resize(kept);
-            track.points.swap(points);
-            track.model.swap(model);
-            track.velocity.swap(velocity);
-            track.homography = cv::Matx33d(h);
-            mOut[t].motion = Median(motion);
-            ++track.sinceSeed;
+            track.motion = track.homography * before.inv();
         }
     }
 
@@ -253,8 +348,24 @@ const std::vector<ImageTargetDetection>& ImageTargetTracker::Process(const uint8
             cv::resize(frame, m.small, cv::Size(), scale, scale, cv::INTER_AREA);
             picture = &m.small;
         }
-        m.orb->detectAndCompute(*picture, cv::noArray(), m.keypoints, m.frameDescriptors);
+        // Features only where no followed target is: the others' have all the room.
+        m.searchMask.create(picture->size(), CV_8U);
+        m.searchMask.setTo(255);
+        for (size_t t = 0; t < m.tracks.size(); ++t) {
+            if (!m.tracks[t].active) continue;
+            const TargetEntry& e = mDatabase.targets[t];
+            std::vector<cv::Point> outline;
+            for (const cv::Point2f c : {cv::Point2f(-0.5f, -0.5f), cv::Point2f(e.pictureWidth - 0.5f, -0.5f),
+                                        cv::Point2f(e.pictureWidth - 0.5f, e.pictureHeight - 0.5f),
+                                        cv::Point2f(-0.5f, e.pictureHeight - 0.5f)}) {
+                const cv::Point2f p = Apply(m.tracks[t].homography, c);
+                outline.emplace_back(cvRound((p.x + 0.5) * scale - 0.5), cvRound((p.y + 0.5) * scale - 0.5));
+            }
+            cv::fillConvexPoly(m.searchMask, outline, cv::Scalar(0));
+        }
+        m.orb->detectAndCompute(*picture, m.searchMask, m.keypoints, m.frameDescriptors);
         if (!m.keypoints.empty() && !m.descriptors.empty()) {
+            m.matches.clear();  // the matcher adds to what the vector holds
             m.matcher.knnMatch(m.frameDescriptors, m.descriptors, m.matches, 2);
             std::vector<std::vector<cv::Point2f>> from(m.tracks.size()), to(m.tracks.size());
             for (const auto& pair : m.matches) {
@@ -279,11 +390,16 @@ const std::vector<ImageTargetDetection>& ImageTargetTracker::Process(const uint8
                     !Plausible(cv::Matx33d(h), mDatabase.targets[t]))
                     continue;
                 Track& track = m.tracks[t];
-                Seed(track, mDatabase.targets[t], cv::Matx33d(h), frame.size(), mOptions.trackPoints);
-                if (int(track.points.size()) < mOptions.minInliers) continue;
-                track.active = true;
                 track.homography = cv::Matx33d(h);
-                track.rvec = track.tvec = cv::Vec3d();
+                Seed(track, mDatabase.targets[t], frame.size(), mOptions.trackPoints);
+                if (int(track.points.size()) < mOptions.minInliers) continue;
+                track.hasPose = false;
+                track.motion = cv::Matx33d::eye();
+                // The match's homography is as good as the features' positions (of a reduced
+                // picture); aligning to the print makes it as good as the pixels.
+                track.active = Align(mOptions, m.pictures[t], mDatabase.targets[t], frame, track, m.warped, m.seen, m.mask, m.differs,
+                                     m.aligned, m.okForward, m.flowError);
+
             }
         }
     }
@@ -299,14 +415,29 @@ const std::vector<ImageTargetDetection>& ImageTargetTracker::Process(const uint8
             object.reserve(track.model.size());
             for (const cv::Point2f& p : track.model) object.push_back(OnPrint(e, p));
             std::vector<cv::Mat> rvecs, tvecs;
-            if (cv::solvePnPGeneric(object, track.points, m.camera, m.distortion, rvecs, tvecs, false,
-                                    cv::SOLVEPNP_IPPE) > 0) {
-                cv::Mat rvec = rvecs[0], tvec = tvecs[0];
+            cv::Mat errors;
+            const int solutions = cv::solvePnPGeneric(object, track.points, m.camera, m.distortion, rvecs, tvecs, false,
+                                                      cv::SOLVEPNP_IPPE, cv::noArray(), cv::noArray(), errors);
+            if (solutions > 0) {
+                errors.convertTo(errors, CV_64F);  // float points give float errors
+                // Seen from afar a print's two mirror tilts fit almost alike:
+                // then the one nearer the last pose.
+                size_t pick = 0;
+                if (solutions > 1 && track.hasPose && errors.total() >= 2 &&
+                    errors.at<double>(1) < errors.at<double>(0) * kAmbiguityRatio) {
+                    cv::Matx33d before, r0, r1;
+                    cv::Rodrigues(track.rvec, before);
+                    cv::Rodrigues(rvecs[0], r0);
+                    cv::Rodrigues(rvecs[1], r1);
+                    if (cv::trace(r1 * before.t()) > cv::trace(r0 * before.t())) pick = 1;
+                }
+                cv::Mat rvec = rvecs[pick], tvec = tvecs[pick];
                 cv::solvePnPRefineLM(object, track.points, m.camera, m.distortion, rvec, tvec);
                 track.rvec = cv::Vec3d(rvec.ptr<double>());
                 track.tvec = cv::Vec3d(tvec.ptr<double>());
                 posed = track.tvec[2] > 0;
             }
+            track.hasPose = posed;
             if (!posed) track.active = false;
         }
         out.inliers = posed ? int(track.points.size()) : 0;
@@ -323,12 +454,6 @@ const std::vector<ImageTargetDetection>& ImageTargetTracker::Process(const uint8
         for (size_t i = 0; i < 4; ++i) {
             const cv::Point2f p = Apply(track.homography, c[i]);
             out.corners[i] = {p.x, p.y};
-        }
-        // Points thin out as they leave the picture or fail the checks, and
-        // parts of the print come into view: project the features again.
-        if (track.points.size() < track.seeded * 6 / 10 || track.sinceSeed >= mOptions.reseedEvery) {
-            Seed(track, e, track.homography, frame.size(), mOptions.trackPoints);
-            if (int(track.points.size()) < mOptions.minInliers) track.active = false;
         }
     }
 

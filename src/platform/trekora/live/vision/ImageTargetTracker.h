@@ -52,7 +52,6 @@ public:
         int minInliers = 12;         // fewer: no pose, the target is lost
         int goodInliers = 40;        // fewer: LIMITED, INSUFFICIENT_FEATURES
         double excessiveMotion = 0.04;  // median motion above this share of the picture's diagonal: LIMITED, EXCESSIVE_MOTION
-        int reseedEvery = 30;        // frames between re-projections of the target's features
     };
     ImageTargetTracker(const CameraCalibration& calibration, ImageTargetDatabase database, Options options);
     ImageTargetTracker(const CameraCalibration& calibration, ImageTargetDatabase database);
