@@ -17,14 +17,15 @@ constexpr int kMinMatches = 15;            // matches a target needs before a ho
 constexpr double kDetectThreshold = 3.0;   // RANSAC, pixels of the detection picture
 constexpr double kTrackThreshold = 2.5;    // RANSAC, pixels of the frame
 constexpr double kBackTrackError = 1.0;    // forward-backward flow disagreement, pixels
-constexpr int kFlowWindow = 15;
+constexpr int kFlowWindow = 11;
 constexpr int kFlowLevels = 3;
 constexpr float kEdgeMargin = 6;           // points this close to the picture's edge are not followed
 // Flow needs texture: a point in a flat patch (under something that covers
 // the print) stays where it was guessed and would vouch for the guess.
 constexpr double kMinTexture = 1e-4;
-constexpr int kAlignWindow = 13;           // alignment to the print's picture, window and pyramid levels
-constexpr int kAlignLevels = 2;
+constexpr int kAlignWindow = 13;
+constexpr double kAlignFullAcross = 280;           // alignment to the print's picture, window and pyramid levels
+constexpr int kAlignLevels = 1;
 constexpr double kAlignMove = 8;         // alignment moves a point at most this far, pixels
 constexpr double kAmbiguityRatio = 1.5;    // two planar poses whose fits differ less: the one nearer the last
 
@@ -82,6 +83,8 @@ struct ImageTargetTracker::Impl {
     cv::BFMatcher matcher{cv::NORM_HAMMING};
     cv::Mat descriptors;                   // every target's, one after another
     std::vector<std::pair<int, int>> owner;  // row -> (target, feature)
+    cv::Mat train;                           // the rows of the targets looked for
+    std::vector<std::pair<int, int>> trainOwner;
     std::vector<Track> tracks;
     std::vector<std::vector<cv::Mat>> pictures;  // per target, its picture halved level by level
     std::vector<cv::Mat> previous, current;  // pyramids of the last and this frame
@@ -94,7 +97,8 @@ struct ImageTargetTracker::Impl {
     std::vector<cv::Point2f> forward, backward;
     std::vector<uint8_t> okForward, okBackward;
     std::vector<float> flowError;
-    cv::Mat warped, seen, mask, differs, searchMask;
+    cv::Mat warped, seen, searchMask, half;
+    std::vector<std::pair<uint8_t, uint8_t>> samples;  // (picture, frame) grey pairs
     std::vector<cv::Point2f> aligned;
 };
 
@@ -107,10 +111,22 @@ namespace {
 // where the warped picture has it. The homography is then fitted anew to
 // the points that moved little. Flow from frame to frame alone would let
 // the points wander off the print, a little each frame.
+// Prints shown larger than `kAlignFullAcross` pixels are aligned in the
+// half-size frame: as accurate for the pose, at a quarter of the work.
 bool Align(ImageTargetTracker::Options const& options, const std::vector<cv::Mat>& levels, const TargetEntry& e,
-           const cv::Mat& frame, Track& track, cv::Mat& warped, cv::Mat& seenBlurred, cv::Mat& mask, cv::Mat& differs, std::vector<cv::Point2f>& aligned,
+           const cv::Mat& fullFrame, const cv::Mat& halfFrame, Track& track, cv::Mat& warped, cv::Mat& seenBlurred,
+           std::vector<std::pair<uint8_t, uint8_t>>& samples, std::vector<cv::Point2f>& aligned,
            std::vector<uint8_t>& ok, std::vector<float>& error) {
-    const cv::Matx33d& h = track.homography;
+    const cv::Matx33d& full = track.homography;
+    const double fullAcross = std::max(cv::norm(Apply(full, {e.pictureWidth - 0.5f, -0.5f}) - Apply(full, {-0.5f, -0.5f})),
+                                       cv::norm(Apply(full, {e.pictureWidth - 0.5f, e.pictureHeight - 0.5f}) -
+                                                Apply(full, {-0.5f, e.pictureHeight - 0.5f})));
+    const bool half = !halfFrame.empty() && fullAcross > kAlignFullAcross;
+    const cv::Mat& frame = half ? halfFrame : fullFrame;
+    const float scale = half ? 0.5f : 1.f;
+    // Pixel centres at whole coordinates in both sizes.
+    const cv::Matx33d toFrame = half ? cv::Matx33d(0.5, 0, -0.25, 0, 0.5, -0.25, 0, 0, 1) : cv::Matx33d::eye();
+    const cv::Matx33d h = toFrame * full;
     const cv::Point2f outline[4] = {Apply(h, {-0.5f, -0.5f}), Apply(h, {e.pictureWidth - 0.5f, -0.5f}),
                                     Apply(h, {e.pictureWidth - 0.5f, e.pictureHeight - 0.5f}),
                                     Apply(h, {-0.5f, e.pictureHeight - 0.5f})};
@@ -128,33 +144,41 @@ bool Align(ImageTargetTracker::Options const& options, const std::vector<cv::Mat
                         cv::BORDER_REPLICATE);
     // Both a little smoothed: the camera's blur, the compression's blocks
     // and the warp's own roughness differ less then.
-    cv::GaussianBlur(warped, warped, cv::Size(9, 9), 2.5);
-    cv::GaussianBlur(frame(roi), seenBlurred, cv::Size(9, 9), 2.5);
+    cv::GaussianBlur(warped, warped, cv::Size(), 2.5 * scale);
+    cv::GaussianBlur(frame(roi), seenBlurred, cv::Size(), 2.5 * scale);
     const cv::Mat& seen = seenBlurred;
-    mask.create(roi.size(), CV_8U);
-    mask.setTo(0);
-    std::vector<cv::Point> inner;
-    for (const cv::Point2f& p : outline) inner.emplace_back(cvRound(p.x - roi.x), cvRound(p.y - roi.y));
-    cv::fillConvexPoly(mask, inner, cv::Scalar(255));
-    // Brightness and contrast matched over the print, then again over the
-    // part that agrees (what covers the print must not set its lighting).
-    cv::Scalar meanW, stdW, meanF, stdF;
-    cv::Mat matched;
-    for (int pass = 0; pass < 2; ++pass) {
-        cv::meanStdDev(warped, meanW, stdW, mask);
-        cv::meanStdDev(seen, meanF, stdF, mask);
-        if (stdW[0] <= 1) return false;
-        const double gain = stdF[0] / stdW[0];
-        warped.convertTo(matched, CV_8U, gain, meanF[0] - gain * meanW[0]);
-        if (pass == 0) {
-            cv::absdiff(matched, seen, differs);
-            mask &= differs < 40;
-        }
-    }
-    cv::swap(warped, matched);
     std::vector<cv::Point2f> from;
     from.reserve(track.model.size());
     for (const cv::Point2f& m : track.model) from.push_back(Apply(h, m) - cv::Point2f(float(roi.x), float(roi.y)));
+    // Brightness and contrast matched around the points, then again over
+    // those that agree (what covers the print must not set its lighting).
+    samples.clear();
+    for (const cv::Point2f& p : from)
+        for (int dy = -4; dy <= 4; dy += 4)
+            for (int dx = -4; dx <= 4; dx += 4) {
+                const int x = cvRound(p.x) + dx, y = cvRound(p.y) + dy;
+                if (x >= 0 && y >= 0 && x < roi.width && y < roi.height)
+                    samples.emplace_back(warped.at<uint8_t>(y, x), seen.at<uint8_t>(y, x));
+            }
+    double gain = 1, offset = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        double n = 0, sw = 0, sf = 0, sww = 0, sff = 0;
+        for (const auto& [w, f] : samples) {
+            if (pass == 1 && std::abs(gain * w + offset - f) > 40) continue;
+            n += 1;
+            sw += w;
+            sf += f;
+            sww += double(w) * w;
+            sff += double(f) * f;
+        }
+        if (n < 16) return false;
+        const double mw = sw / n, mf = sf / n;
+        const double vw = sww / n - mw * mw, vf = sff / n - mf * mf;
+        if (vw <= 1) return false;
+        gain = std::sqrt(std::max(vf, 0.0) / vw);
+        offset = mf - gain * mw;
+    }
+    warped.convertTo(warped, CV_8U, gain, offset);
     aligned = from;
     cv::calcOpticalFlowPyrLK(warped, seen, from, aligned, ok, error, cv::Size(kAlignWindow, kAlignWindow), kAlignLevels,
                              cv::TermCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 20, 0.01),
@@ -162,7 +186,8 @@ bool Align(ImageTargetTracker::Options const& options, const std::vector<cv::Mat
     std::vector<cv::Point2f> points, model;
     for (size_t i = 0; i < from.size(); ++i) {
         if (!ok[i] || cv::norm(aligned[i] - from[i]) > kAlignMove) continue;
-        points.push_back(aligned[i] + cv::Point2f(float(roi.x), float(roi.y)));
+        const cv::Point2f p = aligned[i] + cv::Point2f(float(roi.x), float(roi.y));
+        points.emplace_back((p.x + 0.5f) / scale - 0.5f, (p.y + 0.5f) / scale - 0.5f);
         model.push_back(track.model[i]);
     }
     if (int(points.size()) < options.minInliers) return false;
@@ -263,10 +288,23 @@ const std::vector<ImageTargetDetection>& ImageTargetTracker::Process(const uint8
 
     bool anyActive = false;
     for (const Track& t : m.tracks) anyActive = anyActive || t.active;
+    // Frames wider than the detection picture are followed in a half-size
+    // copy (alignment to the print puts the points right again).
+    const bool halve = width > mOptions.detectionWidth;
+    const float flowScale = halve ? 0.5f : 1.f;
+    if (halve) cv::resize(frame, m.half, cv::Size(width / 2, height / 2), 0, 0, cv::INTER_AREA);
+    if (!halve) m.half.release();
+    const cv::Mat& flowFrame = halve ? m.half : frame;
+    const auto toFlow = [&](cv::Point2f p) {
+        return cv::Point2f((p.x + 0.5f) * flowScale - 0.5f, (p.y + 0.5f) * flowScale - 0.5f);
+    };
+    const auto fromFlow = [&](cv::Point2f p) {
+        return cv::Point2f((p.x + 0.5f) / flowScale - 0.5f, (p.y + 0.5f) / flowScale - 0.5f);
+    };
     bool pyramidBuilt = false;
     const auto buildPyramid = [&] {
         if (pyramidBuilt) return;
-        cv::buildOpticalFlowPyramid(frame, m.current, cv::Size(kFlowWindow, kFlowWindow), kFlowLevels, false);
+        cv::buildOpticalFlowPyramid(flowFrame, m.current, cv::Size(kFlowWindow, kFlowWindow), kFlowLevels, true);
         pyramidBuilt = true;
     };
 
@@ -281,9 +319,12 @@ const std::vector<ImageTargetDetection>& ImageTargetTracker::Process(const uint8
             // The features in view where the last frame had them, guessed on
             // into this one by the last frame's motion.
             const cv::Matx33d before = track.homography;
-            Seed(track, mDatabase.targets[t], frame.size(), mOptions.trackPoints);
+            Seed(track, mDatabase.targets[t], frame.size(), mOptions.flowPoints);
             m.forward.resize(track.points.size());
-            for (size_t i = 0; i < track.points.size(); ++i) m.forward[i] = Apply(track.motion, track.points[i]);
+            for (size_t i = 0; i < track.points.size(); ++i) {
+                m.forward[i] = toFlow(Apply(track.motion, track.points[i]));
+                track.points[i] = toFlow(track.points[i]);
+            }
             if (!track.points.empty()) {
                 cv::calcOpticalFlowPyrLK(m.previous, m.current, track.points, m.forward, m.okForward, m.flowError,
                                          cv::Size(kFlowWindow, kFlowWindow), kFlowLevels, stop,
@@ -296,15 +337,16 @@ const std::vector<ImageTargetDetection>& ImageTargetTracker::Process(const uint8
             std::vector<cv::Point2f> points, model;
             std::vector<double> moved;
             for (size_t i = 0; i < track.points.size(); ++i) {
-                const cv::Point2f p = m.forward[i];
-                if (!m.okForward[i] || !m.okBackward[i] || cv::norm(m.backward[i] - track.points[i]) > kBackTrackError)
+                if (!m.okForward[i] || !m.okBackward[i] ||
+                    cv::norm(m.backward[i] - track.points[i]) > kBackTrackError * flowScale)
                     continue;
+                const cv::Point2f p = fromFlow(m.forward[i]);
                 if (p.x < kEdgeMargin || p.y < kEdgeMargin || p.x > width - 1 - kEdgeMargin ||
                     p.y > height - 1 - kEdgeMargin)
                     continue;
                 points.push_back(p);
                 model.push_back(track.model[i]);
-                moved.push_back(cv::norm(p - track.points[i]));
+                moved.push_back(cv::norm(p - fromFlow(track.points[i])));
             }
             std::vector<uint8_t> inlier;
             cv::Mat h;
@@ -315,10 +357,9 @@ const std::vector<ImageTargetDetection>& ImageTargetTracker::Process(const uint8
             if (kept) {
                 mOut[t].motion = Median(moved);
                 track.homography = cv::Matx33d(h);
-                track.model.clear();
-                for (size_t i = 0; i < model.size(); ++i)
-                    if (inlier[i]) track.model.push_back(model[i]);
-                kept = Align(mOptions, m.pictures[t], mDatabase.targets[t], frame, track, m.warped, m.seen, m.mask, m.differs,
+                // More points than the flow needed, where its homography puts them.
+                Seed(track, mDatabase.targets[t], frame.size(), mOptions.alignPoints);
+                kept = Align(mOptions, m.pictures[t], mDatabase.targets[t], frame, m.half, track, m.warped, m.seen, m.samples,
                              m.aligned, m.okForward, m.flowError);
             }
             if (!kept) {
@@ -344,7 +385,9 @@ const std::vector<ImageTargetDetection>& ImageTargetTracker::Process(const uint8
         ++mSearches;
         const double scale = std::min(1.0, double(mOptions.detectionWidth) / width);
         const cv::Mat* picture = &frame;
-        if (scale < 1) {
+        if (halve && scale == 0.5) {
+            picture = &m.half;
+        } else if (scale < 1) {
             cv::resize(frame, m.small, cv::Size(), scale, scale, cv::INTER_AREA);
             picture = &m.small;
         }
@@ -364,15 +407,27 @@ const std::vector<ImageTargetDetection>& ImageTargetTracker::Process(const uint8
             cv::fillConvexPoly(m.searchMask, outline, cv::Scalar(0));
         }
         m.orb->detectAndCompute(*picture, m.searchMask, m.keypoints, m.frameDescriptors);
-        if (!m.keypoints.empty() && !m.descriptors.empty()) {
+        // Matched against the targets looked for only (the followed ones' parts of the frame are masked out).
+        m.train.release();
+        m.trainOwner.clear();
+        for (size_t r = 0; r < m.owner.size();) {
+            const int target = m.owner[r].first;
+            size_t end = r;
+            while (end < m.owner.size() && m.owner[end].first == target) ++end;
+            if (!m.tracks[size_t(target)].active) {
+                m.train.push_back(m.descriptors.rowRange(int(r), int(end)));
+                m.trainOwner.insert(m.trainOwner.end(), m.owner.begin() + long(r), m.owner.begin() + long(end));
+            }
+            r = end;
+        }
+        if (!m.keypoints.empty() && !m.train.empty()) {
             m.matches.clear();  // the matcher adds to what the vector holds
-            m.matcher.knnMatch(m.frameDescriptors, m.descriptors, m.matches, 2);
+            m.matcher.knnMatch(m.frameDescriptors, m.train, m.matches, 2);
             std::vector<std::vector<cv::Point2f>> from(m.tracks.size()), to(m.tracks.size());
             for (const auto& pair : m.matches) {
                 if (pair.empty()) continue;
                 if (pair.size() > 1 && pair[0].distance >= kRatio * pair[1].distance) continue;
-                const auto [target, feature] = m.owner[size_t(pair[0].trainIdx)];
-                if (m.tracks[size_t(target)].active) continue;
+                const auto [target, feature] = m.trainOwner[size_t(pair[0].trainIdx)];
                 const TargetFeature& f = mDatabase.targets[size_t(target)].features[size_t(feature)];
                 from[size_t(target)].emplace_back(f.x, f.y);
                 // Pixel centres at whole coordinates in both pictures.
@@ -391,13 +446,13 @@ const std::vector<ImageTargetDetection>& ImageTargetTracker::Process(const uint8
                     continue;
                 Track& track = m.tracks[t];
                 track.homography = cv::Matx33d(h);
-                Seed(track, mDatabase.targets[t], frame.size(), mOptions.trackPoints);
+                Seed(track, mDatabase.targets[t], frame.size(), mOptions.alignPoints);
                 if (int(track.points.size()) < mOptions.minInliers) continue;
                 track.hasPose = false;
                 track.motion = cv::Matx33d::eye();
                 // The match's homography is as good as the features' positions (of a reduced
                 // picture); aligning to the print makes it as good as the pixels.
-                track.active = Align(mOptions, m.pictures[t], mDatabase.targets[t], frame, track, m.warped, m.seen, m.mask, m.differs,
+                track.active = Align(mOptions, m.pictures[t], mDatabase.targets[t], frame, m.half, track, m.warped, m.seen, m.samples,
                                      m.aligned, m.okForward, m.flowError);
 
             }
