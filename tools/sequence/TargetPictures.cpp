@@ -89,8 +89,14 @@ cv::Mat DrawTargetPicture(const std::string& name, int width, int height) {
                     rng.uniform(0, 180), 0, 360, cv::Scalar(255), cv::FILLED);
     }
     picture.setTo(cv::Scalar(20), (speckle > 0) & patch);
-    // The name, large, on a light band; a dark frame around the print.
-    const int font = cv::FONT_HERSHEY_DUPLEX;
+    // The name, large, on a light band. No frame around the print: one
+    // that every target shared would match between them.
+    // Letters two names share would match between their pictures: each
+    // name in a font of its own (chosen by its first letter, which differs
+    // among the mission's four).
+    static constexpr int kFonts[4] = {cv::FONT_HERSHEY_DUPLEX, cv::FONT_HERSHEY_TRIPLEX | cv::FONT_ITALIC,
+                                      cv::FONT_HERSHEY_COMPLEX, cv::FONT_HERSHEY_SCRIPT_COMPLEX};
+    const int font = kFonts[(name.empty() ? 0 : static_cast<unsigned char>(name[0])) % 4];
     const int thickness = std::max(2, scale / 60);
     int base = 0;
     double textScale = 1;
@@ -101,8 +107,6 @@ cv::Mat DrawTargetPicture(const std::string& name, int width, int height) {
     cv::rectangle(picture, origin + cv::Point(-8, -text.height - 8), origin + cv::Point(text.width + 8, base + 4),
                   cv::Scalar(235), cv::FILLED);
     cv::putText(picture, name, origin, font, textScale, cv::Scalar(15), thickness, cv::LINE_AA);
-    const int frame = std::max(3, scale / 50);
-    cv::rectangle(picture, cv::Rect(0, 0, width, height), cv::Scalar(10), 2 * frame);
     return picture;
 }
 

@@ -14,6 +14,7 @@ namespace {
 
 constexpr double kRatio = 0.8;             // best match at most this share of the second best's distance
 constexpr int kMinMatches = 15;            // matches a target needs before a homography is tried
+constexpr double kMinSpread = 0.06;        // share of the print the agreeing matches must span
 constexpr double kDetectThreshold = 3.0;   // RANSAC, pixels of the detection picture
 constexpr double kTrackThreshold = 2.5;    // RANSAC, pixels of the frame
 constexpr double kBackTrackError = 1.0;    // forward-backward flow disagreement, pixels
@@ -444,6 +445,13 @@ const std::vector<ImageTargetDetection>& ImageTargetTracker::Process(const uint8
                 if (inliers < std::max(kMinMatches, mOptions.minInliers) ||
                     !Plausible(cv::Matx33d(h), mDatabase.targets[t]))
                     continue;
+                // Matches that agree only within a small patch of the print
+                // (a letter two names share) are no sighting of it.
+                std::vector<cv::Point2f> agreeing;
+                for (size_t i = 0; i < inlier.size(); ++i)
+                    if (inlier[i]) agreeing.push_back(from[t][i]);
+                const TargetEntry& e = mDatabase.targets[t];
+                if (cv::boundingRect(agreeing).area() < kMinSpread * e.pictureWidth * e.pictureHeight) continue;
                 Track& track = m.tracks[t];
                 track.homography = cv::Matx33d(h);
                 Seed(track, mDatabase.targets[t], frame.size(), mOptions.alignPoints);
