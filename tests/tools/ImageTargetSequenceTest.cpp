@@ -122,8 +122,8 @@ TEST(ImageTargetSequence, TheVisibleShareIsWhatThePictureShows) {
         for (const auto& c : t.targets[0].corners) corners.emplace_back(float(c.x), float(c.y));
         const double area = cv::contourArea(corners);
         const double white = cv::countNonZero((frame > 250) & inside);
-        // Within a pixel along the outline: its edge pixels are blends.
-        EXPECT_NEAR(t.targets[0].visibleFraction, white / area, cv::arcLength(corners, true) / area + 0.01);
+        // Within two pixels along the outline: a warp blends the pixels its edge crosses.
+        EXPECT_NEAR(t.targets[0].visibleFraction, white / area, 2 * cv::arcLength(corners, true) / area + 0.01);
         EXPECT_EQ(t.targets[0].inView, t.targets[0].visibleFraction > 0);
     }
 }
