@@ -24,10 +24,13 @@ constexpr float kEdgeMargin = 6;           // points this close to the picture's
 // Flow needs texture: a point in a flat patch (under something that covers
 // the print) stays where it was guessed and would vouch for the guess.
 constexpr double kMinTexture = 1e-4;
+// Alignment to the print's picture: window and pyramid levels of its flow,
+// the size above which a print is aligned in the half-size frame, and how
+// far it may move a point (pixels of the frame it runs in).
 constexpr int kAlignWindow = 13;
-constexpr double kAlignFullAcross = 280;           // alignment to the print's picture, window and pyramid levels
 constexpr int kAlignLevels = 1;
-constexpr double kAlignMove = 8;         // alignment moves a point at most this far, pixels
+constexpr double kAlignFullAcross = 280;
+constexpr double kAlignMove = 8;
 constexpr double kAmbiguityRatio = 1.5;    // two planar poses whose fits differ less: the one nearer the last
 
 struct Track {
@@ -60,8 +63,8 @@ bool Plausible(const cv::Matx33d& h, const TargetEntry& t) {
     for (int i = 0; i < 4; ++i) {
         const cv::Point2f a = c[(i + 1) % 4] - c[i], b = c[(i + 2) % 4] - c[(i + 1) % 4];
         if (a.x * b.y - a.y * b.x <= 0) return false;
-        // Projected points of a print in front of the camera keep w > 0 at every corner.
     }
+    // A print in front of the camera projects with w > 0 at its corners.
     for (const cv::Point2f q : {cv::Point2f(-0.5f, -0.5f), cv::Point2f(t.pictureWidth - 0.5f, t.pictureHeight - 0.5f)}) {
         const cv::Vec3d v = h * cv::Vec3d(q.x, q.y, 1);
         if (v[2] <= 0) return false;
