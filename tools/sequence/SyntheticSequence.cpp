@@ -83,6 +83,30 @@ cv::Mat MarkerPatch(int id) {
     return patch;
 }
 
+// The print's corners on the plane: top-left, top-right, bottom-right, bottom-left as printed.
+std::array<cv::Vec3d, 4> PrintCorners(const ImageTargetPlan& m) {
+    const double w = m.width / 2, h = m.height / 2;
+    return {cv::Vec3d(m.x - w, m.y + h, 0), cv::Vec3d(m.x + w, m.y + h, 0), cv::Vec3d(m.x + w, m.y - h, 0),
+            cv::Vec3d(m.x - w, m.y - h, 0)};
+}
+
+// The share of the print's picture area that the picture shows: inside the
+// picture, not under the occluder. Counted on a mask at a sixteenth of a
+// pixel's precision along the outline.
+double VisibleFraction(const SequencePlan& s, const std::array<cv::Point2d, 4>& corners, const cv::Rect* bar) {
+    std::vector<cv::Point2f> outline(corners.begin(), corners.end());
+    const double area = std::abs(cv::contourArea(outline));
+    if (area < 1) return 0;
+    constexpr int kShift = 4;
+    std::vector<cv::Point> fixed;
+    for (const auto& c : corners)
+        fixed.emplace_back(int(std::lround((c.x) * (1 << kShift))), int(std::lround((c.y) * (1 << kShift))));
+    cv::Mat mask(s.height, s.width, CV_8U, cv::Scalar(0));
+    cv::fillConvexPoly(mask, fixed, cv::Scalar(255), cv::LINE_8, kShift);
+    if (bar) mask(*bar & cv::Rect(0, 0, s.width, s.height)).setTo(0);
+    return std::min(1.0, cv::countNonZero(mask) / area);
+}
+
 nlohmann::json Numbers(const cv::Matx33d& m) {
     nlohmann::json a = nlohmann::json::array();
     for (int i = 0; i < 9; ++i) a.push_back(m.val[i]);
@@ -100,9 +124,11 @@ FrameTruth TruthAt(const SequencePlan& s, int frame) {
     const double swing = s.swingDegrees * kPi / 180 * std::sin(2 * kPi * p);
     const double tilt = 0.5 * s.swingDegrees * kPi / 180 * std::sin(4 * kPi * p + 0.7);
     const double distance = s.distance * (1 + 0.25 * std::sin(2 * kPi * p + 1.3));
-    const cv::Vec3d centre(distance * std::sin(swing) * std::cos(tilt), distance * std::sin(tilt),
-                           distance * std::cos(swing) * std::cos(tilt));
+    cv::Vec3d centre(distance * std::sin(swing) * std::cos(tilt), distance * std::sin(tilt),
+                     distance * std::cos(swing) * std::cos(tilt));
     const cv::Vec3d forward = Normalized(-centre);
+    // Only a panned plan moves: a plan without pan gives the numbers it always gave.
+    if (s.panFrom != 0 || s.panTo != 0) centre[0] += s.panFrom + (s.panTo - s.panFrom) * p;
     cv::Vec3d right = Normalized(forward.cross(cv::Vec3d(0, 1, 0)));
     cv::Vec3d down = forward.cross(right);
     const double roll = s.rollDegrees * kPi / 180 * std::sin(2 * kPi * p * 1.5);
@@ -144,12 +170,67 @@ FrameTruth TruthAt(const SequencePlan& s, int frame) {
         t.occluded = occluding && (grown & cv::Rect2d(bar)).area() > 0;
         f.markers.push_back(t);
     }
+    for (const ImageTargetPlan& m : s.targets) {
+        ImageTargetTruth t;
+        t.name = m.name;
+        t.rotation = f.cameraRotation;
+        t.translation = f.cameraRotation * cv::Vec3d(m.x, m.y, 0) + f.cameraTranslation;
+        const auto corners = PrintCorners(m);
+        bool front = true;
+        for (size_t i = 0; i < 4; ++i)
+            front = Project(k, f.cameraRotation, f.cameraTranslation, corners[i], t.corners[i]) && front;
+        if (front) {
+            bool inside = true;
+            for (const auto& a : t.corners)
+                inside = inside && a.x >= -0.5 && a.y >= -0.5 && a.x <= s.width - 0.5 && a.y <= s.height - 0.5;
+            t.inPicture = inside;
+            t.visibleFraction = VisibleFraction(s, t.corners, occluding ? &bar : nullptr);
+            t.inView = t.visibleFraction > 0;
+        }
+        f.targets.push_back(t);
+    }
     return f;
+}
+
+std::vector<std::pair<int, int>> VisibleRuns(const std::vector<FrameTruth>& truth, const std::string& target,
+                                             double share) {
+    std::vector<std::pair<int, int>> runs;
+    for (const FrameTruth& f : truth)
+        for (const ImageTargetTruth& t : f.targets) {
+            if (t.name != target || t.visibleFraction < share) continue;
+            if (!runs.empty() && runs.back().second == f.index - 1)
+                runs.back().second = f.index;
+            else
+                runs.emplace_back(f.index, f.index);
+        }
+    return runs;
 }
 
 cv::Mat DrawFrame(const SequencePlan& s, const FrameTruth& truth) {
     cv::Mat frame = Background(s);
     const cv::Matx33d k = CameraMatrix(s);
+    for (const ImageTargetPlan& m : s.targets) {
+        const auto corners = PrintCorners(m);
+        std::vector<cv::Point2f> dst;
+        bool front = true;
+        for (const auto& c : corners) {
+            cv::Point2d p;
+            front = Project(k, truth.cameraRotation, truth.cameraTranslation, c, p) && front;
+            dst.emplace_back(float(p.x), float(p.y));
+        }
+        if (!front || m.picture.empty()) continue;
+        // The picture's pixel centres at whole coordinates: its outline is half a pixel out.
+        const float w = float(m.picture.cols) - 0.5f, h = float(m.picture.rows) - 0.5f;
+        const std::vector<cv::Point2f> src{{-0.5f, -0.5f}, {w, -0.5f}, {w, h}, {-0.5f, h}};
+        const cv::Mat homography = cv::getPerspectiveTransform(src, dst);
+        // A picture drawn smaller than it is printed is smoothed first, as a
+        // lens would: no aliasing that a real camera never shows.
+        const double across = std::max(cv::norm(dst[1] - dst[0]), cv::norm(dst[2] - dst[3]));
+        const double shrink = across / m.picture.cols;
+        cv::Mat source = m.picture;
+        if (shrink < 0.7) cv::GaussianBlur(m.picture, source, cv::Size(), 0.45 / shrink);
+        cv::warpPerspective(source, frame, homography, frame.size(), cv::INTER_LINEAR, cv::BORDER_TRANSPARENT);
+    }
     const double patchScale = double(kMarkerCells + 2 * kQuietCells) / kMarkerCells;
     for (const MarkerPlan& m : s.markers) {
         const cv::Mat patch = MarkerPatch(m.id);
@@ -223,6 +304,21 @@ std::optional<std::string> Write(const SequencePlan& plan, const std::filesystem
                                {"translation", Numbers(m.translation)}});
         }
         line["markers"] = markers;
+        if (!f.targets.empty()) {
+            nlohmann::json targets = nlohmann::json::array();
+            for (const ImageTargetTruth& t : f.targets) {
+                nlohmann::json corners = nlohmann::json::array();
+                for (const auto& c : t.corners) corners.push_back({c.x, c.y});
+                targets.push_back({{"name", t.name},
+                                   {"inPicture", t.inPicture},
+                                   {"inView", t.inView},
+                                   {"visibleFraction", t.visibleFraction},
+                                   {"corners", corners},
+                                   {"rotation", Numbers(t.rotation)},
+                                   {"translation", Numbers(t.translation)}});
+            }
+            line["targets"] = targets;
+        }
         truth << line.dump() << '\n';
         out.truth.push_back(std::move(f));
     }
