@@ -33,7 +33,13 @@ TEST(LiveRunTest, BadOptionsAndFilesEndTheRun) {
         std::string message;
     } cases[] = {
         {"video alone", {"--video", kClip}, 2, "--video requires --calibration"},
-        {"calibration alone", {"--calibration", good}, 2, "--calibration requires --video"},
+        {"calibration alone", {"--calibration", good}, 2, "--calibration requires --video or --camera"},
+        {"camera alone", {"--camera", "/dev/video0"}, 2, "--camera requires --calibration"},
+        {"video and camera", {"--video", kClip, "--camera", "/dev/video0", "--calibration", good}, 2, "excludes"},
+        {"no such camera", {"--camera", (dir / "video9").string(), "--calibration", good}, 3,
+         "video9: cannot open the camera"},
+        {"a device that is not a camera", {"--camera", "/dev/null", "--calibration", good}, 3,
+         "/dev/null: cannot open the camera"},
         {"no calibration file", {"--video", kClip, "--calibration", (dir / "none.json").string()}, 3,
          "none.json: cannot read the camera calibration: no such file"},
         {"broken calibration", {"--video", kClip, "--calibration", broken}, 3, "broken.json:1:"},
