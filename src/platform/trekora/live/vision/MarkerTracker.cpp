@@ -16,8 +16,8 @@ constexpr double kAmbiguityRatio = 2.0;
 constexpr double kSearchSide = 64.0;
 // Cells a side, the black border included.
 constexpr int kCells = 6;
-// Smallest marker side the whole-frame search looks for, pixels.
-constexpr double kSmallestSide = 24.0;
+// The whole frame is searched in a copy at most this wide.
+constexpr double kFullWidth = 640.0;
 // Samples across an edge, at most.
 constexpr int kProfile = 48;
 
@@ -221,10 +221,10 @@ MarkerTracker::MarkerTracker(const CameraCalibration& c, Options options)
     // The edge fit places the corners; aruco only has to find the squares.
     m.full->cornerRefinementMethod = cv::aruco::CORNER_REFINE_NONE;
     m.local->cornerRefinementMethod = cv::aruco::CORNER_REFINE_NONE;
-    // The whole frame at aruco's fast settings, down to the smallest side worth tracking.
-    m.full->useAruco3Detection = false;
-    m.full->minMarkerLengthRatioOriginalImg = float(kSmallestSide / std::max(1, std::max(c.width, c.height)));
-    m.full->minSideLengthCanonicalImg = 16;
+    // Two threshold passes instead of three over the whole frame.
+    m.full->adaptiveThreshWinSizeMin = 5;
+    m.full->adaptiveThreshWinSizeMax = 15;
+    m.full->adaptiveThreshWinSizeStep = 10;
     // Around a marker its square fills most of the window: only large candidates count.
     const double window = 1 + 2 * options.searchMargin;
     m.local->minMarkerPerimeterRate = 4.0 / window * 0.5;
@@ -310,10 +310,16 @@ const std::vector<MarkerDetection>& MarkerTracker::Process(const uint8_t* gray, 
         found.clear();
         mSinceFull = 0;
         ++mFullSearches;
-        cv::aruco::detectMarkers(frame, m.dictionary, m.corners, m.ids, m.full, m.rejected);
+        // In a copy at most kFullWidth wide: squares are found as well there,
+        // and their corners are fitted in the frame itself.
+        const double scale = std::min(1.0, kFullWidth / double(std::max(width, height)));
+        if (scale < 1) cv::resize(frame, m.window, cv::Size(), scale, scale, cv::INTER_AREA);
+        else m.window = frame;
+        cv::aruco::detectMarkers(m.window, m.dictionary, m.corners, m.ids, m.full, m.rejected);
         for (size_t i = 0; i < m.ids.size(); ++i) {
             Corners c, fitted;
-            for (size_t k = 0; k < 4; ++k) c[k] = {m.corners[i][k].x, m.corners[i][k].y};
+            for (size_t k = 0; k < 4; ++k)
+                c[k] = {(m.corners[i][k].x + 0.5) / scale - 0.5, (m.corners[i][k].y + 0.5) / scale - 0.5};
             double fit = 0;
             if (m.FitEdges(frame, c, fitted, fit)) c = fitted;
             found.push_back({m.ids[i], c, fit});
