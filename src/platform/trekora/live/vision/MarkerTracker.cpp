@@ -18,6 +18,8 @@ constexpr double kSearchSide = 64.0;
 constexpr int kCells = 6;
 // The whole frame is searched in a copy at most this wide.
 constexpr double kFullWidth = 640.0;
+// A guess that may be off by anything: edges are looked for as far as a cell.
+constexpr double kAnywhere = 1e9;
 // Samples across an edge, at most.
 constexpr int kProfile = 48;
 
@@ -32,6 +34,16 @@ inline bool Sample(const cv::Mat& img, double x, double y, double& out) {
     const uint8_t* r1 = r0 + img.step[0];
     out = (1 - fy) * ((1 - fx) * r0[0] + fx * r0[1]) + fy * ((1 - fx) * r1[0] + fx * r1[1]);
     return true;
+}
+
+// The same for a point known to be in the picture, in whole numbers (1/256
+// of a pixel, 1/256 of a grey level): the edge fit's inner loop.
+inline int SampleInside(const uint8_t* data, size_t stride, double x, double y) {
+    const int xi = int(x * 256), yi = int(y * 256);
+    const int fx = xi & 255, fy = yi & 255;
+    const uint8_t* r0 = data + size_t(yi >> 8) * stride + size_t(xi >> 8);
+    const uint8_t* r1 = r0 + stride;
+    return (r0[0] * (256 - fx) + r0[1] * fx) * (256 - fy) + (r1[0] * (256 - fx) + r1[1] * fx) * fy;
 }
 
 struct Line {
@@ -97,17 +109,20 @@ struct MarkerTracker::Impl {
     std::array<std::vector<cv::Point2d>, 4> edges;
 
     // Corners from the square's edges near `guess`; the fit's root mean square.
-    bool FitEdges(const cv::Mat& img, const Corners& guess, Corners& out, double& rms);
+    // `uncertain`: how far (pixels) the guess may be off.
+    bool FitEdges(const cv::Mat& img, const Corners& guess, double uncertain, Corners& out, double& rms);
     // Whether the square at these corners shows this ID's cells.
     bool Verify(const cv::Mat& img, const Corners& c, int id) const;
 };
 
-bool MarkerTracker::Impl::FitEdges(const cv::Mat& img, const Corners& guess, Corners& out, double& rms) {
+bool MarkerTracker::Impl::FitEdges(const cv::Mat& img, const Corners& guess, double uncertain, Corners& out,
+                                   double& rms) {
     const double side = ShortestSide(guess);
     if (side < 8) return false;
-    // Within a cell's width of the guess: a step further in is between cells.
-    const double reach = std::clamp(side / 8, 2.0, 10.0);
-    const int samples = std::clamp(int(side / 2), 6, 40);
+    // As far as the guess may be off and the blur's width beyond, but within
+    // a cell's width of the guess: a step further in is between cells.
+    const double reach = std::min(uncertain + 3, std::clamp(side / 8, 2.0, 10.0));
+    const int samples = std::clamp(int(side / 3), 6, 32);
     std::array<Line, 4> lines;
     double sumSquares = 0;
     size_t used = 0;
@@ -118,19 +133,21 @@ bool MarkerTracker::Impl::FitEdges(const cv::Mat& img, const Corners& guess, Cor
         const cv::Point2d n(d.y, -d.x);  // outwards: the corners go clockwise on the picture
         std::vector<cv::Point2d>& pts = edges[e];
         pts.clear();
-        // Half-pixel steps from `reach` inside to `reach` outside.
-        const int steps = std::min(kProfile, int(std::ceil(reach)) * 4 + 1);
+        // Steps of about a pixel from `reach` inside to `reach` outside.
+        const int steps = std::min(kProfile, int(std::ceil(reach)) * 2 + 1);
         const double step = 2 * reach / (steps - 1);
         for (int k = 0; k < samples; ++k) {
             const double t = 0.12 + 0.76 * (k + 0.5) / samples;
             const cv::Point2d p = a + t * (b - a);
             double v[kProfile];
-            bool inside = true;
-            for (int s = 0; s < steps && inside; ++s) {
+            // Both ends in the picture: every step between is.
+            if (!Sample(img, p.x - reach * n.x, p.y - reach * n.y, v[0]) ||
+                !Sample(img, p.x + reach * n.x, p.y + reach * n.y, v[steps - 1]))
+                continue;
+            for (int s = 1; s + 1 < steps; ++s) {
                 const double off = -reach + s * step;
-                inside = Sample(img, p.x + off * n.x, p.y + off * n.y, v[s]);
+                v[s] = SampleInside(img.data, img.step[0], p.x + off * n.x, p.y + off * n.y) * (1.0 / 65536);
             }
-            if (!inside) continue;
             // The strongest dark-to-light step going outwards...
             int at = -1;
             double best = 0;
@@ -264,7 +281,13 @@ const std::vector<MarkerDetection>& MarkerTracker::Process(const uint8_t* gray, 
         for (size_t i = 0; i < 4; ++i)
             guess[i] = {last.corners[i][0] + track.velocity[i][0], last.corners[i][1] + track.velocity[i][1]};
         double rms = 0;
-        if (m.FitEdges(frame, guess, fitted, rms) && m.Verify(frame, fitted, last.id)) {
+        // Where its speed takes it, else where it was (it stopped or turned back).
+        bool tracked = m.FitEdges(frame, guess, kAnywhere, fitted, rms) && m.Verify(frame, fitted, last.id);
+        if (!tracked && (track.velocity[0][0] != 0 || track.velocity[0][1] != 0)) {
+            for (size_t i = 0; i < 4; ++i) guess[i] = {last.corners[i][0], last.corners[i][1]};
+            tracked = m.FitEdges(frame, guess, kAnywhere, fitted, rms) && m.Verify(frame, fitted, last.id);
+        }
+        if (tracked) {
             found.push_back({last.id, fitted, rms});
             ++mEdgeTracked;
             continue;
@@ -299,7 +322,7 @@ const std::vector<MarkerDetection>& MarkerTracker::Process(const uint8_t* gray, 
                     c[k] = {(m.corners[i][k].x + 0.5) / scale - 0.5 + window.x,
                             (m.corners[i][k].y + 0.5) / scale - 0.5 + window.y};
                 double fit = 0;
-                if (m.FitEdges(frame, c, fitted, fit)) c = fitted;
+                if (m.FitEdges(frame, c, kAnywhere, fitted, fit)) c = fitted;
                 found.push_back({last.id, c, fit});
                 seen = true;
             }
@@ -321,7 +344,7 @@ const std::vector<MarkerDetection>& MarkerTracker::Process(const uint8_t* gray, 
             for (size_t k = 0; k < 4; ++k)
                 c[k] = {(m.corners[i][k].x + 0.5) / scale - 0.5, (m.corners[i][k].y + 0.5) / scale - 0.5};
             double fit = 0;
-            if (m.FitEdges(frame, c, fitted, fit)) c = fitted;
+            if (m.FitEdges(frame, c, kAnywhere, fitted, fit)) c = fitted;
             found.push_back({m.ids[i], c, fit});
         }
     }
