@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -142,6 +143,23 @@ TEST(LiveRunTest, ARecordedLiveRunPlaysBackToTheSameStatuses) {
     EXPECT_GE(extended, 1);
     ASSERT_EQ(seen.size(), played.size());
     for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], played[i]) << "status event " << i;
+
+    // What the trackers saw, frame by frame, as the ground truth says: every
+    // marker wholly in view (the bar clear of it) seen, none out of the
+    // picture. At 60 steps a second the clip's frame i is taken at step 2i + 1.
+    const auto sets = testsupport::OfKind(testsupport::ReadTrace(dir / "live.jsonl"), "live_seen");
+    ASSERT_GE(sets.size(), 3u) << "found, one hidden, found again";
+    for (size_t k = 0; k < sets.size(); ++k) {
+        const int from = (sets[k]["frame"].get<int>() - 1) / 2;
+        const int to = k + 1 < sets.size() ? (sets[k + 1]["frame"].get<int>() - 1) / 2 : int(seq.truth.size());
+        for (int i = from; i < to && i < int(seq.truth.size()); ++i)
+            for (const auto& m : seq.truth[size_t(i)].markers) {
+                const std::string name = "marker-" + std::to_string(m.id);
+                const bool listed = std::find(sets[k]["seen"].begin(), sets[k]["seen"].end(), name) != sets[k]["seen"].end();
+                if (m.inPicture && !m.occluded) EXPECT_TRUE(listed) << name << " in clip frame " << i;
+                if (!m.inPicture) EXPECT_FALSE(listed) << name << " in clip frame " << i;
+            }
+    }
 }
 
 }  // namespace

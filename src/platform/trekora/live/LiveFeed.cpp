@@ -331,6 +331,13 @@ void LiveFeed::Commit() {
             Send(t, TargetStatus::NotObserved(), nullptr);
         }
     }
+    mSeenNow.clear();
+    for (size_t i : mByName)
+        if (mThings[i].seen) mSeenNow.push_back(mThings[i].name);
+    if (mSeenNow != mSeen) {
+        mSeen.swap(mSeenNow);
+        ++mSeenChanges;
+    }
     for (Thing& t : mThings) t.seen = false;
 }
 

@@ -106,6 +106,10 @@ public:
     void Step();
 
     int64_t commits() const { return mCommits; }
+    // What the last commit saw (header names and marker keys, in name
+    // order), and a count that moves whenever that changes.
+    const std::vector<std::string>& seen() const { return mSeen; }
+    int64_t seenChanges() const { return mSeenChanges; }
     bool hasWorld() const { return mHasWorld; }
 
 private:
@@ -151,6 +155,8 @@ private:
     Thing mDevice;
     int64_t mCommits = 0;
     int64_t mPlacements = 0;
+    std::vector<std::string> mSeen, mSeenNow;
+    int64_t mSeenChanges = 0;
 };
 
 // Starts the live feed on the engine: the live session from the session the
