@@ -42,7 +42,7 @@ constexpr const char* kExitCodes =
     "  1  an unexpected failure inside the app\n"
     "  2  bad arguments: an unknown option, a bad value, an unknown scene name\n"
     "  3  a bad data file: a scene, input script, device profile, settings, build list, live video or camera "
-    "calibration that is missing or invalid\n";
+    "calibration that is missing or invalid, or a live camera device that is missing or not a camera\n";
 
 int Fail(int code, const std::string& cause) {
     std::cerr << "korvamo-ar: " << cause << std::endl;
