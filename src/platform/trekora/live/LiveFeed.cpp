@@ -208,8 +208,12 @@ LiveFeed::Rigid LiveFeed::FromPose(const Pose& p) {
 }
 
 void LiveFeed::Send(Thing& thing, const TargetStatus& status, const Pose* pose) {
-    const bool statusChanged = !thing.reported || !(status == thing.status);
-    const bool poseChanged = pose && (!thing.reported || !SamePose(*pose, thing.pose));
+    // Against what the player holds, which a new initialization may have reset.
+    SessionPlayer& player = ArEngine::Of(*mEngine).player();
+    Pose held;
+    const bool hasPose = player.SlotPose(thing.slot, held);
+    const bool statusChanged = !(player.SlotStatus(thing.slot) == status);
+    const bool poseChanged = pose && (!hasPose || !SamePose(*pose, held));
     if (!statusChanged && !poseChanged) return;
     SessionOp op;
     op.kind = SessionOp::Kind::Observe;
@@ -220,11 +224,8 @@ void LiveFeed::Send(Thing& thing, const TargetStatus& status, const Pose* pose) 
     if (pose) {
         op.hasPose = true;
         op.pose = *pose;
-        thing.pose = *pose;
     }
-    thing.reported = true;
-    thing.status = status;
-    ArEngine::Of(*mEngine).player().ApplyLive(op);
+    player.ApplyLive(op);
 }
 
 void LiveFeed::Commit() {
@@ -279,9 +280,9 @@ void LiveFeed::Commit() {
     // Markers coming into view, and leaving it, first (as a recording has them).
     for (size_t i = mFirstMarker; i < mThings.size(); ++i) {
         Thing& t = mThings[i];
+        t.inView = player.AppearanceInView(uint32_t(t.appearance));
         if (!t.seen || t.inView) continue;
         t.inView = true;
-        t.reported = false;
         SessionOp op;
         op.kind = SessionOp::Kind::Appear;
         op.index = uint32_t(t.appearance);
@@ -291,7 +292,6 @@ void LiveFeed::Commit() {
         Thing& t = mThings[i];
         if (t.seen || !t.inView || (t.placed && tracking)) continue;
         t.inView = false;
-        t.reported = false;
         SessionOp op;
         op.kind = SessionOp::Kind::Disappear;
         op.index = uint32_t(t.appearance);
@@ -327,7 +327,7 @@ void LiveFeed::Commit() {
                  &world);
         } else if (t.placed && tracking) {
             Send(t, {Status::EXTENDED_TRACKED, StatusInfo::NORMAL}, &world);
-        } else if (t.reported) {
+        } else {
             Send(t, TargetStatus::NotObserved(), nullptr);
         }
     }

@@ -127,16 +127,11 @@ private:
         bool placed = false;  // has a pose in the world
         int64_t placedOrder = 0;
         Rigid world;          // the thing's frame in the world, engine convention
-        // What the player holds, to send only changes.
-        bool reported = false;
-        TargetStatus status;
-        Pose pose;
     };
     static Rigid Compose(const Rigid& a, const Rigid& b);
     static Rigid Inverse(const Rigid& a);
     static Pose ToPose(const Rigid& a);
     static Rigid FromPose(const Pose& p);
-    void Report(Thing& thing, TargetStatus status, bool withPose);
     void Send(Thing& thing, const TargetStatus& status, const Pose* pose);
 
     zelto::Engine* mEngine;

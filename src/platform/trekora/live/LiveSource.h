@@ -27,7 +27,7 @@ struct LiveOptions {
     bool waitForFrames = true;
     int ringSize = 4;
     // A V4L2 camera (a device path) instead of the video; always real time.
-    std::string camera;
+    std::string camera{};
 };
 
 class LiveSource {
