@@ -236,7 +236,8 @@ void LiveFeed::Commit() {
         for (Thing& t : mThings) t.seen = false;
         return;
     }
-    std::vector<Rigid> inCamera(mThings.size());
+    std::vector<Rigid>& inCamera = mInCamera;
+    inCamera.resize(mThings.size());
     Thing* reference = nullptr;  // the oldest placed thing in view
     Thing* firstSeen = nullptr;
     bool anyNormal = false;

@@ -151,6 +151,7 @@ private:
     int64_t mCommits = 0;
     int64_t mPlacements = 0;
     std::vector<std::string> mSeen, mSeenNow;
+    std::vector<Rigid> mInCamera;  // scratch of Commit: each thing seen, in the camera
     int64_t mSeenChanges = 0;
 };
 
