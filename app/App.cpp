@@ -15,6 +15,7 @@
 #include "trekora/Install.h"
 #include "Capture.h"
 #include "trekora/live/LiveSource.h"
+#include "trekora/live/vision/LiveTracking.h"
 #include "trekora/SessionRecorder.h"
 #include "TraceFeeds.h"
 #include "experiences/area/DirectoryScanner.h"
@@ -41,7 +42,7 @@ constexpr const char* kExitCodes =
     "  1  an unexpected failure inside the app\n"
     "  2  bad arguments: an unknown option, a bad value, an unknown scene name\n"
     "  3  a bad data file: a scene, input script, device profile, settings, build list, live video or camera "
-    "calibration that is missing or invalid\n";
+    "calibration that is missing or invalid, or a live camera device that is missing or not a camera\n";
 
 int Fail(int code, const std::string& cause) {
     std::cerr << "korvamo-ar: " << cause << std::endl;
@@ -206,11 +207,16 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     auto* video = app.add_option("--video", o.video,
                                  "Track live on the frames of this video file, seen through the camera of "
                                  "--calibration");
-    auto* calibration = app.add_option(
-        "--calibration", o.calibration,
-        "The camera calibration of --video: a JSON file of its intrinsics (see docs/camera-calibration.md)");
+    auto* camera = app.add_option("--camera", o.camera,
+                                  "Track live on the pictures of this V4L2 camera (a device such as /dev/video0), "
+                                  "in real time, with the intrinsics of --calibration");
+    auto* calibration = app.add_option("--calibration", o.calibration,
+                                       "The camera calibration of --video or --camera: a JSON file of its "
+                                       "intrinsics (see docs/camera-calibration.md)");
     video->needs(calibration);
-    calibration->needs(video);
+    camera->needs(calibration);
+    video->excludes(camera);
+
     bool version = false;
     app.add_flag("--version", version, "Print the app, Zelto and Trekora versions and exit");
     try {
@@ -221,6 +227,11 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
         result.out = out.str();
         result.err = err.str();
         result.exitCode = code == 0 ? EXIT_OK : EXIT_BAD_ARGUMENTS;
+        return result;
+    }
+    if (!o.calibration.empty() && o.video.empty() && o.camera.empty()) {
+        result.err = "--calibration requires --video or --camera\n";
+        result.exitCode = EXIT_BAD_ARGUMENTS;
         return result;
     }
     if (version) {
@@ -284,12 +295,15 @@ int StartUp(zelto::Engine& engine, const AppOptions& o) {
         }
     }
 
-    if (!o.video.empty()) {
+    if (!o.video.empty() || !o.camera.empty()) {
         trekora::LiveOptions live;
         live.video = o.video;
+        live.camera = o.camera;
         live.calibration = o.calibration;
         live.waitForFrames = !o.realtime;  // the simulated clock sees the same frames on any machine
         if (auto error = trekora::StartLive(engine, live)) return Fail(EXIT_BAD_DATA, *error);
+        // What the trackers see plays through the session player, in place of the session's timeline.
+        trekora::StartLiveTracking(engine, {});
     }
 
     if (auto error = StartRunTrace(engine, o)) return Fail(EXIT_BAD_ARGUMENTS, *error);

@@ -65,7 +65,8 @@ struct AppOptions {
     int every = 1;
     bool window = false;  // draw into a window, paced to the wall clock, its events as input
     std::string video;        // live tracking on this video file (with --calibration)
-    std::string calibration;  // the camera calibration of --video (docs/camera-calibration.md)
+    std::string camera;       // live tracking on this V4L2 camera (with --calibration)
+    std::string calibration;  // the camera calibration of --video or --camera (docs/camera-calibration.md)
 };
 
 struct ParsedCommandLine {

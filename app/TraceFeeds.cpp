@@ -8,6 +8,7 @@
 #include "App.h"
 #include "trekora/ArEngine.h"
 #include "trekora/Observer.h"
+#include "trekora/live/LiveFeed.h"
 #include "trekora/live/LiveSource.h"
 #include "zelto/Application.h"
 #include "zelto/SceneManager.h"
@@ -85,6 +86,16 @@ void FeedLiveSource(zelto::Engine& engine, zelto::Trace& trace) {
         }
         out.Write(ended && !seen->ended ? "live_ended" : "live_frames", fields);
         seen->ended = ended;
+    });
+    // What the trackers see, whenever that changes.
+    auto changes = std::make_shared<int64_t>(0);
+    trace.AddFrameScan([&engine, changes](zelto::Trace& out) {
+        const trekora::LiveFeed* feed = trekora::LiveFeed::Find(engine);
+        if (!feed || feed->seenChanges() == *changes) return;
+        *changes = feed->seenChanges();
+        nlohmann::json names = nlohmann::json::array();
+        for (const std::string& name : feed->seen()) names.push_back(name);
+        out.Write("live_seen", {{"seen", names}});
     });
 }
 

@@ -92,6 +92,7 @@ void BM_MarkerTracking(benchmark::State& state) {
     state.counters["fast_markers_per_frame"] = double(fastFound) / double(fastAt);
     state.counters["default_markers_per_frame"] = double(defaultFound) / double(defaultAt);
     state.counters["full_searches_share"] = double(tracker.fullSearches()) / double(tracker.frames());
+    state.counters["edge_tracked_share"] = double(tracker.edgeTracked()) / double(found);
 }
 BENCHMARK(BM_MarkerTracking)->Unit(benchmark::kMicrosecond);
 

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
+#include "sequence/SyntheticSequence.h"
 #include "support/Program.h"
 #include "support/ReadFile.h"
 #include "support/ScratchDir.h"
@@ -33,7 +35,13 @@ TEST(LiveRunTest, BadOptionsAndFilesEndTheRun) {
         std::string message;
     } cases[] = {
         {"video alone", {"--video", kClip}, 2, "--video requires --calibration"},
-        {"calibration alone", {"--calibration", good}, 2, "--calibration requires --video"},
+        {"calibration alone", {"--calibration", good}, 2, "--calibration requires --video or --camera"},
+        {"camera alone", {"--camera", "/dev/video0"}, 2, "--camera requires --calibration"},
+        {"video and camera", {"--video", kClip, "--camera", "/dev/video0", "--calibration", good}, 2, "excludes"},
+        {"no such camera", {"--camera", (dir / "video9").string(), "--calibration", good}, 3,
+         "video9: cannot open the camera"},
+        {"a device that is not a camera", {"--camera", "/dev/null", "--calibration", good}, 3,
+         "/dev/null: cannot open the camera"},
         {"no calibration file", {"--video", kClip, "--calibration", (dir / "none.json").string()}, 3,
          "none.json: cannot read the camera calibration: no such file"},
         {"broken calibration", {"--video", kClip, "--calibration", broken}, 3, "broken.json:1:"},
@@ -87,6 +95,71 @@ TEST(LiveRunTest, TheTraceCountsDroppedFramesAndTheEnd) {
     EXPECT_EQ(ended[0]["index"], 299);
     EXPECT_EQ(ended[0]["taken"].get<int>() + ended[0]["dropped"].get<int>(), 300);
     EXPECT_FALSE(ended[0].contains("error"));
+}
+
+// The statuses a run shows, in order, with their frames and times.
+std::vector<nlohmann::json> Statuses(const fs::path& trace) {
+    std::vector<nlohmann::json> out;
+    for (const auto& e : testsupport::ReadTrace(trace)) {
+        const std::string kind = e.value("kind", "");
+        if (kind == "target_status" || kind == "device_pose_status") out.push_back(e);
+    }
+    return out;
+}
+
+// Two markers seen by the Codetag experience along a generated walk (the bar
+// crossing the picture hides one, then the other): recorded with --record,
+// the run plays back from its recording to the same status events at the
+// same frames and times.
+TEST(LiveRunTest, ARecordedLiveRunPlaysBackToTheSameStatuses) {
+    testsupport::ScratchDir dir;
+    korvamo::sequence::SequencePlan plan;
+    plan.frames = 90;
+    plan.markers = {{0, 0.1, -0.09, 0}, {5, 0.1, 0.09, 0}};
+    korvamo::sequence::Sequence seq;
+    ASSERT_FALSE(korvamo::sequence::Write(plan, dir.path(), "walk", seq));
+    const std::string session = std::string(KORVAMO_SOURCE_DIR) + "/assets/sessions/codetags.json";
+    const std::vector<std::string> common{"--scene", "3-Codetags", "--seconds", "3.5", "--persistent-data",
+                                          (dir / "data").string()};
+    auto live = common;
+    live.insert(live.end(), {"--session", session, "--video", seq.video.string(), "--calibration",
+                             seq.calibration.string(), "--record", "--trace", (dir / "live.jsonl").string()});
+    ASSERT_EQ(testsupport::RunProgram(live, dir.path()), 0) << testsupport::ReadFile(dir / "err.txt");
+    const fs::path recording = dir / "data" / "TrekoraRecordings" / "recording-1.json";
+    ASSERT_TRUE(fs::exists(recording)) << testsupport::ReadFile(dir / "err.txt");
+    auto replay = common;
+    replay.insert(replay.end(), {"--session", recording.string(), "--trace", (dir / "replay.jsonl").string()});
+    ASSERT_EQ(testsupport::RunProgram(replay, dir.path()), 0) << testsupport::ReadFile(dir / "err.txt");
+
+    const auto seen = Statuses(dir / "live.jsonl");
+    const auto played = Statuses(dir / "replay.jsonl");
+    // Found, held while hidden (the other one tracked) and found again.
+    int tracked = 0, extended = 0;
+    for (const auto& e : seen) {
+        tracked += e["status"] == "TRACKED";
+        extended += e["status"] == "EXTENDED_TRACKED";
+    }
+    EXPECT_GE(tracked, 3);
+    EXPECT_GE(extended, 1);
+    ASSERT_EQ(seen.size(), played.size());
+    for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], played[i]) << "status event " << i;
+
+    // What the trackers saw, frame by frame, as the ground truth says: every
+    // marker wholly in view (the bar clear of it) seen, none out of the
+    // picture. At 60 steps a second the clip's frame i is taken at step 2i + 1.
+    const auto sets = testsupport::OfKind(testsupport::ReadTrace(dir / "live.jsonl"), "live_seen");
+    ASSERT_GE(sets.size(), 3u) << "found, one hidden, found again";
+    for (size_t k = 0; k < sets.size(); ++k) {
+        const int from = (sets[k]["frame"].get<int>() - 1) / 2;
+        const int to = k + 1 < sets.size() ? (sets[k + 1]["frame"].get<int>() - 1) / 2 : int(seq.truth.size());
+        for (int i = from; i < to && i < int(seq.truth.size()); ++i)
+            for (const auto& m : seq.truth[size_t(i)].markers) {
+                const std::string name = "marker-" + std::to_string(m.id);
+                const bool listed = std::find(sets[k]["seen"].begin(), sets[k]["seen"].end(), name) != sets[k]["seen"].end();
+                if (m.inPicture && !m.occluded) EXPECT_TRUE(listed) << name << " in clip frame " << i;
+                if (!m.inPicture) EXPECT_FALSE(listed) << name << " in clip frame " << i;
+            }
+    }
 }
 
 }  // namespace

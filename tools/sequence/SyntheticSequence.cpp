@@ -247,7 +247,13 @@ cv::Mat DrawFrame(const SequencePlan& s, const FrameTruth& truth) {
         // Pixel centres sit at whole coordinates: the patch's edge is half a pixel out.
         for (auto& p : src) p -= cv::Point2f(0.5f, 0.5f);
         const cv::Mat h = cv::getPerspectiveTransform(src, dst);
-        cv::warpPerspective(patch, frame, h, frame.size(), cv::INTER_LINEAR, cv::BORDER_TRANSPARENT);
+        // Smoothed to the picture's scale first, as a lens would: sampled
+        // sharp, an edge snaps to whole pixels, a bias the truth does not have.
+        const double across = std::max(cv::norm(dst[1] - dst[0]), cv::norm(dst[2] - dst[3]));
+        const double shrink = across / patch.cols;
+        cv::Mat source = patch;
+        if (shrink < 0.7) cv::GaussianBlur(patch, source, cv::Size(), 0.45 / shrink);
+        cv::warpPerspective(source, frame, h, frame.size(), cv::INTER_LINEAR, cv::BORDER_TRANSPARENT);
     }
     cv::Rect bar;
     if (Occluding(s, truth.index, &bar)) cv::rectangle(frame, bar, cv::Scalar(110), cv::FILLED);

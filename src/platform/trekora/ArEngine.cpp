@@ -186,6 +186,7 @@ void ArEngine::Step() {
     const bool first = mFirstStep;
     mFirstStep = false;
     mPlayer.Step(mEngine->time().frameTime(), first);
+    if (mTrackingStep) mTrackingStep();
     if (!mToSync.empty()) {
         // A status handler may enable more observers while this runs.
         for (size_t i = 0; i < mToSync.size(); ++i)

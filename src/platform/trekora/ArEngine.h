@@ -133,6 +133,10 @@ public:
 
     // The AR step; the engine's FramePhase::AR hook calls it.
     void Step();
+    // Run at each AR step while running, after the session player's own step:
+    // the live feed applies what the trackers saw in the frame there. One at a
+    // time; an empty function removes it.
+    void SetTrackingStep(std::function<void()> step) { mTrackingStep = std::move(step); }
 
     // --- used by the layer's components ---
     void Register(Observer* observer);
@@ -166,6 +170,7 @@ private:
     std::filesystem::path mPreloadedPath;
     std::shared_ptr<const Session> mPreloaded;
     EntryKinds mEntryKinds;
+    std::function<void()> mTrackingStep;
     zelto::Ref<ArCameraBehaviour> mCamera;
     std::vector<zelto::Ref<Observer>> mObservers;
     std::vector<zelto::Ref<Observer>> mToSync;

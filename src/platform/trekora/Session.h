@@ -132,6 +132,8 @@ public:
                                                 const EntryKinds& kinds = {});
 
     const std::string& fileName() const { return mFileName; }
+    // A session made in memory (a live run's) names its source here.
+    void SetFileName(std::string name) { mFileName = std::move(name); }
 
     // --- header ---
     int version = SESSION_VERSION;

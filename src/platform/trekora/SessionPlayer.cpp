@@ -273,6 +273,12 @@ SessionPlayer::SlotState SessionPlayer::Effective(uint32_t slot) const {
     return mState[slot];
 }
 
+void SessionPlayer::ApplyLive(const SessionOp& op) {
+    if (!mSession) return;
+    if (mBindingsDirty) Rebind();
+    Apply(op, true);
+}
+
 void SessionPlayer::ImageLimitChanged() {
     if (mSession) Readmit(mEngine->IsRunning());
 }

@@ -98,6 +98,10 @@ public:
     void Sync(Observer* observer);
     // The world's limit of tracked images changed: admit or drop image targets.
     void ImageLimitChanged();
+    // Applies one operation now, as if the timeline held it at the current
+    // clock: the live feed drives the observers through here, so live runs
+    // and played sessions share every step after it.
+    void ApplyLive(const SessionOp& op);
 
 private:
     struct SlotState {

@@ -19,6 +19,27 @@ std::optional<std::string> VideoFrameSource::Open(const std::filesystem::path& f
     }
     if (!mDecoder.Open(file)) return file.string() + ": " + mDecoder.error();
     mFacts = mDecoder.facts();
+    Start(options);
+    return std::nullopt;
+}
+
+std::optional<std::string> VideoFrameSource::OpenCamera(const std::string& device, Options options) {
+    Close();
+    auto camera = std::make_unique<CameraReader>();
+    if (!camera->Open(device)) return camera->error();
+    mFacts = {};
+    mFacts.path = device;
+    mFacts.name = std::filesystem::path(device).filename().string();
+    mFacts.width = camera->width();
+    mFacts.height = camera->height();
+    mFacts.frameRate = camera->frameRate();
+    mCamera = std::move(camera);
+    options.waitForFrames = false;  // a camera is real time
+    Start(options);
+    return std::nullopt;
+}
+
+void VideoFrameSource::Start(Options options) {
     mOptions = options;
     mOptions.ringSize = std::max(3, options.ringSize);
     mSlots.assign(size_t(mOptions.ringSize), Slot{});
@@ -27,8 +48,8 @@ std::optional<std::string> VideoFrameSource::Open(const std::filesystem::path& f
     mHeld = -1;
     mFresh = mEnded = false;
     mTaken = mDropped = 0;
+    mOverwritten = 0;
     mWorker = std::thread([this] { WorkerLoop(); });
-    return std::nullopt;
 }
 
 void VideoFrameSource::Close() {
@@ -37,10 +58,12 @@ void VideoFrameSource::Close() {
             std::lock_guard lock(mMutex);
             mQuit = true;
         }
+        if (mCamera) mCamera->Interrupt();  // a read may be waiting for the camera
         mFreed.notify_all();
         mWorker.join();
     }
     mDecoder.Close();
+    mCamera.reset();
     mSlots.clear();
     mHeld = -1;
 }
@@ -56,21 +79,52 @@ int VideoFrameSource::FreeSlotLocked() const {
     return -1;
 }
 
+int VideoFrameSource::OldestReadyLocked() const {
+    int oldest = -1;
+    for (size_t i = 0; i < mSlots.size(); ++i)
+        if (mSlots[i].state == SlotState::Ready &&
+            (oldest < 0 || mSlots[i].frame.index < mSlots[size_t(oldest)].frame.index))
+            oldest = int(i);
+    return oldest;
+}
+
 void VideoFrameSource::WorkerLoop() {
     zelto::PixelTexture picture(1, 1, false);  // the decoder's RGBA, rows from the bottom
+    int64_t cameraIndex = 0;
     for (;;) {
         int slot;
         {
             std::unique_lock lock(mMutex);
-            mFreed.wait(lock, [&] { return mQuit || FreeSlotLocked() >= 0; });
-            if (mQuit) return;
-            slot = FreeSlotLocked();
+            if (mCamera) {
+                // Never wait for the main thread: write over the oldest unread picture.
+                mFreed.wait(lock, [&] { return mQuit || FreeSlotLocked() >= 0 || OldestReadyLocked() >= 0; });
+                if (mQuit) return;
+                slot = FreeSlotLocked();
+                if (slot < 0) {
+                    slot = OldestReadyLocked();
+                    ++mOverwritten;
+                }
+            } else {
+                mFreed.wait(lock, [&] { return mQuit || FreeSlotLocked() >= 0; });
+                if (mQuit) return;
+                slot = FreeSlotLocked();
+            }
             mSlots[size_t(slot)].state = SlotState::Writing;
         }
-        const bool ok = mDecoder.DecodeNext(&picture);
         // The slot is Writing: the main thread leaves it alone until it is Ready.
         LiveFrame& f = mSlots[size_t(slot)].frame;
-        if (ok) {
+        bool ok;
+        if (mCamera) {
+            ok = mCamera->ReadNext(f.gray);
+            if (ok) {
+                f.index = cameraIndex++;
+                f.width = mCamera->width();
+                f.height = mCamera->height();
+            }
+        } else {
+            ok = mDecoder.DecodeNext(&picture);
+        }
+        if (ok && !mCamera) {
             const int w = picture.width(), h = picture.height();
             f.index = mDecoder.decodedIndex();
             f.width = w;
@@ -90,7 +144,7 @@ void VideoFrameSource::WorkerLoop() {
                 mSlots[size_t(slot)].state = SlotState::Ready;
             } else {
                 mSlots[size_t(slot)].state = SlotState::Free;
-                mError = mDecoder.error();
+                mError = mCamera ? mCamera->error() : mDecoder.error();
                 mWorkerDone = true;
             }
         }
@@ -104,7 +158,8 @@ const LiveFrame* VideoFrameSource::Take(double clipTime) {
     if (mSlots.empty()) return nullptr;
     // A hair of slack so that time i / rate lands on frame i despite rounding.
     const double due = std::floor(std::max(0.0, clipTime) * mFacts.frameRate + 1e-6);
-    const int64_t want = due >= double(INT64_MAX / 2) ? INT64_MAX / 2 : int64_t(due);
+    // A camera's newest picture is always the one due.
+    const int64_t want = mCamera || due >= double(INT64_MAX / 2) ? INT64_MAX / 2 : int64_t(due);
     std::unique_lock lock(mMutex);
     for (;;) {
         if (mHeld >= 0 && mSlots[size_t(mHeld)].frame.index >= want) break;  // the held one is still due

@@ -10,9 +10,15 @@
 // without it (a real-time run) a step takes the newest frame decoded so far
 // and never waits for the decoder.
 //
+// A camera (OpenCamera, a V4L2 device) is real time whatever the options: a
+// step takes the newest picture decoded and never waits, and when the ring is
+// full the worker writes over its oldest unread picture (dropped, counted),
+// so the frames taken are never stale.
+//
 // The worker is stopped and joined by Close() and by the destructor, before
 // the ring it writes is freed.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -22,6 +28,7 @@
 #include <thread>
 #include <vector>
 
+#include "trekora/live/CameraReader.h"
 #include "zelto/video/VideoDecoder.h"
 
 namespace trekora {
@@ -48,6 +55,11 @@ public:
     // Checks the path as a data file (docs/data-files.md), opens the clip and
     // starts the worker. The cause when it cannot, naming the file.
     std::optional<std::string> Open(const std::filesystem::path& file, Options options);
+    // Opens a V4L2 camera (a device path) and starts the worker. The cause
+    // when it cannot (a missing device, or one that is not a camera), naming it.
+    // The facts: its picture size and frame rate, no frame count.
+    std::optional<std::string> OpenCamera(const std::string& device, Options options);
+    bool isCamera() const { return mCamera != nullptr; }
     void Close();
     bool isOpen() const { return mWorker.joinable(); }
     const zelto::VideoClipFacts& facts() const { return mFacts; }
@@ -60,7 +72,7 @@ public:
     bool fresh() const { return mFresh; }
 
     int64_t taken() const { return mTaken; }      // distinct frames handed out
-    int64_t dropped() const { return mDropped; }  // decoded frames never handed out
+    int64_t dropped() const { return mDropped + mOverwritten.load(); }  // decoded frames never handed out
     // True once every picture of the clip was decoded and the last one taken.
     bool ended() const { return mEnded; }
     // The decoder's failure, when one stopped the clip early.
@@ -73,9 +85,13 @@ private:
         LiveFrame frame;
     };
     void WorkerLoop();
+    void Start(Options options);
     int FreeSlotLocked() const;
+    int OldestReadyLocked() const;
 
     zelto::VideoDecoder mDecoder;  // the worker's alone while it runs
+    std::unique_ptr<CameraReader> mCamera;  // instead of the decoder, for a camera
+    std::atomic<int64_t> mOverwritten{0};   // camera pictures written over unread
     zelto::VideoClipFacts mFacts;
     Options mOptions;
 

@@ -17,6 +17,8 @@ LiveSource::~LiveSource() {
 }
 
 void LiveSource::Step() {
+    if (mEngine->frame() == mSteppedFrame) return;
+    mSteppedFrame = mEngine->frame();
     const double now = mEngine->time().time();
     if (!mStarted) {
         mStarted = true;
@@ -37,9 +39,11 @@ std::optional<std::string> StartLive(zelto::Engine& engine, const LiveOptions& o
     VideoFrameSource::Options o;
     o.ringSize = options.ringSize;
     o.waitForFrames = options.waitForFrames;
-    if (auto error = frames->Open(options.video, o)) return error;
+    const bool camera = !options.camera.empty();
+    if (auto error = camera ? frames->OpenCamera(options.camera, o) : frames->Open(options.video, o)) return error;
     if (std::string why = calibration.MismatchWith(frames->facts().width, frames->facts().height); !why.empty())
-        return options.calibration.string() + ": " + why + " (" + options.video.string() + ")";
+        return options.calibration.string() + ": " + why + " (" + (camera ? options.camera : options.video.string()) +
+               ")";
     engine.Unset<LiveSource>();
     engine.Set(std::make_shared<LiveSource>(engine, calibration, std::move(frames)));
     return std::nullopt;

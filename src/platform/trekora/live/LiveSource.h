@@ -26,6 +26,8 @@ struct LiveOptions {
     // frames on any machine); off for a real-time run.
     bool waitForFrames = true;
     int ringSize = 4;
+    // A V4L2 camera (a device path) instead of the video; always real time.
+    std::string camera{};
 };
 
 class LiveSource {
@@ -44,7 +46,8 @@ public:
     // Seconds of the clip at this AR step.
     double clipTime() const { return mClipTime; }
 
-    // The AR step; the engine's FramePhase::AR hook calls it.
+    // The AR step; the engine's FramePhase::AR hook calls it, and so does
+    // the live feed before it reads the frame: once a frame, whoever comes first.
     void Step();
 
 private:
@@ -53,14 +56,16 @@ private:
     std::unique_ptr<VideoFrameSource> mFrames;
     zelto::Engine::HookId mHook = 0;
     bool mStarted = false;
+    int64_t mSteppedFrame = -1;
     double mStartTime = 0;
     double mClipTime = 0;
     const LiveFrame* mFrame = nullptr;
 };
 
-// Reads the calibration, opens the video and installs the engine's live
-// source. The cause when it cannot (naming the file): a missing or bad
-// calibration or video, or a calibration made for another picture size.
+// Reads the calibration, opens the video (or the camera) and installs the
+// engine's live source. The cause when it cannot (naming the file or the
+// device): a missing or bad calibration or video, a device that is missing
+// or not a camera, or a calibration made for another picture size.
 std::optional<std::string> StartLive(zelto::Engine& engine, const LiveOptions& options);
 
 }  // namespace trekora

@@ -68,34 +68,44 @@ Scores Track(const Sequence& seq, MarkerTracker& tracker) {
     return s;
 }
 
+// Near (markers of 75 to 130 px) and far (40 to 65 px): every marker of at
+// least 40 px wholly in view found in 99 % of frames, its rotation within a
+// degree in every frame and its position within 1 % of its distance.
 TEST(MarkerTracker, FindsMarkersAndTheirPosesOnTheSyntheticSequence) {
-    testsupport::ScratchDir dir;
-    SequencePlan plan;
-    plan.width = 640;
-    plan.height = 360;
-    plan.frames = 60;
-    plan.focal = 600;
-    plan.markers = {{0, 0.1, -0.09, 0}, {5, 0.1, 0.09, 0}};
-    Sequence seq;
-    ASSERT_FALSE(Write(plan, dir.path(), "markers", seq));
-    const auto calibration = trekora::CameraCalibration::Load(seq.calibration);
-    MarkerTracker tracker(calibration, {0.1, 30, 0.75});
-    Scores s = Track(seq, tracker);
-    ASSERT_GT(s.expected, 80);
-    EXPECT_GE(s.found, int(std::ceil(0.99 * s.expected))) << s.found << " of " << s.expected;
-    EXPECT_LE(s.worstTranslationShare, 0.01);
-    // Rotation: most frames within a degree. Seen nearly face-on, a marker of
-    // 40 to 130 px leaves its tilt poorly determined by its corners (a few
-    // tenths of a pixel of corner error tilt it by degrees), so single
-    // frames there are worse; the worst is printed, not held.
-    EXPECT_LE(s.RotationQuantile(0.5), 1.0);
-    std::printf("markers: %d of %d found; rotation error median %.2f, 90th percentile %.2f, worst %.2f degrees; "
-                "translation error worst %.2f %% of distance\n",
-                s.found, s.expected, s.RotationQuantile(0.5), s.RotationQuantile(0.9), s.RotationQuantile(1.0),
-                100 * s.worstTranslationShare);
-    // Steady state: the whole frame is searched at the start, after the
-    // occluder and at the periodic searches, not at every frame.
-    EXPECT_LE(tracker.fullSearches(), 20) << "of " << tracker.frames();
+    const struct {
+        const char* what;
+        double distance;
+        int minExpected;
+    } cases[] = {{"near", 0.6, 80}, {"far", 1.2, 60}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::ScratchDir dir;
+        SequencePlan plan;
+        plan.width = 640;
+        plan.height = 360;
+        plan.frames = 60;
+        plan.focal = 600;
+        plan.distance = c.distance;
+        plan.markers = {{0, 0.1, -0.09, 0}, {5, 0.1, 0.09, 0}};
+        Sequence seq;
+        ASSERT_FALSE(Write(plan, dir.path(), "markers", seq));
+        const auto calibration = trekora::CameraCalibration::Load(seq.calibration);
+        MarkerTracker tracker(calibration, {0.1, 30, 0.75});
+        Scores s = Track(seq, tracker);
+        ASSERT_GT(s.expected, c.minExpected);
+        EXPECT_GE(s.found, int(std::ceil(0.99 * s.expected))) << s.found << " of " << s.expected;
+        EXPECT_LE(s.worstTranslationShare, 0.01);
+        EXPECT_LE(s.RotationQuantile(1.0), 1.0);
+        std::printf("markers %s: %d of %d found; rotation error median %.2f, 90th percentile %.2f, worst %.2f "
+                    "degrees; translation error worst %.2f %% of distance\n",
+                    c.what, s.found, s.expected, s.RotationQuantile(0.5), s.RotationQuantile(0.9),
+                    s.RotationQuantile(1.0), 100 * s.worstTranslationShare);
+        // Steady state: the whole frame is searched at the start, after the
+        // occluder and at the periodic searches, not at every frame; most
+        // markers are followed by their edges alone.
+        EXPECT_LE(tracker.fullSearches(), 20) << "of " << tracker.frames();
+        EXPECT_GE(tracker.edgeTracked(), s.found * 7 / 10);
+    }
 }
 
 TEST(MarkerTracker, ALostMarkerIsSearchedForInTheWholeFrame) {
