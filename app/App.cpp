@@ -41,8 +41,8 @@ constexpr const char* kExitCodes =
     "  0  the run ended (its length was reached) or the app quit\n"
     "  1  an unexpected failure inside the app\n"
     "  2  bad arguments: an unknown option, a bad value, an unknown scene name\n"
-    "  3  a bad data file: a scene, input script, device profile, settings, build list, live video or camera "
-    "calibration that is missing or invalid, or a live camera device that is missing or not a camera\n";
+    "  3  a bad data file: a scene, input script, device profile, settings, build list, live video, camera "
+    "calibration or image-target database that is missing or invalid, or a live camera device that is missing or not a camera\n";
 
 int Fail(int code, const std::string& cause) {
     std::cerr << "korvamo-ar: " << cause << std::endl;
@@ -213,6 +213,9 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     auto* calibration = app.add_option("--calibration", o.calibration,
                                        "The camera calibration of --video or --camera: a JSON file of its "
                                        "intrinsics (see docs/camera-calibration.md)");
+    auto* targets = app.add_option("--targets", o.targets,
+                                   "The image-target database of a live run (default: assets/targets/"
+                                   "mission.targets; see docs/target-database-format.md)");
     video->needs(calibration);
     camera->needs(calibration);
     video->excludes(camera);
@@ -231,6 +234,11 @@ ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
     }
     if (!o.calibration.empty() && o.video.empty() && o.camera.empty()) {
         result.err = "--calibration requires --video or --camera\n";
+        result.exitCode = EXIT_BAD_ARGUMENTS;
+        return result;
+    }
+    if (targets->count() > 0 && o.video.empty() && o.camera.empty()) {
+        result.err = "--targets requires --video or --camera\n";
         result.exitCode = EXIT_BAD_ARGUMENTS;
         return result;
     }
@@ -303,7 +311,10 @@ int StartUp(zelto::Engine& engine, const AppOptions& o) {
         live.waitForFrames = !o.realtime;  // the simulated clock sees the same frames on any machine
         if (auto error = trekora::StartLive(engine, live)) return Fail(EXIT_BAD_DATA, *error);
         // What the trackers see plays through the session player, in place of the session's timeline.
-        trekora::StartLiveTracking(engine, {});
+        trekora::LiveFeed& feed = trekora::StartLiveTracking(engine, {});
+        const std::filesystem::path database =
+            o.targets.empty() ? assets / "targets" / "mission.targets" : std::filesystem::path(o.targets);
+        if (auto error = trekora::AddImageTargets(engine, feed, database)) return Fail(EXIT_BAD_DATA, *error);
     }
 
     if (auto error = StartRunTrace(engine, o)) return Fail(EXIT_BAD_ARGUMENTS, *error);

@@ -67,6 +67,7 @@ struct AppOptions {
     std::string video;        // live tracking on this video file (with --calibration)
     std::string camera;       // live tracking on this V4L2 camera (with --calibration)
     std::string calibration;  // the camera calibration of --video or --camera (docs/camera-calibration.md)
+    std::string targets;      // the image-target database of a live run (docs/target-database-format.md)
 };
 
 struct ParsedCommandLine {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "sequence/SyntheticSequence.h"
@@ -49,6 +50,11 @@ TEST(LiveRunTest, BadOptionsAndFilesEndTheRun) {
          "the camera calibration is for pictures of 1280 x 720, the frames are 160 x 120"},
         {"no video", {"--video", (dir / "none.mkv").string(), "--calibration", good}, 3,
          "none.mkv: cannot read the video: no such file"},
+        {"targets without a live source", {"--targets", good}, 2, "--targets requires --video or --camera"},
+        {"no target database", {"--video", kClip, "--calibration", good, "--targets", (dir / "none.targets").string()},
+         3, "none.targets: cannot read the target database: no such file"},
+        {"a target database that is not one", {"--video", kClip, "--calibration", good, "--targets", good}, 3,
+         "camera.json: not a target database"},
         {"a damaged video",
          {"--video", std::string(KORVAMO_SOURCE_DIR) + "/tests/data/video/corrupt.mkv", "--calibration", good}, 3,
          "corrupt.mkv: cannot open the video"},
@@ -160,6 +166,73 @@ TEST(LiveRunTest, ARecordedLiveRunPlaysBackToTheSameStatuses) {
                 if (!m.inPicture) EXPECT_FALSE(listed) << name << " in clip frame " << i;
             }
     }
+}
+
+// The Image Targets experience on the generated pass over the Astronaut print
+// (the camera slides past it; the bar crosses it in the middle third): the
+// trace shows the target found as it comes into view, held while at least 30 %
+// of it is visible, and lost as it leaves, where the ground truth says; the
+// character's enter step follows one second after the find.
+TEST(LiveRunTest, TheImageTargetExperienceFindsAndLosesTheAstronautWhereTheTruthSays) {
+    testsupport::ScratchDir dir;
+    const std::string source = KORVAMO_SOURCE_DIR;
+    ASSERT_EQ(testsupport::WaitForProgram(testsupport::StartExecutable(
+                  KORVAMO_SEQUENCE_MAKER,
+                  {"--preset", "image-targets", "--targets-dir", source + "/assets/targets", "--out",
+                   dir.path().string(), "--name", "astronaut"},
+                  dir.path())),
+              0)
+        << testsupport::ReadFile(dir / "err.txt");
+    // The truth: the Astronaut's visible share, frame by frame.
+    std::vector<double> visible;
+    {
+        std::istringstream lines(testsupport::ReadFile(dir / "astronaut.truth.jsonl"));
+        for (std::string line; std::getline(lines, line);)
+            visible.push_back(nlohmann::json::parse(line)["targets"][0]["visibleFraction"].get<double>());
+    }
+    ASSERT_EQ(visible.size(), 150u);
+    int inViewFrom = -1, inViewTo = -1, halfFrom = -1, halfTo = -1;  // any of it; at least 30 %
+    for (int i = 0; i < int(visible.size()); ++i) {
+        if (visible[size_t(i)] > 0 && inViewFrom < 0) inViewFrom = i;
+        if (visible[size_t(i)] > 0) inViewTo = i;
+        if (visible[size_t(i)] >= 0.3 && halfFrom < 0) halfFrom = i;
+        if (visible[size_t(i)] >= 0.3) halfTo = i;
+    }
+    ASSERT_GT(halfFrom, inViewFrom);
+    ASSERT_GT(inViewTo, halfTo);
+
+    ASSERT_EQ(testsupport::RunProgram({"--scene", "3-ImageTargets", "--video", (dir / "astronaut.avi").string(),
+                                       "--calibration", (dir / "astronaut.calibration.json").string(), "--seconds",
+                                       "5.5", "--trace", (dir / "trace.jsonl").string()},
+                                      dir.path()),
+              0)
+        << testsupport::ReadFile(dir / "err.txt");
+    const auto trace = testsupport::ReadTrace(dir / "trace.jsonl");
+    // The AR step of the clip's frame i is step 2i + 1 at 60 steps a second.
+    const auto clipFrame = [](const nlohmann::json& e) { return (e["frame"].get<int>() - 1) / 2; };
+    std::vector<std::pair<int, std::string>> astronaut;  // clip frame, status
+    for (const auto& e : testsupport::OfKind(trace, "target_status"))
+        if (e["name"] == "Astronaut") astronaut.emplace_back(clipFrame(e), e["status"].get<std::string>());
+    ASSERT_GE(astronaut.size(), 2u);
+    EXPECT_EQ(astronaut.front().second, "TRACKED");
+    EXPECT_GE(astronaut.front().first, inViewFrom) << "found before it is in view";
+    EXPECT_LE(astronaut.front().first, halfFrom + 3) << "found late";
+    EXPECT_EQ(astronaut.back().second, "NO_POSE");
+    EXPECT_GT(astronaut.back().first, halfTo) << "lost while at least 30 % is visible";
+    EXPECT_LE(astronaut.back().first, inViewTo + 3) << "held after it left";
+    for (const auto& [frame, status] : astronaut)
+        if (frame > astronaut.front().first && frame <= halfTo) EXPECT_NE(status, "NO_POSE") << "lost in clip frame " << frame;
+    // The other targets are never in view and never reported found.
+    for (const auto& e : testsupport::OfKind(trace, "target_status"))
+        if (e["name"] != "Astronaut") EXPECT_EQ(e["status"], "NO_POSE") << e.dump();
+    // The content: the character enters one second (60 steps) after the find.
+    const auto found = std::find_if(trace.begin(), trace.end(), [](const nlohmann::json& e) {
+        return e.value("kind", "") == "target_status" && e["name"] == "Astronaut" && e["status"] == "TRACKED";
+    });
+    const auto entered = testsupport::OfKind(trace, "augmentation_entered");
+    ASSERT_EQ(entered.size(), 1u);
+    EXPECT_EQ(entered[0]["path"], "Astronaut/Character");
+    EXPECT_EQ(entered[0]["frame"].get<int>(), (*found)["frame"].get<int>() + 60);
 }
 
 }  // namespace

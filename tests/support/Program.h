@@ -16,8 +16,10 @@ extern char** environ;
 
 namespace testsupport {
 
-// Starts the program; -1 when it could not be started.
-inline pid_t StartProgram(std::vector<std::string> args, const std::filesystem::path& dir, int errFd = -1) {
+// Starts an executable of the build (the program or one of its tools); -1
+// when it could not be started.
+inline pid_t StartExecutable(const char* binary, std::vector<std::string> args, const std::filesystem::path& dir,
+                             int errFd = -1) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     const std::string out = (dir / "out.txt").string(), err = (dir / "err.txt").string();
@@ -26,14 +28,18 @@ inline pid_t StartProgram(std::vector<std::string> args, const std::filesystem::
         posix_spawn_file_actions_adddup2(&actions, errFd, STDERR_FILENO);
     else
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    args.insert(args.begin(), KORVAMO_BINARY);
+    args.insert(args.begin(), binary);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = -1;
-    if (posix_spawn(&pid, KORVAMO_BINARY, &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    if (posix_spawn(&pid, binary, &actions, nullptr, argv.data(), environ) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     return pid;
+}
+
+inline pid_t StartProgram(std::vector<std::string> args, const std::filesystem::path& dir, int errFd = -1) {
+    return StartExecutable(KORVAMO_BINARY, std::move(args), dir, errFd);
 }
 
 // The exit code of a started program once it ends; -1 when it did not exit by itself.

@@ -1,6 +1,8 @@
 #include "trekora/live/vision/LiveTracking.h"
 
+#include <functional>
 #include <memory>
+#include <set>
 
 #include <opencv2/aruco.hpp>
 
@@ -51,6 +53,42 @@ LiveFeed& StartLiveTracking(zelto::Engine& engine, const LiveTrackingOptions& op
         }
     });
     return feed;
+}
+
+std::optional<LiveObservation> ImageTargetObservation(const ImageTargetDetection& d) {
+    if (d.status.Status == Status::NO_POSE) return std::nullopt;
+    LiveObservation seen;
+    seen.pose.rotation = d.rotation;
+    seen.pose.translation = d.translation;
+    seen.quality = d.status.Status == Status::LIMITED ? d.status.StatusInfo : StatusInfo::NORMAL;
+    return seen;
+}
+
+std::optional<std::string> AddImageTargets(zelto::Engine& engine, LiveFeed& feed,
+                                           const std::filesystem::path& database) {
+    LiveSource* live = LiveSource::Find(engine);
+    if (!live || !feed.session()) return std::nullopt;
+    std::set<std::string, std::less<>> wanted;
+    for (const SessionTarget& t : feed.session()->targets)
+        if (t.kind == ObserverKind::Image) wanted.insert(t.name);
+    if (wanted.empty()) return std::nullopt;  // nothing to look for
+    ImageTargetDatabase all;
+    try {
+        all = ImageTargetDatabase::Load(database);
+    } catch (const zelto::LoadError& e) {
+        return std::string(e.what());
+    }
+    // Only what the header names: a target nobody observes costs a search for nothing.
+    ImageTargetDatabase used;
+    for (auto& t : all.targets)
+        if (wanted.count(t.name)) used.targets.push_back(std::move(t));
+    if (used.targets.empty()) return std::nullopt;
+    auto tracker = std::make_shared<ImageTargetTracker>(live->calibration(), std::move(used));
+    feed.AddTracker([tracker](const LiveFrame& frame, LiveFeed& f) {
+        for (const ImageTargetDetection& d : tracker->Process(frame.gray.data(), frame.width, frame.height))
+            if (auto seen = ImageTargetObservation(d)) f.ObserveTarget(d.name, *seen);
+    });
+    return std::nullopt;
 }
 
 }  // namespace trekora
