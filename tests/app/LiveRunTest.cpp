@@ -176,11 +176,10 @@ TEST(LiveRunTest, ARecordedLiveRunPlaysBackToTheSameStatuses) {
 TEST(LiveRunTest, TheImageTargetExperienceFindsAndLosesTheAstronautWhereTheTruthSays) {
     testsupport::ScratchDir dir;
     const std::string source = KORVAMO_SOURCE_DIR;
-    ASSERT_EQ(testsupport::WaitForProgram(testsupport::StartExecutable(
-                  KORVAMO_SEQUENCE_MAKER,
-                  {"--preset", "image-targets", "--targets-dir", source + "/assets/targets", "--out",
-                   dir.path().string(), "--name", "astronaut"},
-                  dir.path())),
+    ASSERT_EQ(testsupport::RunExecutable(KORVAMO_SEQUENCE_MAKER,
+                                         {"--preset", "image-targets", "--targets-dir", source + "/assets/targets",
+                                          "--out", dir.path().string(), "--name", "astronaut"},
+                                         dir.path()),
               0)
         << testsupport::ReadFile(dir / "err.txt");
     // The truth: the Astronaut's visible share, frame by frame.

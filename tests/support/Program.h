@@ -50,6 +50,11 @@ inline int WaitForProgram(pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Runs an executable of the build to its end; its exit code.
+inline int RunExecutable(const char* binary, std::vector<std::string> args, const std::filesystem::path& dir) {
+    return WaitForProgram(StartExecutable(binary, std::move(args), dir));
+}
+
 inline int RunProgram(std::vector<std::string> args, const std::filesystem::path& dir) {
     return WaitForProgram(StartProgram(std::move(args), dir));
 }

@@ -5,8 +5,6 @@
 // is what the drawn frame shows.
 
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,33 +16,23 @@
 
 #include "sequence/SyntheticSequence.h"
 #include "sequence/TargetPictures.h"
+#include "support/Program.h"
 #include "support/ScratchDir.h"
 #include "trekora/live/CameraCalibration.h"
 #include "trekora/live/FrameSource.h"
 #include "trekora/live/vision/ImageTargetTracker.h"
 
-extern char** environ;
-
 namespace {
 
 using namespace korvamo::sequence;
 
-int RunTool(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST(ImageTargetSequence, TheExperiencePlanShowsTheAstronautComeAndGo) {
     testsupport::ScratchDir dir;
     const std::string source = KORVAMO_SOURCE_DIR;
-    ASSERT_EQ(RunTool({KORVAMO_SEQUENCE_MAKER, "--preset", "image-targets", "--targets-dir", source + "/assets/targets",
-                       "--out", dir.path().string(), "--name", "astronaut"}),
+    ASSERT_EQ(testsupport::RunExecutable(KORVAMO_SEQUENCE_MAKER,
+                                         {"--preset", "image-targets", "--targets-dir", source + "/assets/targets",
+                                          "--out", dir.path().string(), "--name", "astronaut"},
+                                         dir.path()),
               0);
     const auto calibration = trekora::CameraCalibration::Load(dir.path() / "astronaut.calibration.json");
     EXPECT_EQ(calibration.width, 1280);

@@ -4,8 +4,6 @@
 // features are distinct enough that none passes for another.
 
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cmath>
 #include <cstring>
@@ -20,37 +18,18 @@
 
 #include "sequence/SyntheticSequence.h"
 #include "sequence/TargetPictures.h"
+#include "support/Program.h"
+#include "support/ReadFile.h"
 #include "support/ScratchDir.h"
 #include "trekora/live/vision/ImageTargetDatabase.h"
 #include "trekora/live/vision/ImageTargetTracker.h"
 #include "zelto/TypeRegistry.h"
-
-extern char** environ;
 
 namespace {
 
 using trekora::ImageTargetDatabase;
 
 const std::filesystem::path kTargets = std::filesystem::path(KORVAMO_SOURCE_DIR) / "assets/targets";
-
-std::string Slurp(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Runs a program without a shell; its exit code.
-int RunTool(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 TEST(ImageTargetDatabase, TheCheckedInPicturesAndDatabaseAreWhatTheToolsMake) {
     for (const std::string& name : korvamo::sequence::MissionTargetNames()) {
@@ -62,11 +41,12 @@ TEST(ImageTargetDatabase, TheCheckedInPicturesAndDatabaseAreWhatTheToolsMake) {
     }
     testsupport::ScratchDir dir;
     const auto out = dir.path() / "mission.targets";
-    std::vector<std::string> args{KORVAMO_TARGET_DB_MAKER, "--out", out.string()};
+    std::vector<std::string> args{"--out", out.string()};
     for (const std::string& name : korvamo::sequence::MissionTargetNames())
         args.push_back((kTargets / (name + ".png")).string());
-    ASSERT_EQ(RunTool(args), 0);
-    EXPECT_TRUE(Slurp(out) == Slurp(kTargets / "mission.targets")) << "rebuilt database differs from the checked-in one";
+    ASSERT_EQ(testsupport::RunExecutable(KORVAMO_TARGET_DB_MAKER, args, dir.path()), 0)
+        << testsupport::ReadFile(dir.path() / "err.txt");
+    EXPECT_TRUE(testsupport::ReadFile(out) == testsupport::ReadFile(kTargets / "mission.targets")) << "rebuilt database differs from the checked-in one";
 }
 
 TEST(ImageTargetDatabase, ReadsBackToTheSameBytes) {
@@ -82,7 +62,7 @@ TEST(ImageTargetDatabase, ReadsBackToTheSameBytes) {
         EXPECT_EQ(t->picture.size(), size_t(t->pictureWidth) * size_t(t->pictureHeight));
     }
     EXPECT_EQ(db.Find("Nobody"), nullptr);
-    EXPECT_TRUE(db.Serialize() == Slurp(kTargets / "mission.targets"));
+    EXPECT_TRUE(db.Serialize() == testsupport::ReadFile(kTargets / "mission.targets"));
 }
 
 // A small valid database to damage: one 16 x 16 target with two features.
