@@ -49,7 +49,7 @@ public:
         int detectionWidth = 640;    // pixels across of the picture features are found in
         int detectionFeatures = 1000;
         int flowPoints = 64;         // points followed from frame to frame per target, at most
-        int alignPoints = 120;       // points aligned to the print per target, at most
+        int alignPoints = 80;        // points aligned to the print per target, at most
         int minInliers = 12;         // fewer: no pose, the target is lost
         int goodInliers = 40;        // fewer: LIMITED, INSUFFICIENT_FEATURES
         double excessiveMotion = 0.04;  // median motion above this share of the picture's diagonal: LIMITED, EXCESSIVE_MOTION
