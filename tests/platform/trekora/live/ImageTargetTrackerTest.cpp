@@ -94,48 +94,63 @@ void Score(const std::vector<ImageTargetDetection>& out, const FrameTruth& truth
     }
 }
 
+// Two runs through the video's compression: the experience's frame size,
+// where every frame is held to 2 degrees, and a quarter of it, where prints
+// cover few pixels and only the bulk of the frames is held.
 TEST(ImageTargetTracker, FindsTargetsAndTheirPosesOnTheSyntheticSequence) {
-    testsupport::ScratchDir dir;
-    SequencePlan plan;
-    plan.width = 640;
-    plan.height = 360;
-    plan.frames = 60;
-    plan.focal = 600;
-    plan.distance = 0.5;
-    plan.markers.clear();
-    // Two of the database's four, side by side; the swing takes each partly out of view.
-    plan.targets = {Target("Astronaut", -0.14, 0), Target("Oxygen", 0.14, 0)};
-    Sequence seq;
-    ASSERT_FALSE(Write(plan, dir.path(), "targets", seq));
-    ImageTargetTracker tracker(trekora::CameraCalibration::Load(seq.calibration), Mission());
-    trekora::VideoFrameSource frames;
-    ASSERT_FALSE(frames.Open(seq.video, {4, true}));
-    Scores s;
-    for (size_t i = 0; i < seq.truth.size(); ++i) {
-        const trekora::LiveFrame* f = frames.Take(double(i) / plan.fps);
-        ASSERT_EQ(f->index, int64_t(i));
-        const auto& out = tracker.Process(f->gray.data(), f->width, f->height);
-        ASSERT_EQ(out.size(), Mission().targets.size());
-        Score(out, seq.truth[i], s);
+    const struct {
+        const char* what;
+        int width, height;
+        double focal, distance;
+        double p90, worst;  // rotation error limits, degrees (0: printed, not held)
+    } runs[] = {
+        {"1280 x 720", 1280, 720, 1000, 0.6, 1.0, 2.0},
+        // Prints partly out of view or under the bar (their points all on one
+        // side) reach several degrees in single frames at this size.
+        {"640 x 360", 640, 360, 600, 0.5, 3.0, 0},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.what);
+        testsupport::ScratchDir dir;
+        SequencePlan plan;
+        plan.width = run.width;
+        plan.height = run.height;
+        plan.frames = 60;
+        plan.focal = run.focal;
+        plan.distance = run.distance;
+        plan.markers.clear();
+        // Two of the database's four, side by side; the swing takes each partly out of view.
+        plan.targets = {Target("Astronaut", -0.14, 0), Target("Oxygen", 0.14, 0)};
+        Sequence seq;
+        ASSERT_FALSE(Write(plan, dir.path(), "targets", seq));
+        ImageTargetTracker tracker(trekora::CameraCalibration::Load(seq.calibration), Mission());
+        trekora::VideoFrameSource frames;
+        ASSERT_FALSE(frames.Open(seq.video, {4, true}));
+        Scores s;
+        for (size_t i = 0; i < seq.truth.size(); ++i) {
+            const trekora::LiveFrame* f = frames.Take(double(i) / plan.fps);
+            ASSERT_EQ(f->index, int64_t(i));
+            const auto& out = tracker.Process(f->gray.data(), f->width, f->height);
+            ASSERT_EQ(out.size(), Mission().targets.size());
+            Score(out, seq.truth[i], s);
+        }
+        ASSERT_GT(s.expected, 90);
+        EXPECT_GE(s.found, int(std::ceil(0.95 * s.expected))) << s.found << " of " << s.expected;
+        EXPECT_EQ(s.strays, 0) << "targets reported that are not in view";
+        const double median = Scores::Quantile(s.rotationDegrees, 0.5),
+                     p90 = Scores::Quantile(s.rotationDegrees, 0.9), worst = Scores::Quantile(s.rotationDegrees, 1.0);
+        std::printf("image targets, %s: %d of %d found (at least 30 %% visible); rotation error median %.2f, 90th "
+                    "percentile %.2f, worst %.2f degrees; translation error median %.2f %%, worst %.2f %% of "
+                    "distance\n",
+                    run.what, s.found, s.expected, median, p90, worst, 100 * Scores::Quantile(s.translationShares, 0.5),
+                    100 * s.worstTranslationShare);
+        EXPECT_LE(median, 1.0);
+        EXPECT_LE(p90, run.p90);
+        if (run.worst > 0) EXPECT_LE(worst, run.worst);
+        EXPECT_LE(s.worstTranslationShare, 0.03);
+        // Steady state follows by flow: the feature search runs every frame only while nothing is followed.
+        EXPECT_LE(tracker.searches(), 15) << "of " << tracker.frames();
     }
-    ASSERT_GT(s.expected, 90);
-    EXPECT_GE(s.found, int(std::ceil(0.95 * s.expected))) << s.found << " of " << s.expected;
-    EXPECT_EQ(s.strays, 0) << "targets reported that are not in view";
-    const double median = Scores::Quantile(s.rotationDegrees, 0.5), p90 = Scores::Quantile(s.rotationDegrees, 0.9),
-                 worst = Scores::Quantile(s.rotationDegrees, 1.0);
-    std::printf("image targets: %d of %d found (at least 30 %% visible); rotation error median %.2f, 90th percentile "
-                "%.2f, worst %.2f degrees; translation error median %.2f %%, worst %.2f %% of distance\n",
-                s.found, s.expected, median, p90, worst, 100 * Scores::Quantile(s.translationShares, 0.5),
-                100 * s.worstTranslationShare);
-    // Rotation, over the frames found: whole prints within a degree or so;
-    // prints partly out of view or under the bar (their points all on one
-    // side) are worse, and single frames there reach several degrees: the
-    // worst is printed, not held.
-    EXPECT_LE(median, 1.0);
-    EXPECT_LE(p90, 3.0);  // the aim is 2 in every frame: not reached yet
-    EXPECT_LE(s.worstTranslationShare, 0.03);
-    // Steady state follows by flow: the feature search runs every frame only while nothing is followed.
-    EXPECT_LE(tracker.searches(), 15) << "of " << tracker.frames();
 }
 
 // The camera slides past one print: it is found once enough of it is in
