@@ -162,8 +162,12 @@ TEST(LiveRunTest, ARecordedLiveRunPlaysBackToTheSameStatuses) {
             for (const auto& m : seq.truth[size_t(i)].markers) {
                 const std::string name = "marker-" + std::to_string(m.id);
                 const bool listed = std::find(sets[k]["seen"].begin(), sets[k]["seen"].end(), name) != sets[k]["seen"].end();
-                if (m.inPicture && !m.occluded) EXPECT_TRUE(listed) << name << " in clip frame " << i;
-                if (!m.inPicture) EXPECT_FALSE(listed) << name << " in clip frame " << i;
+                if (m.inPicture && !m.occluded) {
+                    EXPECT_TRUE(listed) << name << " in clip frame " << i;
+                }
+                if (!m.inPicture) {
+                    EXPECT_FALSE(listed) << name << " in clip frame " << i;
+                }
             }
     }
 }
@@ -220,7 +224,9 @@ TEST(LiveRunTest, TheImageTargetExperienceFindsAndLosesTheAstronautWhereTheTruth
     EXPECT_GT(astronaut.back().first, halfTo) << "lost while at least 30 % is visible";
     EXPECT_LE(astronaut.back().first, inViewTo + 3) << "held after it left";
     for (const auto& [frame, status] : astronaut)
-        if (frame > astronaut.front().first && frame <= halfTo) EXPECT_NE(status, "NO_POSE") << "lost in clip frame " << frame;
+        if (frame > astronaut.front().first && frame <= halfTo) {
+            EXPECT_NE(status, "NO_POSE") << "lost in clip frame " << frame;
+        }
     // The other targets are never in view and never reported found.
     for (const auto& e : testsupport::OfKind(trace, "target_status"))
         if (e["name"] != "Astronaut") EXPECT_EQ(e["status"], "NO_POSE") << e.dump();
