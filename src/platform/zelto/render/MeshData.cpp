@@ -26,8 +26,8 @@ std::string MeshData::Check() const {
     for (size_t i = 0; i < parts.size(); ++i) {
         const MeshPart& p = parts[i];
         if (p.indexCount % 3 != 0 || uint64_t(p.firstIndex) + p.indexCount > indices.size())
-            return fmt::format("part {} ({} indices from {}) lies outside the {} indices", i, p.indexCount,
-                               p.firstIndex, indices.size());
+            return fmt::format("the index run of material slot {} ({} indices from {}) lies outside the {} indices",
+                               i, p.indexCount, p.firstIndex, indices.size());
     }
     return {};
 }

@@ -42,7 +42,7 @@ TEST(MeshDataTest, CheckNamesTheFirstFault) {
     EXPECT_EQ(past.Check(), "index 4 is 99, past the 24 positions");
     MeshData part = m;
     part.parts[0].indexCount = 39;
-    EXPECT_EQ(part.Check(), "part 0 (39 indices from 0) lies outside the 36 indices");
+    EXPECT_EQ(part.Check(), "the index run of material slot 0 (39 indices from 0) lies outside the 36 indices");
 }
 
 TEST(ModelFileTest, WrittenModelReadsBackWithPartsAndNormals) {
